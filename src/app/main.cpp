@@ -1,0 +1,31 @@
+#include "app/Resources.h"
+#include "app/WindowList.h"
+#include "shell/MainForm.h"
+#include "shell/SplashScreen.h"
+#include "shell/Windows.h"
+#include "store/Database.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QLocale>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    kelvoraInitResources();
+    QApplication::setApplicationName(QStringLiteral("Kelvora"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/Kelvora.png")));
+    // A machine without regional settings (the C locale) writes amounts and dates as
+    // the program's home locale does.
+    if (QLocale::system().language() == QLocale::C)
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+
+    registerWindows();
+    MainForm mainForm;
+    shell::Windows::setMainWindow(&mainForm);
+    auto *splash = new SplashScreen(&mainForm);
+    splash->show();
+    const int result = QApplication::exec();
+    store::Database::close();
+    return result;
+}

@@ -1,0 +1,52 @@
+#include "shell/Appearance.h"
+
+#include <QLabel>
+#include <QPalette>
+#include <QWidget>
+
+namespace shell::Appearance {
+
+QFont sansFont(double pointSize, bool bold, bool italic)
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSizeF(pointSize);
+    font.setBold(bold);
+    font.setItalic(italic);
+    return font;
+}
+
+QFont captionFont()
+{
+    return sansFont(8.25, true);
+}
+
+void paintBackground(QWidget *widget, const QColor &colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, colour);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+void useWindowBackground(QWidget *window)
+{
+    paintBackground(window, windowBackground());
+}
+
+void styleCaptionLabel(QLabel *label)
+{
+    label->setFont(captionFont());
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, captionBlue());
+    label->setPalette(palette);
+}
+
+void styleWarningLabel(QLabel *label)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, warningRed());
+    label->setPalette(palette);
+}
+
+} // namespace shell::Appearance

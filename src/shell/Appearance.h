@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QRect>
+
+class QWidget;
+class QLabel;
+
+namespace shell {
+
+// The program's look: its colours, fonts and the twip measures the windows are laid out in.
+namespace Appearance {
+
+// 15 twips are one pixel at 96 dpi.
+constexpr int twips(int value) { return (value + 7) / 15; }
+inline QRect twipRect(int left, int top, int width, int height)
+{
+    return QRect(twips(left), twips(top), twips(width), twips(height));
+}
+
+// A colour written as &H00BBGGRR& (blue, green, red).
+constexpr QRgb fromBgr(unsigned bgr) { return qRgb(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
+
+inline QColor windowBackground() { return QColor(fromBgr(0xFFC0C0)); } // &H00FFC0C0&
+inline QColor captionBlue() { return QColor(fromBgr(0xC00000)); }      // &H00C00000&
+inline QColor warningRed() { return QColor(Qt::red); }
+
+// Sans-serif fonts standing in for MS Sans Serif, Verdana and Arial.
+QFont sansFont(double pointSize, bool bold = false, bool italic = false);
+QFont captionFont(); // bold 8.25 point
+
+// Window background (a whole window or a frame); white for the print pages.
+void paintBackground(QWidget *widget, const QColor &colour);
+void useWindowBackground(QWidget *window);
+
+// Caption labels: bold, dark blue. Warning labels: red.
+void styleCaptionLabel(QLabel *label);
+void styleWarningLabel(QLabel *label);
+
+} // namespace Appearance
+} // namespace shell

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "store/OpeningChecks.h"
+
+#include <QMainWindow>
+
+class QAction;
+class QMenu;
+namespace shell { class ToolBar; }
+
+// The main window: the menu and toolbar that open every other window, the opening
+// checks, exit and About.
+class MainForm : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit MainForm(QWidget *parent = nullptr);
+
+    // What a toolbar click does with the clicked button's caption.
+    void dispatchToolbarCaption(const QString &caption);
+
+    void newRecord();
+    void forRent();
+    void forSale();
+    void editRecord();
+    void uploadPicture();
+    void removePicture();
+    void soldOrRentedRecord();
+    void searchRecords();
+    void monthlyReports();
+    void confirmExit();
+    void about();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildMenu();
+    void buildToolBar();
+    QAction *addItem(QMenu *menu, const QString &name, const QString &caption, void (MainForm::*action)());
+    void openChecked(store::OpeningCheck check, const QString &window, const QString &emptyMessage,
+                     const QString &title);
+
+    shell::ToolBar *m_toolBar = nullptr;
+};

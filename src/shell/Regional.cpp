@@ -1,0 +1,189 @@
+#include "shell/Regional.h"
+
+#include <QRegularExpression>
+#include <limits>
+
+namespace shell {
+
+using store::Money;
+
+namespace {
+
+QDate &pinnedToday()
+{
+    static QDate date;
+    return date;
+}
+
+// Removes `part` from the front of `text` when it stands there (blanks around dropped).
+bool takePrefix(QString &text, const QString &part)
+{
+    if (part.isEmpty() || !text.startsWith(part))
+        return false;
+    text = text.mid(part.size()).trimmed();
+    return true;
+}
+
+bool takeSuffix(QString &text, const QString &part)
+{
+    if (part.isEmpty() || !text.endsWith(part))
+        return false;
+    text.chop(part.size());
+    text = text.trimmed();
+    return true;
+}
+
+bool isGroupSeparator(QChar c, const QString &group)
+{
+    if (group.contains(c))
+        return true;
+    // Locales that group with a (narrow) no-break space accept a plain blank too.
+    const bool spaceGroup = group.contains(QChar(0x00A0)) || group.contains(QChar(0x202F));
+    return spaceGroup && (c == QLatin1Char(' ') || c == QChar(0x00A0) || c == QChar(0x202F));
+}
+
+// Digits with grouping and one decimal point into ten-thousandths; decimals past the
+// fourth are rounded half to even, as the money columns round.
+std::optional<Money> readUnsignedNumber(const QString &text, const QLocale &loc)
+{
+    const QString group = loc.groupSeparator();
+    const QString point = loc.decimalPoint();
+    QString whole;
+    QString fraction;
+    bool inFraction = false;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isDigit() && c.unicode() < 128) {
+            (inFraction ? fraction : whole).append(c);
+        } else if (!inFraction && text.mid(i, point.size()) == point) {
+            inFraction = true;
+            i += point.size() - 1;
+        } else if (!inFraction && !whole.isEmpty() && isGroupSeparator(c, group)) {
+            continue;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (whole.isEmpty() && fraction.isEmpty())
+        return std::nullopt;
+    while (whole.size() > 1 && whole.startsWith(QLatin1Char('0')))
+        whole.remove(0, 1);
+    if (whole.size() > 15) // beyond the money range (922,337,203,685,477.5807)
+        return std::nullopt;
+
+    qint64 value = whole.isEmpty() ? 0 : whole.toLongLong();
+    QString kept = fraction.left(4).leftJustified(4, QLatin1Char('0'));
+    value = value * Money::Scale + kept.toLongLong();
+    const QString dropped = fraction.mid(4);
+    if (!dropped.isEmpty()) {
+        const int first = dropped.at(0).digitValue();
+        const bool restNonZero = dropped.mid(1).contains(QRegularExpression(QStringLiteral("[1-9]")));
+        if (first > 5 || (first == 5 && (restNonZero || value % 2 != 0)))
+            ++value;
+    }
+    if (value > std::numeric_limits<qint64>::max() - 1)
+        return std::nullopt;
+    return Money::fromTenThousandths(value);
+}
+
+} // namespace
+
+QLocale Regional::locale()
+{
+    return QLocale();
+}
+
+QString Regional::currencyText(Money amount)
+{
+    const QLocale loc = locale();
+    const qint64 cents = amount.roundedToDecimals(2);
+    const bool negative = cents < 0;
+    const quint64 magnitude = negative ? quint64(0) - quint64(cents) : quint64(cents);
+    const QString number = loc.toString(qulonglong(magnitude / 100)) + loc.decimalPoint()
+                           + QString::number(magnitude % 100).rightJustified(2, QLatin1Char('0'));
+    // Qt knows the locale's currency pattern; it is applied to a sample amount whose
+    // digits are then replaced by the exact ones.
+    const QString sample = loc.toString(1.0, 'f', 2);
+    const QString pattern = loc.toCurrencyString(negative ? -1.0 : 1.0, QString(), 2);
+    const qsizetype at = pattern.indexOf(sample);
+    if (at < 0)
+        return (negative ? loc.negativeSign() : QString()) + number;
+    QString text = pattern;
+    text.replace(at, sample.size(), number);
+    return text;
+}
+
+std::optional<Money> Regional::readAmount(const QString &input)
+{
+    const QLocale loc = locale();
+    const QString symbol = loc.currencySymbol(QLocale::CurrencySymbol);
+    const QString minus = loc.negativeSign();
+    const QString plus = loc.positiveSign();
+    QString text = input.trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+
+    bool negative = false;
+    bool signed_ = false;
+    if (text.startsWith(QLatin1Char('(')) && text.endsWith(QLatin1Char(')'))) {
+        negative = signed_ = true;
+        text = text.mid(1, text.size() - 2).trimmed();
+    }
+    bool symbolSeen = false;
+    for (bool changed = true; changed;) {
+        changed = false;
+        if (!symbolSeen && (takePrefix(text, symbol) || takeSuffix(text, symbol)))
+            symbolSeen = changed = true;
+        if (!signed_) {
+            if (takePrefix(text, minus) || takePrefix(text, QStringLiteral("-")) || takeSuffix(text, minus)
+                || takeSuffix(text, QStringLiteral("-"))) {
+                negative = signed_ = changed = true;
+            } else if (takePrefix(text, plus) || takePrefix(text, QStringLiteral("+"))) {
+                signed_ = changed = true;
+            }
+        }
+    }
+    auto amount = readUnsignedNumber(text, loc);
+    if (!amount)
+        return std::nullopt;
+    return negative ? Money::fromTenThousandths(-amount->tenThousandths()) : *amount;
+}
+
+std::optional<qint64> Regional::wholeNumber(const QString &text)
+{
+    const auto amount = readAmount(text);
+    if (!amount)
+        return std::nullopt;
+    return amount->roundedToUnits();
+}
+
+QString Regional::amountEditText(Money amount)
+{
+    QString text = amount.toPlainString();
+    return text.replace(QLatin1Char('.'), locale().decimalPoint()).replace(QLatin1Char('-'), locale().negativeSign());
+}
+
+QString Regional::shortDateFormat()
+{
+    QString format = locale().dateFormat(QLocale::ShortFormat);
+    if (!format.contains(QLatin1String("yyyy")))
+        format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+    return format;
+}
+
+QString Regional::shortDate(const QDate &date)
+{
+    return locale().toString(date, shortDateFormat());
+}
+
+QDate Regional::today()
+{
+    return pinnedToday().isValid() ? pinnedToday() : QDate::currentDate();
+}
+
+void Regional::setToday(const QDate &date)
+{
+    pinnedToday() = date;
+}
+
+} // namespace shell

@@ -1,0 +1,37 @@
+#include "store/Columns.h"
+
+#include "shell/Regional.h"
+#include "store/StoreError.h"
+
+namespace store {
+
+bool Columns::isMoney(const QString &column)
+{
+    return column.compare(QLatin1String("FIYATI"), Qt::CaseInsensitive) == 0
+           || column.compare(QLatin1String("Price"), Qt::CaseInsensitive) == 0;
+}
+
+QString Columns::displayText(const QString &column, const QVariant &value)
+{
+    if (value.isNull() || !value.isValid())
+        return QString();
+    if (isMoney(column)) {
+        if (const auto amount = Money::fromColumn(value))
+            return shell::Regional::amountEditText(*amount);
+    }
+    return value.toString();
+}
+
+QVariant Columns::fromText(const QString &column, const QString &text)
+{
+    if (!isMoney(column))
+        return text;
+    if (text.trimmed().isEmpty())
+        return QVariant(QMetaType::fromType<qint64>());
+    const auto amount = shell::Regional::readAmount(text);
+    if (!amount)
+        throw StoreError(QStringLiteral("Data type mismatch: \"%1\" is not an amount.").arg(text));
+    return amount->toColumn();
+}
+
+} // namespace store

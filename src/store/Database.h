@@ -1,0 +1,52 @@
+#pragma once
+
+#include "store/StoreError.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QVariantList>
+
+namespace store {
+
+// The process's one connection to DB/Kelvora.db (the default workspace). Every operation
+// asks for it; it is opened read-write, never created, and re-validated each time.
+// Failures throw StoreError with the engine's message.
+class Database {
+public:
+    static QSqlDatabase connection();
+    static void close(); // drops the connection (tests, program end)
+
+    // Runs one statement with bound values; throws on failure. The query is positioned
+    // before its first row.
+    static QSqlQuery exec(const QString &sql, const QVariantList &values = {});
+    // True when the statement yields at least one row.
+    static bool hasRows(const QString &sql, const QVariantList &values = {});
+
+    // Transactions of the default workspace; they cover every write of the process.
+    static void begin();
+    static void commit();
+    static void rollback();
+    static bool inTransaction();
+    // What a failure handler does: roll back only a pending transaction.
+    static void rollbackIfPending();
+
+    static QString errorText(const class QSqlError &error);
+};
+
+// Rolls back unless committed.
+class Transaction {
+public:
+    Transaction() { Database::begin(); }
+    ~Transaction() { if (!m_done) Database::rollbackIfPending(); }
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+    void commit() { Database::commit(); m_done = true; }
+
+private:
+    bool m_done = false;
+};
+
+// Quotes a table, view or column name of the program's own (never outside text).
+QString quoteName(const QString &name);
+
+} // namespace store

@@ -1,0 +1,20 @@
+#include "store/PriceLookup.h"
+
+#include "shell/Regional.h"
+#include "store/Database.h"
+#include "store/Money.h"
+
+namespace store {
+
+QString PriceLookup::priceText(const QVariant &estateKey)
+{
+    QSqlQuery query = Database::exec(QStringLiteral("SELECT FIYATI FROM EMLAK WHERE EMLAK_ID = ?"), {estateKey});
+    if (!query.next())
+        throw StoreError(QStringLiteral("No current record."));
+    const auto amount = Money::fromColumn(query.value(0));
+    if (!amount)
+        throw StoreError(QStringLiteral("Invalid use of Null"));
+    return shell::Regional::currencyText(*amount);
+}
+
+} // namespace store

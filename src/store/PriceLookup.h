@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+namespace store {
+
+// An estate's asking price in the currency format ("$1,500.00").
+class PriceLookup {
+public:
+    // Throws StoreError when the estate or its price cannot be read (no such estate,
+    // no price stored, the database unavailable).
+    static QString priceText(const QVariant &estateKey);
+};
+
+} // namespace store

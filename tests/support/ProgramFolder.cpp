@@ -1,0 +1,132 @@
+#include "ProgramFolder.h"
+
+#include "shell/Paths.h"
+#include "store/Database.h"
+#include "store/Schema.h"
+
+#include <QDir>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <stdexcept>
+
+namespace testsupport {
+
+namespace {
+int folderNumber = 0;
+}
+
+ProgramFolder::ProgramFolder()
+    : m_connection(QStringLiteral("testsupport-%1").arg(++folderNumber))
+{
+    if (!m_dir.isValid())
+        throw std::runtime_error("cannot create a temporary folder");
+    QString error;
+    if (!store::Schema::createDatabase(databaseFile(), &error))
+        throw std::runtime_error(error.toStdString());
+    QDir(path()).mkpath(QStringLiteral("Pictures"));
+    store::Database::close();
+    shell::Paths::setProgramFolder(path());
+
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+    db.setDatabaseName(databaseFile());
+    if (!db.open())
+        throw std::runtime_error(db.lastError().text().toStdString());
+}
+
+ProgramFolder::~ProgramFolder()
+{
+    store::Database::close();
+    shell::Paths::setProgramFolder(QString());
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_connection);
+}
+
+QString ProgramFolder::databaseFile() const
+{
+    return QDir(path()).filePath(QStringLiteral("DB/Kelvora.db"));
+}
+
+QString ProgramFolder::picturesFolder() const
+{
+    return QDir(path()).filePath(QStringLiteral("Pictures"));
+}
+
+QList<QVariantList> ProgramFolder::rows(const QString &sql, const QVariantList &values)
+{
+    QSqlQuery query(QSqlDatabase::database(m_connection));
+    query.setForwardOnly(true);
+    if (!query.prepare(sql))
+        throw std::runtime_error((sql + QStringLiteral(": ") + query.lastError().text()).toStdString());
+    for (const QVariant &v : values)
+        query.addBindValue(v);
+    if (!query.exec())
+        throw std::runtime_error((sql + QStringLiteral(": ") + query.lastError().text()).toStdString());
+    QList<QVariantList> result;
+    while (query.next()) {
+        QVariantList row;
+        for (int i = 0; i < query.record().count(); ++i)
+            row.append(query.value(i));
+        result.append(row);
+    }
+    query.finish();
+    return result;
+}
+
+void ProgramFolder::exec(const QString &sql, const QVariantList &values)
+{
+    rows(sql, values);
+}
+
+QVariant ProgramFolder::scalar(const QString &sql, const QVariantList &values)
+{
+    const auto result = rows(sql, values);
+    return result.isEmpty() || result.first().isEmpty() ? QVariant() : result.first().first();
+}
+
+int ProgramFolder::count(const QString &table)
+{
+    return scalar(QStringLiteral("SELECT count(*) FROM ") + store::quoteName(table)).toInt();
+}
+
+qint64 ProgramFolder::addCustomer(const CustomerRow &c)
+{
+    exec(QStringLiteral("INSERT INTO MUSTERI (ISIM, SOYAD, ADRES, ADRES2, TELEFON1, TELEFON2) VALUES (?, ?, ?, ?, ?, ?)"),
+         {c.firstName, c.lastName, c.address, c.address2, c.phone1, c.phone2});
+    return scalar(QStringLiteral("SELECT max(MUSTERI_ID) FROM MUSTERI")).toLongLong();
+}
+
+qint64 ProgramFolder::addEstate(const EstateRow &e)
+{
+    exec(QStringLiteral("INSERT INTO EMLAK (EMLAKTIPI, FIYATI, PARABIRIMI, ACIKLAMA, ADRES, IL, ILCE) "
+                        "VALUES (?, ?, ?, ?, ?, ?, ?)"),
+         {e.type, e.price, e.currency, e.details, e.address, e.state, e.city});
+    return scalar(QStringLiteral("SELECT max(EMLAK_ID) FROM EMLAK")).toLongLong();
+}
+
+qint64 ProgramFolder::addListing(const EstateRow &estate, const CustomerRow &customer)
+{
+    const qint64 customerId = addCustomer(customer);
+    const qint64 estateId = addEstate(estate);
+    exec(QStringLiteral("INSERT INTO MUSTERI_EMLAK (EMLAK_ID, MUSTERI_ID) VALUES (?, ?)"), {estateId, customerId});
+    return estateId;
+}
+
+void ProgramFolder::addReportEntry(const QDate &date, const QString &type, store::Money price, const QString &address,
+                                   const QString &city, const QString &state)
+{
+    exec(QStringLiteral("INSERT INTO REPORT (DateRemoved, Address, Type, City, State, Price) VALUES (?, ?, ?, ?, ?, ?)"),
+         {date.toString(Qt::ISODate), address, type, city, state, price.toColumn()});
+}
+
+qint64 ProgramFolder::addPictureRecord(qint64 estateId, const QString &name)
+{
+    exec(QStringLiteral("INSERT INTO RESIM (EMLAK_ID, RESIM) VALUES (?, ?)"), {estateId, name});
+    return scalar(QStringLiteral("SELECT max(ID) FROM RESIM")).toLongLong();
+}
+
+} // namespace testsupport

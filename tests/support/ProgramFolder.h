@@ -1,0 +1,68 @@
+#pragma once
+
+#include "store/Money.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QTemporaryDir>
+#include <QVariant>
+
+namespace testsupport {
+
+struct EstateRow {
+    QString type = QStringLiteral("For Sale");
+    QString address = QStringLiteral("12 Oak Street");
+    QString state = QStringLiteral("Texas");
+    QString city = QStringLiteral("Austin");
+    QVariant price = store::Money::fromUnits(1500).toColumn(); // a NULL variant stores no price
+    QString details = QStringLiteral("Three bedrooms");
+    QString currency = QStringLiteral("USD");
+};
+
+struct CustomerRow {
+    QString firstName = QStringLiteral("John");
+    QString lastName = QStringLiteral("Smith");
+    QString address = QStringLiteral("4 Elm Road");
+    QString address2 = QStringLiteral("Apt 2");
+    QString phone1 = QStringLiteral("555-0101");
+    QString phone2 = QStringLiteral("555-0102");
+};
+
+// A program folder of its own in a temporary directory: DB/Kelvora.db prepared from the
+// schema and an empty Pictures/. The program's paths point at it while it lives. It reads
+// and arranges the database through a connection of its own, as another program would.
+class ProgramFolder {
+public:
+    ProgramFolder();
+    ~ProgramFolder();
+    ProgramFolder(const ProgramFolder &) = delete;
+    ProgramFolder &operator=(const ProgramFolder &) = delete;
+
+    QString path() const { return m_dir.path(); }
+    QString databaseFile() const;
+    QString picturesFolder() const;
+
+    // Arranging.
+    qint64 addCustomer(const CustomerRow &customer = {});
+    qint64 addEstate(const EstateRow &estate = {});
+    // An estate with a customer of its own and the link row between them; returns the estate key.
+    qint64 addListing(const EstateRow &estate = {}, const CustomerRow &customer = {});
+    void addReportEntry(const QDate &date, const QString &type, store::Money price,
+                        const QString &address = QStringLiteral("1 Report Way"),
+                        const QString &city = QStringLiteral("Dallas"), const QString &state = QStringLiteral("Texas"));
+    qint64 addPictureRecord(qint64 estateId, const QString &name);
+
+    // Checking what the file holds. Each throws (a failed QVERIFY is not possible here),
+    // so a broken statement ends the test with the engine's message.
+    void exec(const QString &sql, const QVariantList &values = {});
+    QVariant scalar(const QString &sql, const QVariantList &values = {});
+    QList<QVariantList> rows(const QString &sql, const QVariantList &values = {});
+    int count(const QString &table);
+
+private:
+    QTemporaryDir m_dir;
+    QString m_connection;
+};
+
+} // namespace testsupport
