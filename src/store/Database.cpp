@@ -46,9 +46,11 @@ QSqlDatabase Database::connection()
 {
     const QString path = shell::Paths::databaseFile();
     if (QSqlDatabase::contains(ConnectionName)) {
-        QSqlDatabase db = QSqlDatabase::database(ConnectionName, false);
-        if (db.isOpen() && openedPath() == path && QFileInfo::exists(path))
-            return db;
+        if (openedPath() == path && QFileInfo::exists(path)) {
+            QSqlDatabase db = QSqlDatabase::database(ConnectionName, false);
+            if (db.isOpen())
+                return db;
+        }
         close();
     }
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), ConnectionName);
@@ -66,6 +68,7 @@ QSqlDatabase Database::connection()
         // Fails here, not later, on a file that is no database.
         runPragma(db, QStringLiteral("SELECT count(*) FROM sqlite_schema"));
     } catch (const StoreError &) {
+        db = QSqlDatabase();
         close();
         throw;
     }

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+
+class QTreeWidget;
+
+// The customer picker: lists every stored customer; a double-click copies the customer's
+// six values into the six customer boxes of the window that opened it and closes.
+// Serves NewRecord (as "CustomerList", at a fixed place on the screen) and EditRecord
+// (as "CustomerListForEdit", where the system places a new window).
+class CustomerList : public QDialog {
+    Q_OBJECT
+public:
+    enum class Target { NewRecord, EditRecord };
+
+    // `target` is the window whose boxes txtIsim, txtSoyad, txtAdres, txtAdres2,
+    // txtTelefon1 and txtTelefon2 a pick fills; `owner` the main window.
+    CustomerList(Target kind, QWidget *target, QWidget *owner);
+
+    // Copies the selected line into the target's boxes and closes; nothing without a selection.
+    void pickSelectedLine();
+
+private:
+    void setUpColumns();
+    void loadCustomers();
+
+    QPointer<QWidget> m_target;
+    QTreeWidget *m_list = nullptr;
+};

@@ -1,0 +1,262 @@
+#include "ProgramFolder.h"
+#include "TestRegistry.h"
+
+#include "shell/Paths.h"
+#include "store/BoundBrowser.h"
+#include "store/Database.h"
+#include "store/OpeningChecks.h"
+#include "store/PriceLookup.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+using namespace store;
+using testsupport::ProgramFolder;
+
+class StoreTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+
+    void missingDatabaseFailsWithoutCreatingIt()
+    {
+        ProgramFolder folder;
+        QVERIFY(QFile::remove(folder.databaseFile()));
+        try {
+            OpeningChecks::passes(OpeningCheck::AnyEstate);
+            QFAIL("opening a missing database succeeded");
+        } catch (const StoreError &error) {
+            QVERIFY(!error.message().isEmpty());
+        }
+        QVERIFY(!QFile::exists(folder.databaseFile()));
+    }
+
+    void databaseRemovedAfterOpeningFails()
+    {
+        ProgramFolder folder;
+        QVERIFY(!OpeningChecks::passes(OpeningCheck::AnyEstate));
+        QVERIFY(QFile::remove(folder.databaseFile()));
+        QVERIFY_THROWS_EXCEPTION(StoreError, OpeningChecks::passes(OpeningCheck::AnyEstate));
+        QVERIFY(!QFile::exists(folder.databaseFile()));
+    }
+
+    void fileThatIsNoDatabaseFails()
+    {
+        ProgramFolder folder;
+        QFile file(folder.databaseFile());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray(4096, 'x'));
+        file.close();
+        QVERIFY_THROWS_EXCEPTION(StoreError, OpeningChecks::passes(OpeningCheck::AnyEstate));
+    }
+
+    void pathWithUnusualCharactersOpens()
+    {
+        ProgramFolder folder;
+        const QString odd = folder.path() + QStringLiteral("/Ağ #1 folder");
+        QVERIFY(QDir().mkpath(odd + QStringLiteral("/DB")));
+        QVERIFY(QFile::copy(folder.databaseFile(), odd + QStringLiteral("/DB/Kelvora.db")));
+        shell::Paths::setProgramFolder(odd);
+        Database::close();
+        QVERIFY(!OpeningChecks::passes(OpeningCheck::AnyEstate));
+        Database::exec(QStringLiteral("INSERT INTO EMLAK (EMLAKTIPI) VALUES ('For Rent')"));
+        QVERIFY(OpeningChecks::passes(OpeningCheck::ForRent));
+        QCOMPARE(folder.count(QStringLiteral("EMLAK")), 0); // the copy was written, not the original
+    }
+
+    void rollbackUndoesWritesOfTwoOperations()
+    {
+        ProgramFolder folder;
+        Database::begin();
+        Database::exec(QStringLiteral("INSERT INTO MUSTERI (ISIM) VALUES (?)"), {QStringLiteral("Ann")});
+        Database::exec(QStringLiteral("INSERT INTO EMLAK (EMLAKTIPI) VALUES (?)"), {QStringLiteral("For Sale")});
+        QVERIFY(Database::inTransaction());
+        Database::rollbackIfPending();
+        QVERIFY(!Database::inTransaction());
+        QCOMPARE(folder.count(QStringLiteral("MUSTERI")), 0);
+        QCOMPARE(folder.count(QStringLiteral("EMLAK")), 0);
+        Database::rollbackIfPending(); // nothing pending: nothing happens
+    }
+
+    void transactionGuardRollsBackUnlessCommitted()
+    {
+        ProgramFolder folder;
+        {
+            Transaction t;
+            Database::exec(QStringLiteral("INSERT INTO MUSTERI (ISIM) VALUES ('Kept')"));
+            t.commit();
+        }
+        try {
+            Transaction t;
+            Database::exec(QStringLiteral("INSERT INTO MUSTERI (ISIM) VALUES ('Gone')"));
+            Database::exec(QStringLiteral("INSERT INTO MUSTERI (ISIM) VALUES (?)"), {QString(16, QLatin1Char('x'))});
+            t.commit();
+        } catch (const StoreError &) {
+        }
+        QCOMPARE(folder.rows(QStringLiteral("SELECT ISIM FROM MUSTERI")),
+                 QList<QVariantList>{{QStringLiteral("Kept")}});
+    }
+
+    void overLongTextIsRefusedWithTheEngineMessage()
+    {
+        ProgramFolder folder;
+        try {
+            Database::exec(QStringLiteral("INSERT INTO EMLAK (IL) VALUES (?)"), {QString(16, QLatin1Char('a'))});
+            QFAIL("an over-long state was stored");
+        } catch (const StoreError &error) {
+            QVERIFY2(error.message().contains(QLatin1String("CHECK constraint failed")), qPrintable(error.message()));
+        }
+        QCOMPARE(folder.count(QStringLiteral("EMLAK")), 0);
+    }
+
+    void moneyColumnRefusesDecimalsAndText()
+    {
+        ProgramFolder folder;
+        QVERIFY_THROWS_EXCEPTION(StoreError, Database::exec(QStringLiteral("INSERT INTO EMLAK (FIYATI) VALUES (?)"),
+                                                           {QStringLiteral("12.5 dollars")}));
+        QVERIFY_THROWS_EXCEPTION(StoreError,
+                                 Database::exec(QStringLiteral("INSERT INTO EMLAK (FIYATI) VALUES (2.5)")));
+    }
+
+    void apostrophesRoundTrip()
+    {
+        ProgramFolder folder;
+        const QString name = QStringLiteral("O'Brien's 'x'");
+        Database::exec(QStringLiteral("INSERT INTO MUSTERI (SOYAD) VALUES (?)"), {name});
+        QSqlQuery q = Database::exec(QStringLiteral("SELECT SOYAD FROM MUSTERI WHERE SOYAD = ?"), {name});
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), name);
+    }
+
+    void openingChecks()
+    {
+        ProgramFolder folder;
+        QVERIFY(!OpeningChecks::passes(OpeningCheck::AnyEstate));
+        folder.addEstate({.type = QStringLiteral("For Sale")});
+        QVERIFY(OpeningChecks::passes(OpeningCheck::AnyEstate));
+        QVERIFY(OpeningChecks::passes(OpeningCheck::ForSale));
+        QVERIFY(!OpeningChecks::passes(OpeningCheck::ForRent));
+        QVERIFY(!OpeningChecks::passes(OpeningCheck::AnyReportEntry));
+        folder.addReportEntry(QDate(2005, 3, 1), QStringLiteral("For Rent"), Money::fromUnits(10));
+        QVERIFY(OpeningChecks::passes(OpeningCheck::AnyReportEntry));
+    }
+
+    void priceLookup()
+    {
+        ProgramFolder folder;
+        const qint64 priced = folder.addEstate({.price = Money::fromUnits(1500).toColumn()});
+        const qint64 unpriced = folder.addEstate({.price = QVariant()});
+        QCOMPARE(PriceLookup::priceText(priced), QStringLiteral("$1,500.00"));
+        QVERIFY_THROWS_EXCEPTION(StoreError, PriceLookup::priceText(unpriced));
+        QVERIFY_THROWS_EXCEPTION(StoreError, PriceLookup::priceText(qint64(9999)));
+    }
+
+    void viewsHoldTheirRows()
+    {
+        ProgramFolder folder;
+        folder.addListing({.type = QStringLiteral("For Rent"), .price = Money::fromUnits(900).toColumn()});
+        folder.addListing({.type = QStringLiteral("For Sale"), .price = Money::fromUnits(100).toColumn()});
+        folder.addEstate({.type = QStringLiteral("For Rent"), .price = Money::fromUnits(50).toColumn()});
+        QCOMPARE(folder.count(QStringLiteral("KIRALIK EMLAK QUERY")), 2);
+        QCOMPARE(folder.count(QStringLiteral("SATILIK EMLAK QUERY")), 1);
+        QCOMPARE(folder.count(QStringLiteral("ESTATE AND CUSTOMER QUERY")), 2); // the estate without a customer is not joined
+        QCOMPARE(folder.rows(QStringLiteral("SELECT EMLAK_ID FROM SORTBYPRICE")),
+                 (QList<QVariantList>{{3}, {2}, {1}}));
+    }
+
+    void browserMovesAndShowsColumns()
+    {
+        ProgramFolder folder;
+        folder.addEstate({.address = QStringLiteral("First"), .price = Money::fromUnits(1500).toColumn()});
+        folder.addEstate({.address = QStringLiteral("Second"), .details = QString()});
+        BoundBrowser browser(QStringLiteral("bar"), QStringLiteral("Caption"));
+        QLabel address;
+        QLineEdit price;
+        browser.bindLabel(&address, QStringLiteral("ADRES"));
+        browser.bindTextBox(&price, QStringLiteral("FIYATI"));
+        browser.setRecordSource(QStringLiteral("EMLAK"));
+        int repositions = 0;
+        connect(&browser, &BoundBrowser::repositioned, [&] { ++repositions; });
+        browser.refresh();
+        QCOMPARE(repositions, 1);
+        QCOMPARE(address.text(), QStringLiteral("First"));
+        QCOMPARE(price.text(), QStringLiteral("1500"));
+        QTest::mouseClick(browser.findChild<QWidget *>(QStringLiteral("btnNext")), Qt::LeftButton);
+        QCOMPARE(repositions, 2);
+        QCOMPARE(address.text(), QStringLiteral("Second"));
+        QCOMPARE(browser.value(QStringLiteral("EMLAK_ID")).toLongLong(), 2);
+        browser.moveNext(); // past the last row: stays
+        QCOMPARE(browser.currentRow(), 1);
+        browser.moveFirst();
+        QCOMPARE(address.text(), QStringLiteral("First"));
+    }
+
+    void browserWithoutRowsShowsNothing()
+    {
+        ProgramFolder folder;
+        BoundBrowser browser(QStringLiteral("bar"), QStringLiteral("Caption"));
+        QLabel address(QStringLiteral("old"));
+        browser.bindLabel(&address, QStringLiteral("ADRES"));
+        browser.setRecordSource(QStringLiteral("EMLAK"));
+        browser.refresh();
+        QVERIFY(browser.isEmpty());
+        QCOMPARE(address.text(), QString());
+        QVERIFY_THROWS_EXCEPTION(StoreError, browser.value(QStringLiteral("ADRES")));
+    }
+
+    void browserSavesThroughTheEstateAndCustomerQuery()
+    {
+        ProgramFolder folder;
+        folder.addListing();
+        const qint64 estate = folder.addListing({.address = QStringLiteral("Old road")});
+        const qint64 customer = folder.scalar(QStringLiteral("SELECT MUSTERI_ID FROM MUSTERI_EMLAK WHERE EMLAK_ID = ?"),
+                                              {estate}).toLongLong();
+        BoundBrowser browser(QStringLiteral("datEditRecord"), QStringLiteral("Choose Real Estate to edit"));
+        QLineEdit estateAddress, price, firstName;
+        browser.bindTextBox(&estateAddress, QStringLiteral("EMLAK_ADRES"));
+        browser.bindTextBox(&price, QStringLiteral("FIYATI"));
+        browser.bindTextBox(&firstName, QStringLiteral("ISIM"));
+        browser.setRecordSource(QStringLiteral("ESTATE AND CUSTOMER QUERY"));
+        browser.refresh();
+        browser.moveNext();
+        estateAddress.setText(QStringLiteral("New road"));
+        price.setText(QStringLiteral("$2,500.50"));
+        firstName.setText(QStringLiteral("Zoë"));
+
+        Database::begin();
+        browser.saveBoundTextBoxes();
+        Database::commit();
+
+        QCOMPARE(folder.rows(QStringLiteral("SELECT ADRES, FIYATI FROM EMLAK WHERE EMLAK_ID = ?"), {estate}),
+                 (QList<QVariantList>{{QStringLiteral("New road"), qint64(25005000)}}));
+        QCOMPARE(folder.scalar(QStringLiteral("SELECT ISIM FROM MUSTERI WHERE MUSTERI_ID = ?"), {customer}).toString(),
+                 QStringLiteral("Zoë"));
+        QCOMPARE(folder.scalar(QStringLiteral("SELECT ADRES FROM EMLAK WHERE EMLAK_ID = 1")).toString(),
+                 QStringLiteral("12 Oak Street"));
+        QCOMPARE(browser.currentRow(), 1); // stays on the saved row
+        QCOMPARE(estateAddress.text(), QStringLiteral("New road"));
+    }
+
+    void browserSaveIsUndoneByRollback()
+    {
+        ProgramFolder folder;
+        folder.addListing();
+        BoundBrowser browser(QStringLiteral("bar"), QString());
+        QLineEdit city;
+        browser.bindTextBox(&city, QStringLiteral("ILCE"));
+        browser.setRecordSource(QStringLiteral("ESTATE AND CUSTOMER QUERY"));
+        browser.refresh();
+        city.setText(QStringLiteral("Boston"));
+        Database::begin();
+        browser.saveBoundTextBoxes();
+        Database::rollbackIfPending();
+        QCOMPARE(folder.scalar(QStringLiteral("SELECT ILCE FROM EMLAK")).toString(), QStringLiteral("Austin"));
+    }
+};
+
+KELVORA_TEST(StoreTest)
+#include "tst_Store.moc"
