@@ -31,7 +31,6 @@ MainForm::MainForm(QWidget *parent)
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Kelvora ") + Regional::shortDate(Regional::today()));
-    setWindowState(Qt::WindowMaximized);
     setMinimumSize(800, 600);
     // Without a window manager a window is not maximised; it then covers the screen.
     if (QScreen *screen = QGuiApplication::primaryScreen())

@@ -1,0 +1,164 @@
+#include "TestRegistry.h"
+
+#include "shell/Regional.h"
+
+#include <QTest>
+
+using shell::Regional;
+using store::Money;
+
+namespace {
+const QString US = QStringLiteral("en_US");
+const QString DE = QStringLiteral("de_DE");
+
+Money cents(qint64 value)
+{
+    return Money::fromTenThousandths(value * 100);
+}
+} // namespace
+
+class RegionalTest : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+
+    void currencyText_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<qint64>("tenThousandths");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("us whole") << US << qint64(15000000) << QStringLiteral("$1,500.00");
+        QTest::newRow("us cents") << US << qint64(12345) << QStringLiteral("$1.23");
+        QTest::newRow("us negative") << US << qint64(-15000000) << QStringLiteral("($1,500.00)");
+        QTest::newRow("us zero") << US << qint64(0) << QStringLiteral("$0.00");
+        QTest::newRow("us half cent rounds away from zero") << US << qint64(26750) << QStringLiteral("$2.68");
+        QTest::newRow("us millions") << US << qint64(12345678900000) << QStringLiteral("$1,234,567,890.00");
+        QTest::newRow("de whole") << DE << qint64(15000000) << QString::fromUtf8("1.500,00\u00a0€");
+        QTest::newRow("de cents") << DE << qint64(25000) << QString::fromUtf8("2,50\u00a0€");
+        QTest::newRow("de negative") << DE << qint64(-15000000) << QString::fromUtf8("-1.500,00\u00a0€");
+    }
+    void currencyText()
+    {
+        QFETCH(QString, locale);
+        QFETCH(qint64, tenThousandths);
+        QFETCH(QString, expected);
+        QLocale::setDefault(QLocale(locale));
+        QCOMPARE(Regional::currencyText(Money::fromTenThousandths(tenThousandths)), expected);
+    }
+
+    void readAmount_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("numeric");
+        QTest::addColumn<qint64>("tenThousandths");
+        QTest::newRow("us empty") << US << QString() << false << qint64(0);
+        QTest::newRow("us blanks only") << US << QStringLiteral("   ") << false << qint64(0);
+        QTest::newRow("us digits") << US << QStringLiteral("1500") << true << qint64(15000000);
+        QTest::newRow("us blanks around") << US << QStringLiteral("  1500 ") << true << qint64(15000000);
+        QTest::newRow("us minus") << US << QStringLiteral("-12.5") << true << qint64(-125000);
+        QTest::newRow("us plus") << US << QStringLiteral("+7") << true << qint64(70000);
+        QTest::newRow("us grouping") << US << QStringLiteral("1,500,000.25") << true << qint64(15000002500);
+        QTest::newRow("us currency") << US << QStringLiteral("$1,500.00") << true << qint64(15000000);
+        QTest::newRow("us negative currency") << US << QStringLiteral("-$1,500.00") << true << qint64(-15000000);
+        QTest::newRow("us parentheses") << US << QStringLiteral("($2.50)") << true << qint64(-25000);
+        QTest::newRow("us leading point") << US << QStringLiteral(".5") << true << qint64(5000);
+        QTest::newRow("us fifth decimal rounds half even") << US << QStringLiteral("0.00005") << true << qint64(0);
+        QTest::newRow("us fifth decimal rounds up") << US << QStringLiteral("0.00015") << true << qint64(2);
+        QTest::newRow("us letters") << US << QStringLiteral("abc") << false << qint64(0);
+        QTest::newRow("us letters after digits") << US << QStringLiteral("12a") << false << qint64(0);
+        QTest::newRow("us two points") << US << QStringLiteral("1.2.3") << false << qint64(0);
+        QTest::newRow("us two signs") << US << QStringLiteral("--5") << false << qint64(0);
+        QTest::newRow("us symbol alone") << US << QStringLiteral("$") << false << qint64(0);
+        QTest::newRow("us foreign symbol") << US << QString::fromUtf8("5 €") << false << qint64(0);
+        QTest::newRow("us beyond money range") << US << QStringLiteral("9999999999999999") << false << qint64(0);
+        QTest::newRow("de comma decimals") << DE << QStringLiteral("1.500,75") << true << qint64(15007500);
+        QTest::newRow("de currency") << DE << QString::fromUtf8("1.500,00 €") << true << qint64(15000000);
+        QTest::newRow("de negative currency") << DE << QString::fromUtf8("-2,50\u00a0€") << true << qint64(-25000);
+        QTest::newRow("de dollar sign") << DE << QStringLiteral("$5") << false << qint64(0);
+    }
+    void readAmount()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, text);
+        QFETCH(bool, numeric);
+        QFETCH(qint64, tenThousandths);
+        QLocale::setDefault(QLocale(locale));
+        QCOMPARE(Regional::isNumeric(text), numeric);
+        if (numeric)
+            QCOMPARE(Regional::readAmount(text)->tenThousandths(), tenThousandths);
+    }
+
+    void currencyTextReadsBackAsTheSameAmount_data()
+    {
+        QTest::addColumn<QString>("locale");
+        for (const QString &l : {US, DE, QStringLiteral("fr_FR"), QStringLiteral("ja_JP"), QStringLiteral("en_GB")})
+            QTest::newRow(qPrintable(l)) << l;
+    }
+    void currencyTextReadsBackAsTheSameAmount()
+    {
+        QFETCH(QString, locale);
+        QLocale::setDefault(QLocale(locale));
+        for (qint64 c : {qint64(0), qint64(1), qint64(150000), qint64(-250), qint64(123456789012)}) {
+            const QString text = Regional::currencyText(cents(c));
+            const auto back = Regional::readAmount(text);
+            QVERIFY2(back.has_value(), qPrintable(text));
+            QCOMPARE(back->tenThousandths(), c * 100);
+        }
+    }
+
+    void amountEditTextReadsBack()
+    {
+        QLocale::setDefault(QLocale(DE));
+        QCOMPARE(Regional::amountEditText(Money::fromTenThousandths(15005000)), QStringLiteral("1500,5"));
+        QCOMPARE(Regional::readAmount(QStringLiteral("1500,5"))->tenThousandths(), 15005000);
+    }
+
+    void shortDate_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("us") << US << QDate(2005, 12, 31) << QStringLiteral("12/31/2005");
+        QTest::newRow("us january") << US << QDate(2006, 1, 5) << QStringLiteral("1/5/2006");
+        QTest::newRow("de") << DE << QDate(2005, 12, 31) << QStringLiteral("31.12.2005");
+    }
+    void shortDate()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QDate, date);
+        QFETCH(QString, expected);
+        QLocale::setDefault(QLocale(locale));
+        QCOMPARE(Regional::shortDate(date), expected);
+    }
+
+    void wholeNumberHalvesToEven_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qint64>("expected");
+        QTest::newRow("2.5") << QStringLiteral("2.5") << qint64(2);
+        QTest::newRow("3.5") << QStringLiteral("3.5") << qint64(4);
+        QTest::newRow("-2.5") << QStringLiteral("-2.5") << qint64(-2);
+        QTest::newRow("-3.5") << QStringLiteral("-3.5") << qint64(-4);
+        QTest::newRow("2.51") << QStringLiteral("2.51") << qint64(3);
+        QTest::newRow("currency") << QStringLiteral("$1,500.50") << qint64(1500);
+        QTest::newRow("beyond 32 bits") << QStringLiteral("5000000000") << qint64(5000000000);
+    }
+    void wholeNumberHalvesToEven()
+    {
+        QFETCH(QString, text);
+        QFETCH(qint64, expected);
+        QCOMPARE(Regional::wholeNumber(text).value(), expected);
+    }
+
+    void todayCanBePinned()
+    {
+        Regional::setToday(QDate(2005, 3, 4));
+        QCOMPARE(Regional::today(), QDate(2005, 3, 4));
+        Regional::setToday(QDate());
+        QCOMPARE(Regional::today(), QDate::currentDate());
+    }
+};
+
+KELVORA_TEST(RegionalTest)
+#include "tst_Regional.moc"
