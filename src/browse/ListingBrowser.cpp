@@ -41,12 +41,12 @@ QLabel *captionLabel(const QString &name, const QString &text, QWidget *parent)
 
 // A label showing a column of the shown estate; long texts are cut at the frame's edge
 // instead of widening the window while the user steps through the estates.
-QLabel *valueLabel(const QString &name, QWidget *parent)
+QLabel *valueLabel(const QString &name, int minimumTwips, QWidget *parent)
 {
     auto *label = new QLabel(parent);
     label->setObjectName(name);
     label->setFont(Appearance::sansFont(8.25));
-    label->setMinimumWidth(Appearance::twips(2400));
+    label->setMinimumWidth(Appearance::twips(minimumTwips));
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     return label;
 }
@@ -101,12 +101,10 @@ ListingBrowser::ListingBrowser(Kind kind, QWidget *owner)
 QGroupBox *ListingBrowser::makeEstateFrame(const Configuration &config)
 {
     QGroupBox *box = frame(config.estateFrame, QStringLiteral("Real Estate Information"), this);
-    auto *estateId = valueLabel(QStringLiteral("lblEmlakNo"), box);
-    auto *address = valueLabel(QStringLiteral("Label2"), box);
-    auto *state = valueLabel(QStringLiteral("Label4"), box);
-    auto *city = valueLabel(QStringLiteral("Label6"), box);
-    state->setMinimumWidth(Appearance::twips(1200));
-    city->setMinimumWidth(Appearance::twips(1200));
+    auto *estateId = valueLabel(QStringLiteral("lblEmlakNo"), 1500, box);
+    auto *address = valueLabel(QStringLiteral("Label2"), 3900, box);
+    auto *state = valueLabel(QStringLiteral("Label4"), 1650, box);
+    auto *city = valueLabel(QStringLiteral("Label6"), 1650, box);
 
     auto *grid = new QGridLayout(box);
     grid->addWidget(captionLabel(QStringLiteral("Label12(1)"), QStringLiteral("Estate Id:"), box), 0, 0);
@@ -130,8 +128,8 @@ QGroupBox *ListingBrowser::makeEstateFrame(const Configuration &config)
 QGroupBox *ListingBrowser::makeConditionsFrame(const Configuration &config)
 {
     QGroupBox *box = frame(config.conditionsFrame, QStringLiteral("Conditions"), this);
-    m_price = valueLabel(QStringLiteral("Label8"), box);
-    auto *details = valueLabel(QStringLiteral("Label10"), box);
+    m_price = valueLabel(QStringLiteral("Label8"), 2400, box);
+    auto *details = valueLabel(QStringLiteral("Label10"), 3900, box);
 
     auto *grid = new QGridLayout(box);
     grid->addWidget(captionLabel(QStringLiteral("Label7"), QStringLiteral("Price :"), box), 0, 0);
