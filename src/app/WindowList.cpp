@@ -1,5 +1,6 @@
 #include "app/WindowList.h"
 
+#include "browse/ListingBrowser.h"
 #include "shell/Windows.h"
 
 // Each subsystem's windows, under the names the main window opens them by:
@@ -8,4 +9,10 @@
 // viewer "KelvoraPictures" that the listing browsers open.
 void registerWindows()
 {
+    shell::Windows::add("KelvoraForRent", [](QWidget *owner, const shell::WindowArgs &) {
+        return ListingBrowser::forRent(owner);
+    });
+    shell::Windows::add("KelvoraForSale", [](QWidget *owner, const shell::WindowArgs &) {
+        return ListingBrowser::forSale(owner);
+    });
 }

@@ -1,0 +1,228 @@
+#include "browse/ListingBrowser.h"
+
+#include "browse/CustomerInformations.h"
+#include "shell/Appearance.h"
+#include "shell/Printing.h"
+#include "shell/Windows.h"
+#include "store/BoundBrowser.h"
+#include "store/PriceLookup.h"
+#include "store/StoreError.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace shell;
+
+// What tells the for-rent window from the for-sale window; every other name is shared.
+struct ListingBrowser::Configuration {
+    QString windowName;
+    QString caption; // the window's and the record bar's
+    QString browserName;
+    QString recordSource;
+    QString estateFrame;
+    QString conditionsFrame;
+};
+
+namespace {
+
+const QString KeyColumn = QStringLiteral("EMLAK_ID");
+const int ButtonIconSize = 32;
+
+QLabel *captionLabel(const QString &name, const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(name);
+    Appearance::styleCaptionLabel(label);
+    return label;
+}
+
+// A label showing a column of the shown estate; long texts are cut at the frame's edge
+// instead of widening the window while the user steps through the estates.
+QLabel *valueLabel(const QString &name, int minimumTwips, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setFont(Appearance::sansFont(8.25));
+    label->setMinimumWidth(Appearance::twips(minimumTwips));
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    return label;
+}
+
+QGroupBox *frame(const QString &name, const QString &title, QWidget *parent)
+{
+    auto *box = new QGroupBox(title, parent);
+    box->setObjectName(name);
+    box->setFont(Appearance::captionFont());
+    return box;
+}
+
+} // namespace
+
+const ListingBrowser::Configuration &ListingBrowser::configurationOf(Kind kind)
+{
+    static const Configuration forRent{QStringLiteral("KelvoraForRent"), QStringLiteral("Real Estate For Rent"),
+                                       QStringLiteral("Kiralik_Emlaklar"), QStringLiteral("KIRALIK EMLAK QUERY"),
+                                       QStringLiteral("FrameEmlakBilgileri"), QStringLiteral("FrameEmlakSartlari")};
+    static const Configuration forSale{QStringLiteral("KelvoraForSale"), QStringLiteral("Real Estate For Sale"),
+                                       QStringLiteral("Satilik_Emlaklar"), QStringLiteral("SATILIK EMLAK QUERY"),
+                                       QStringLiteral("Frame4"), QStringLiteral("Frame3")};
+    return kind == Kind::ForRent ? forRent : forSale;
+}
+
+ListingBrowser *ListingBrowser::forRent(QWidget *owner)
+{
+    return new ListingBrowser(Kind::ForRent, owner);
+}
+
+ListingBrowser *ListingBrowser::forSale(QWidget *owner)
+{
+    return new ListingBrowser(Kind::ForSale, owner);
+}
+
+ListingBrowser::ListingBrowser(Kind kind, QWidget *owner)
+    : QDialog(owner)
+{
+    const Configuration &config = configurationOf(kind);
+    setObjectName(config.windowName);
+    setWindowTitle(config.caption);
+    setFont(Appearance::sansFont(8.25));
+    Appearance::useWindowBackground(this);
+
+    m_browser = new store::BoundBrowser(config.browserName, config.caption, this);
+    m_browser->setRecordSource(config.recordSource, KeyColumn);
+    layOut(makeEstateFrame(config), makeConditionsFrame(config));
+    connect(m_browser, &store::BoundBrowser::repositioned, this, &ListingBrowser::showPrice);
+    load();
+}
+
+QGroupBox *ListingBrowser::makeEstateFrame(const Configuration &config)
+{
+    QGroupBox *box = frame(config.estateFrame, QStringLiteral("Real Estate Information"), this);
+    auto *estateId = valueLabel(QStringLiteral("lblEmlakNo"), 1500, box);
+    auto *address = valueLabel(QStringLiteral("Label2"), 3900, box);
+    auto *state = valueLabel(QStringLiteral("Label4"), 1650, box);
+    auto *city = valueLabel(QStringLiteral("Label6"), 1650, box);
+
+    auto *grid = new QGridLayout(box);
+    grid->addWidget(captionLabel(QStringLiteral("Label12(1)"), QStringLiteral("Estate Id:"), box), 0, 0);
+    grid->addWidget(estateId, 0, 1, 1, 3);
+    grid->addWidget(captionLabel(QStringLiteral("Label12(0)"), QStringLiteral("Address :"), box), 1, 0);
+    grid->addWidget(address, 1, 1, 1, 3);
+    grid->addWidget(captionLabel(QStringLiteral("Label13(0)"), QStringLiteral("State :"), box), 2, 0);
+    grid->addWidget(state, 2, 1);
+    grid->addWidget(captionLabel(QStringLiteral("Label5"), QStringLiteral("City :"), box), 2, 2);
+    grid->addWidget(city, 2, 3);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
+
+    m_browser->bindLabel(estateId, KeyColumn);
+    m_browser->bindLabel(address, QStringLiteral("ADRES"));
+    m_browser->bindLabel(state, QStringLiteral("IL"));
+    m_browser->bindLabel(city, QStringLiteral("ILCE"));
+    return box;
+}
+
+QGroupBox *ListingBrowser::makeConditionsFrame(const Configuration &config)
+{
+    QGroupBox *box = frame(config.conditionsFrame, QStringLiteral("Conditions"), this);
+    m_price = valueLabel(QStringLiteral("Label8"), 2400, box);
+    auto *details = valueLabel(QStringLiteral("Label10"), 3900, box);
+
+    auto *grid = new QGridLayout(box);
+    grid->addWidget(captionLabel(QStringLiteral("Label7"), QStringLiteral("Price :"), box), 0, 0);
+    grid->addWidget(m_price, 0, 1);
+    grid->addWidget(captionLabel(QStringLiteral("Label9"), QStringLiteral("Details :"), box), 1, 0);
+    grid->addWidget(details, 1, 1);
+    grid->setColumnStretch(1, 1);
+
+    m_browser->bindLabel(details, QStringLiteral("ACIKLAMA"));
+    return box;
+}
+
+QToolButton *ListingBrowser::makeCommandButton(const QString &name, const QString &caption, const QString &icon)
+{
+    auto *button = new QToolButton(this);
+    button->setObjectName(name);
+    button->setText(caption);
+    button->setIcon(QIcon(icon));
+    button->setIconSize(QSize(ButtonIconSize, ButtonIconSize));
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button->setMinimumSize(Appearance::twips(1455), Appearance::twips(900));
+    button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    return button;
+}
+
+void ListingBrowser::layOut(QGroupBox *estateFrame, QGroupBox *conditionsFrame)
+{
+    auto *pictures = makeCommandButton(QStringLiteral("cmdResim"), QStringLiteral("Show P&icture"),
+                                       QStringLiteral(":/icons/UploadPicture.png"));
+    auto *customer = makeCommandButton(QStringLiteral("cmdMusteriBilgileri"), QStringLiteral("&Customer Info"),
+                                       QStringLiteral(":/icons/Customer.png"));
+    auto *printing = makeCommandButton(QStringLiteral("cmdPrint"), QStringLiteral("&Print"),
+                                       QStringLiteral(":/icons/Print.png"));
+    connect(pictures, &QToolButton::clicked, this, &ListingBrowser::showPictures);
+    connect(customer, &QToolButton::clicked, this, &ListingBrowser::showCustomerCard);
+    connect(printing, &QToolButton::clicked, this, &ListingBrowser::print);
+
+    auto *buttons = new QVBoxLayout;
+    buttons->addWidget(pictures);
+    buttons->addWidget(customer);
+    buttons->addWidget(printing);
+    buttons->addStretch(1);
+
+    auto *grid = new QGridLayout(this);
+    grid->addWidget(estateFrame, 0, 0);
+    grid->addWidget(conditionsFrame, 1, 0);
+    grid->addWidget(m_browser, 2, 0);
+    grid->addLayout(buttons, 0, 1, 3, 1);
+    grid->setColumnStretch(0, 1);
+    grid->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+// Shows the first estate of the list; with nothing to show (an empty list, the database
+// unavailable) the labels stay empty and the window stays usable.
+void ListingBrowser::load()
+{
+    try {
+        m_browser->refresh();
+    } catch (const store::StoreError &) {
+    }
+}
+
+// The shown estate's price. A failed lookup leaves the label as it was.
+void ListingBrowser::showPrice()
+{
+    try {
+        m_price->setText(store::PriceLookup::priceText(m_browser->value(KeyColumn)));
+    } catch (const store::StoreError &) {
+    }
+}
+
+std::optional<qint64> ListingBrowser::currentEstateId() const
+{
+    if (m_browser->currentRow() < 0)
+        return std::nullopt;
+    return m_browser->value(KeyColumn).toLongLong();
+}
+
+void ListingBrowser::showPictures()
+{
+    if (const auto estate = currentEstateId())
+        Windows::open(QStringLiteral("KelvoraPictures"), parentWidget(), WindowArgs{*estate});
+}
+
+void ListingBrowser::showCustomerCard()
+{
+    if (const auto estate = currentEstateId()) {
+        CustomerInformations card(*estate, parentWidget());
+        Windows::runModal(&card);
+    }
+}
+
+void ListingBrowser::print()
+{
+    Printing::printWidgetOrReport(this);
+}

@@ -1,0 +1,191 @@
+#include "Doubles.h"
+#include "ProgramFolder.h"
+#include "TestRegistry.h"
+
+#include "browse/CustomerInformations.h"
+#include "shell/ToolBar.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QTest>
+#include <QToolButton>
+
+using namespace testsupport;
+
+namespace {
+
+const char *const ValueLabels[] = {"lblIsim", "lblSoyad", "lblAdres", "lblAdres2", "lblTelefon1", "lblTelefon2"};
+
+QStringList shownValues(const QWidget &card)
+{
+    QStringList values;
+    for (const char *name : ValueLabels) {
+        auto *label = card.findChild<QLabel *>(QString::fromLatin1(name));
+        values.append(label ? label->text() : QStringLiteral("<no label %1>").arg(QString::fromLatin1(name)));
+    }
+    return values;
+}
+
+QToolButton *toolbarButton(const QWidget &card, const QString &key)
+{
+    auto *toolbar = card.findChild<shell::ToolBar *>(QStringLiteral("Toolbar"));
+    return toolbar ? toolbar->button(key) : nullptr;
+}
+
+const QStringList JohnSmith{"John", "Smith", "4 Elm Road", "Apt 2", "555-0101", "555-0102"};
+
+} // namespace
+
+class CustomerInformationsTest : public QObject {
+    Q_OBJECT
+
+    QWidget m_owner; // stands in for the main window
+
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+
+    void showsTheCustomerOfTheEstate()
+    {
+        ServiceDoubles doubles;
+        ProgramFolder folder;
+        folder.addListing({}, CustomerRow{"Ann", "Lee", "1 Bay St", "Floor 3", "555-1", "555-2"});
+        const qint64 estate = folder.addListing();
+        CustomerInformations card(estate, &m_owner);
+        QCOMPARE(card.windowTitle(), QStringLiteral("Customer Informations"));
+        QCOMPARE(card.findChild<QGroupBox *>(QStringLiteral("Frame2"))->title(),
+                 QStringLiteral("Customer Informations"));
+        QCOMPARE(shownValues(card), JohnSmith);
+        QVERIFY(doubles.messages->isEmpty());
+    }
+
+    void estateWithSeveralLinkRowsShowsTheFirstOne()
+    {
+        ProgramFolder folder;
+        const qint64 estate = folder.addListing();
+        const qint64 other = folder.addCustomer(CustomerRow{"Ann", "Lee", "1 Bay St", "Floor 3", "555-1", "555-2"});
+        folder.exec(QStringLiteral("INSERT INTO MUSTERI_EMLAK (EMLAK_ID, MUSTERI_ID) VALUES (?, ?)"), {estate, other});
+        CustomerInformations card(estate, &m_owner);
+        QCOMPARE(shownValues(card), JohnSmith);
+    }
+
+    void failedLoadShowsTheErrorAndKeepsWhatWasSet_data()
+    {
+        QTest::addColumn<bool>("linked");
+        QTest::addColumn<bool>("customerExists");
+        QTest::addColumn<QString>("emptyColumn");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QStringList>("shown");
+        const QStringList empty(6);
+        QTest::newRow("no link row") << false << true << QString() << "Error Description: No current record."
+                                     << empty;
+        QTest::newRow("link row without its customer")
+            << true << false << QString() << "Error Description: No current record." << empty;
+        QTest::newRow("no first name") << true << true << "ISIM" << "Error Description: Invalid use of Null" << empty;
+        QTest::newRow("no second address line")
+            << true << true << "ADRES2" << "Error Description: Invalid use of Null"
+            << QStringList{"John", "Smith", "4 Elm Road", "", "", ""};
+        QTest::newRow("no second phone") << true << true << "TELEFON2" << "Error Description: Invalid use of Null"
+                                         << QStringList{"John", "Smith", "4 Elm Road", "Apt 2", "555-0101", ""};
+    }
+
+    void failedLoadShowsTheErrorAndKeepsWhatWasSet()
+    {
+        QFETCH(bool, linked);
+        QFETCH(bool, customerExists);
+        QFETCH(QString, emptyColumn);
+        QFETCH(QString, message);
+        QFETCH(QStringList, shown);
+        ServiceDoubles doubles;
+        ProgramFolder folder;
+        const qint64 estate = folder.addListing();
+        const QVariant customer = folder.scalar(QStringLiteral("SELECT MUSTERI_ID FROM MUSTERI_EMLAK"));
+        if (!linked)
+            folder.exec(QStringLiteral("DELETE FROM MUSTERI_EMLAK"));
+        if (!customerExists)
+            folder.exec(QStringLiteral("DELETE FROM MUSTERI"));
+        if (!emptyColumn.isEmpty())
+            folder.exec(QStringLiteral("UPDATE MUSTERI SET %1 = NULL WHERE MUSTERI_ID = ?").arg(emptyColumn), {customer});
+
+        CustomerInformations card(estate, &m_owner);
+        QCOMPARE(shownValues(card), shown);
+        QCOMPARE(doubles.messages->shown.size(), 1);
+        QCOMPARE(doubles.messages->last().text, message);
+        QCOMPARE(doubles.messages->last().title, QStringLiteral("Error"));
+        QCOMPARE(doubles.messages->last().buttons, shell::Buttons::Ok);
+    }
+
+    void customerKeyOfAnySizeShows_data()
+    {
+        QTest::addColumn<qint64>("customerKey");
+        QTest::newRow("just above 16 bits signed") << qint64(32768);
+        QTest::newRow("above 16 bits") << qint64(40000);
+        QTest::newRow("above 32 bits") << qint64(5000000000);
+    }
+
+    void customerKeyOfAnySizeShows()
+    {
+        QFETCH(qint64, customerKey);
+        ServiceDoubles doubles;
+        ProgramFolder folder;
+        const qint64 estate = folder.addEstate();
+        folder.exec(QStringLiteral("INSERT INTO MUSTERI (MUSTERI_ID, ISIM, SOYAD, ADRES, ADRES2, TELEFON1, TELEFON2) "
+                                   "VALUES (?, 'Kim', 'Park', '8 Hill Rd', 'Unit 5', '555-8', '555-9')"),
+                    {customerKey});
+        folder.exec(QStringLiteral("INSERT INTO MUSTERI_EMLAK (EMLAK_ID, MUSTERI_ID) VALUES (?, ?)"),
+                    {estate, customerKey});
+        CustomerInformations card(estate, &m_owner);
+        QCOMPARE(shownValues(card), (QStringList{"Kim", "Park", "8 Hill Rd", "Unit 5", "555-8", "555-9"}));
+        QVERIFY(doubles.messages->isEmpty());
+    }
+
+    void closeClosesWithoutPrinting()
+    {
+        ServiceDoubles doubles;
+        ProgramFolder folder;
+        CustomerInformations card(folder.addListing(), &m_owner);
+        card.show();
+        QToolButton *close = toolbarButton(card, QStringLiteral("Close"));
+        QVERIFY(close);
+        QCOMPARE(shell::ToolBar::captionOf(close), QStringLiteral("&Close"));
+        QTest::mouseClick(close, Qt::LeftButton);
+        QVERIFY(!card.isVisible());
+        QVERIFY(doubles.printer->printed.isEmpty());
+        QVERIFY(doubles.messages->isEmpty());
+    }
+
+    void printPrintsTheCard_data()
+    {
+        QTest::addColumn<bool>("printerFails");
+        QTest::newRow("printed") << false;
+        QTest::newRow("printer fails") << true;
+    }
+
+    void printPrintsTheCard()
+    {
+        QFETCH(bool, printerFails);
+        ServiceDoubles doubles;
+        doubles.printer->fail = printerFails;
+        ProgramFolder folder;
+        CustomerInformations card(folder.addListing(), &m_owner);
+        card.show();
+        QToolButton *print = toolbarButton(card, QStringLiteral("Print"));
+        QVERIFY(print);
+        QCOMPARE(shell::ToolBar::captionOf(print), QStringLiteral("&Print"));
+        QTest::mouseClick(print, Qt::LeftButton);
+
+        if (printerFails) {
+            QCOMPARE(doubles.messages->shown.size(), 1);
+            QCOMPARE(doubles.messages->last().text, QStringLiteral("There is an error occured when printing!"));
+            QCOMPARE(doubles.messages->last().title, QStringLiteral("Print Error Occured"));
+        } else {
+            QCOMPARE(doubles.printer->printed.size(), 1);
+            QCOMPARE(doubles.printer->printed.first().size(), card.grab().toImage().size());
+            QVERIFY(doubles.messages->isEmpty());
+        }
+        QVERIFY(card.isVisible());
+        QCOMPARE(shownValues(card), JohnSmith);
+    }
+};
+
+KELVORA_TEST(CustomerInformationsTest)
+#include "tst_CustomerInformations.moc"

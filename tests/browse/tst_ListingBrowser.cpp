@@ -1,0 +1,439 @@
+#include "Doubles.h"
+#include "ProgramFolder.h"
+#include "TestRegistry.h"
+
+#include "app/WindowList.h"
+#include "browse/CustomerInformations.h"
+#include "browse/ListingBrowser.h"
+#include "shell/Windows.h"
+#include "store/BoundBrowser.h"
+#include "store/Money.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QTest>
+#include <QToolButton>
+#include <memory>
+
+using namespace testsupport;
+using Kind = ListingBrowser::Kind;
+
+Q_DECLARE_METATYPE(ListingBrowser::Kind)
+
+namespace {
+
+const QString ForRent = QStringLiteral("For Rent");
+const QString ForSale = QStringLiteral("For Sale");
+
+QString typeOf(Kind kind)
+{
+    return kind == Kind::ForRent ? ForRent : ForSale;
+}
+
+QString text(QWidget *window, const char *label)
+{
+    auto *found = window->findChild<QLabel *>(QString::fromLatin1(label));
+    return found ? found->text() : QStringLiteral("<no label %1>").arg(QString::fromLatin1(label));
+}
+
+QToolButton *button(QWidget *window, const char *name)
+{
+    return window->findChild<QToolButton *>(QString::fromLatin1(name));
+}
+
+void click(QWidget *window, const char *name)
+{
+    QToolButton *target = button(window, name);
+    QVERIFY2(target, name);
+    QVERIFY2(target->isEnabled(), name);
+    QTest::mouseClick(target, Qt::LeftButton);
+}
+
+EstateRow estate(Kind kind, const QString &address, qint64 priceInCents)
+{
+    EstateRow row;
+    row.type = typeOf(kind);
+    row.address = address;
+    row.state = address.left(3) + QStringLiteral(" State");
+    row.city = address.left(3) + QStringLiteral(" City");
+    row.details = QStringLiteral("Details of ") + address;
+    row.price = store::Money::fromTenThousandths(priceInCents * 100).toColumn();
+    return row;
+}
+
+CustomerRow customer(const QString &firstName)
+{
+    CustomerRow row;
+    row.firstName = firstName;
+    row.lastName = firstName + QStringLiteral("son");
+    row.address = firstName + QStringLiteral(" Street 1");
+    row.address2 = firstName + QStringLiteral(" Town");
+    row.phone1 = QStringLiteral("555-1000");
+    row.phone2 = QStringLiteral("555-2000");
+    return row;
+}
+
+} // namespace
+
+class ListingBrowserTest : public QObject {
+    Q_OBJECT
+
+    // Two estates of the browser's type behind one of the other type, so that the first
+    // estate of the list is not the first of the table.
+    struct Listings {
+        qint64 first = 0;
+        qint64 second = 0;
+    };
+
+    Listings addTwoListings(ProgramFolder &folder, Kind kind)
+    {
+        const Kind other = kind == Kind::ForRent ? Kind::ForSale : Kind::ForRent;
+        folder.addListing(estate(other, QStringLiteral("9 Other Way"), 99900), customer(QStringLiteral("Otto")));
+        Listings listings;
+        listings.first = folder.addListing(estate(kind, QStringLiteral("1 First Road"), 150000),
+                                           customer(QStringLiteral("Ann")));
+        listings.second = folder.addListing(estate(kind, QStringLiteral("2 Second Road"), 275050),
+                                            customer(QStringLiteral("Bob")));
+        return listings;
+    }
+
+    std::unique_ptr<ListingBrowser> open(Kind kind)
+    {
+        std::unique_ptr<ListingBrowser> window(kind == Kind::ForRent ? ListingBrowser::forRent(&m_owner)
+                                                                     : ListingBrowser::forSale(&m_owner));
+        window->show();
+        return window;
+    }
+
+    static void addKinds()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::newRow("for rent") << Kind::ForRent;
+        QTest::newRow("for sale") << Kind::ForSale;
+    }
+
+    QWidget m_owner; // stands in for the main window
+
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+
+    void cleanup()
+    {
+        shell::Windows::setModalRunner({});
+        shell::Windows::clear();
+    }
+
+    void eachConfigurationHasItsOwnNames_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("browser");
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("estateFrame");
+        QTest::addColumn<QString>("conditionsFrame");
+        QTest::newRow("for rent") << Kind::ForRent << "KelvoraForRent" << "Real Estate For Rent" << "Kiralik_Emlaklar"
+                                  << "KIRALIK EMLAK QUERY" << "FrameEmlakBilgileri" << "FrameEmlakSartlari";
+        QTest::newRow("for sale") << Kind::ForSale << "KelvoraForSale" << "Real Estate For Sale" << "Satilik_Emlaklar"
+                                  << "SATILIK EMLAK QUERY" << "Frame4" << "Frame3";
+    }
+
+    void eachConfigurationHasItsOwnNames()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(QString, window);
+        QFETCH(QString, caption);
+        QFETCH(QString, browser);
+        QFETCH(QString, source);
+        QFETCH(QString, estateFrame);
+        QFETCH(QString, conditionsFrame);
+        ProgramFolder folder;
+        auto shown = open(kind);
+        QCOMPARE(shown->objectName(), window);
+        QCOMPARE(shown->windowTitle(), caption);
+        QCOMPARE(shown->parentWidget(), &m_owner);
+        auto *bar = shown->findChild<store::BoundBrowser *>(browser);
+        QVERIFY(bar);
+        QCOMPARE(bar->recordSource(), source);
+        QCOMPARE(bar->caption(), caption);
+        QVERIFY(shown->findChild<QGroupBox *>(estateFrame));
+        QCOMPARE(shown->findChild<QGroupBox *>(estateFrame)->title(), QStringLiteral("Real Estate Information"));
+        QVERIFY(shown->findChild<QGroupBox *>(conditionsFrame));
+        QCOMPARE(shown->findChild<QGroupBox *>(conditionsFrame)->title(), QStringLiteral("Conditions"));
+        QCOMPARE(button(shown.get(), "cmdResim")->text(), QStringLiteral("Show P&icture"));
+        QCOMPARE(button(shown.get(), "cmdMusteriBilgileri")->text(), QStringLiteral("&Customer Info"));
+        QCOMPARE(button(shown.get(), "cmdPrint")->text(), QStringLiteral("&Print"));
+    }
+
+    void opensOnFirstEstateAndFollowsTheBar_data() { addKinds(); }
+
+    void opensOnFirstEstateAndFollowsTheBar()
+    {
+        QFETCH(Kind, kind);
+        ProgramFolder folder;
+        const Listings listings = addTwoListings(folder, kind);
+        auto window = open(kind);
+
+        QCOMPARE(text(window.get(), "lblEmlakNo"), QString::number(listings.first));
+        QCOMPARE(text(window.get(), "Label2"), QStringLiteral("1 First Road"));
+        QCOMPARE(text(window.get(), "Label4"), QStringLiteral("1 F State"));
+        QCOMPARE(text(window.get(), "Label6"), QStringLiteral("1 F City"));
+        QCOMPARE(text(window.get(), "Label10"), QStringLiteral("Details of 1 First Road"));
+        QCOMPARE(text(window.get(), "Label8"), QStringLiteral("$1,500.00"));
+
+        click(window.get(), "btnNext");
+        QCOMPARE(text(window.get(), "lblEmlakNo"), QString::number(listings.second));
+        QCOMPARE(text(window.get(), "Label2"), QStringLiteral("2 Second Road"));
+        QCOMPARE(text(window.get(), "Label4"), QStringLiteral("2 S State"));
+        QCOMPARE(text(window.get(), "Label6"), QStringLiteral("2 S City"));
+        QCOMPARE(text(window.get(), "Label10"), QStringLiteral("Details of 2 Second Road"));
+        QCOMPARE(text(window.get(), "Label8"), QStringLiteral("$2,750.50"));
+
+        click(window.get(), "btnFirst");
+        QCOMPARE(text(window.get(), "lblEmlakNo"), QString::number(listings.first));
+        QCOMPARE(text(window.get(), "Label8"), QStringLiteral("$1,500.00"));
+    }
+
+    // The price is read anew at every move, so a change made after the window opened shows.
+    void priceIsReadWhenTheBarMoves()
+    {
+        ProgramFolder folder;
+        const Listings listings = addTwoListings(folder, Kind::ForSale);
+        auto window = open(Kind::ForSale);
+        folder.exec(QStringLiteral("UPDATE EMLAK SET FIYATI = ? WHERE EMLAK_ID = ?"),
+                    {store::Money::fromUnits(1234567).toColumn(), listings.second});
+        click(window.get(), "btnLast");
+        QCOMPARE(text(window.get(), "Label8"), QStringLiteral("$1,234,567.00"));
+    }
+
+    void failedPriceLookupKeepsThePreviousPrice_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("no price stored") << "UPDATE EMLAK SET FIYATI = NULL WHERE EMLAK_ID = ?";
+        QTest::newRow("estate gone") << "DELETE FROM EMLAK WHERE EMLAK_ID = ?";
+    }
+
+    void failedPriceLookupKeepsThePreviousPrice()
+    {
+        QFETCH(QString, change);
+        ServiceDoubles doubles;
+        ProgramFolder folder;
+        const Listings listings = addTwoListings(folder, Kind::ForRent);
+        auto window = open(Kind::ForRent);
+        folder.exec(change, {listings.second});
+
+        click(window.get(), "btnNext");
+        QCOMPARE(text(window.get(), "lblEmlakNo"), QString::number(listings.second));
+        QCOMPARE(text(window.get(), "Label2"), QStringLiteral("2 Second Road"));
+        QCOMPARE(text(window.get(), "Label8"), QStringLiteral("$1,500.00"));
+        QVERIFY(doubles.messages->isEmpty());
+    }
+
+    void estateWithoutPriceOpensWithEmptyPrice()
+    {
+        ServiceDoubles doubles;
+        ProgramFolder folder;
+        EstateRow noPrice = estate(Kind::ForSale, QStringLiteral("1 First Road"), 0);
+        noPrice.price = QVariant();
+        folder.addListing(noPrice);
+        folder.addListing(estate(Kind::ForSale, QStringLiteral("2 Second Road"), 9900));
+        auto window = open(Kind::ForSale);
+        QCOMPARE(text(window.get(), "Label2"), QStringLiteral("1 First Road"));
+        QCOMPARE(text(window.get(), "Label8"), QString());
+
+        click(window.get(), "btnNext");
+        QCOMPARE(text(window.get(), "Label8"), QStringLiteral("$99.00"));
+        QVERIFY(doubles.messages->isEmpty());
+    }
+
+    void emptyListOpensWithEmptyLabels()
+    {
+        ServiceDoubles doubles;
+        ProgramFolder folder;
+        folder.addListing(estate(Kind::ForRent, QStringLiteral("1 First Road"), 150000));
+        bool cardOpened = false;
+        shell::Windows::setModalRunner([&](QDialog *) { cardOpened = true; });
+        auto window = open(Kind::ForSale);
+        QCOMPARE(text(window.get(), "lblEmlakNo"), QString());
+        QCOMPARE(text(window.get(), "Label8"), QString());
+        QTest::mouseClick(button(window.get(), "cmdMusteriBilgileri"), Qt::LeftButton);
+        QVERIFY(!cardOpened);
+        QVERIFY(doubles.messages->isEmpty());
+    }
+
+    void listsOnlyItsOwnType_data() { addKinds(); }
+
+    void listsOnlyItsOwnType()
+    {
+        QFETCH(Kind, kind);
+        ProgramFolder folder;
+        QStringList expected;
+        for (int i = 0; i < 6; ++i) {
+            const Kind type = i % 2 == 0 ? Kind::ForRent : Kind::ForSale;
+            const qint64 key = folder.addListing(estate(type, QStringLiteral("%1 Mixed Road").arg(i), 100000 + i));
+            if (type == kind)
+                expected.append(QString::number(key));
+        }
+        folder.addEstate(EstateRow{QStringLiteral("Other"), QStringLiteral("7 Odd Road")});
+
+        auto window = open(kind);
+        QStringList shown{text(window.get(), "lblEmlakNo")};
+        while (button(window.get(), "btnNext")->isEnabled()) {
+            click(window.get(), "btnNext");
+            shown.append(text(window.get(), "lblEmlakNo"));
+        }
+        QCOMPARE(shown, expected);
+    }
+
+    void customerCardShowsTheShownEstatesCustomer_data() { addKinds(); }
+
+    void customerCardShowsTheShownEstatesCustomer()
+    {
+        QFETCH(Kind, kind);
+        ServiceDoubles doubles;
+        ProgramFolder folder;
+        const Listings listings = addTwoListings(folder, kind);
+        auto window = open(kind);
+        click(window.get(), "btnNext");
+
+        QStringList card;
+        QWidget *cardOwner = nullptr;
+        shell::Windows::setModalRunner([&](QDialog *dialog) {
+            QCOMPARE(dialog->objectName(), QStringLiteral("CustomerInformations"));
+            cardOwner = dialog->parentWidget();
+            for (const char *name : {"lblIsim", "lblSoyad", "lblAdres", "lblAdres2", "lblTelefon1", "lblTelefon2"})
+                card.append(text(dialog, name));
+        });
+        click(window.get(), "cmdMusteriBilgileri");
+
+        QCOMPARE(card, (QStringList{"Bob", "Bobson", "Bob Street 1", "Bob Town", "555-1000", "555-2000"}));
+        QCOMPARE(cardOwner, &m_owner);
+        QVERIFY(doubles.messages->isEmpty());
+        QCOMPARE(text(window.get(), "lblEmlakNo"), QString::number(listings.second));
+        QCOMPARE(text(window.get(), "Label8"), QStringLiteral("$2,750.50"));
+    }
+
+    void cardOpensAfterAFailedLoad()
+    {
+        ServiceDoubles doubles;
+        ProgramFolder folder;
+        folder.addEstate(estate(Kind::ForRent, QStringLiteral("1 First Road"), 150000));
+        auto window = open(Kind::ForRent);
+        bool opened = false;
+        shell::Windows::setModalRunner([&](QDialog *dialog) {
+            opened = true;
+            QCOMPARE(doubles.messages->shown.size(), 1);
+            QCOMPARE(text(dialog, "lblIsim"), QString());
+        });
+        click(window.get(), "cmdMusteriBilgileri");
+        QVERIFY(opened);
+        QCOMPARE(doubles.messages->last().text, QStringLiteral("Error Description: No current record."));
+        QCOMPARE(doubles.messages->last().title, QStringLiteral("Error"));
+    }
+
+    void showPictureOpensTheViewerOfTheShownEstate_data() { addKinds(); }
+
+    void showPictureOpensTheViewerOfTheShownEstate()
+    {
+        QFETCH(Kind, kind);
+        ProgramFolder folder;
+        const Listings listings = addTwoListings(folder, kind);
+        qint64 viewerEstate = 0;
+        QWidget *viewerOwner = nullptr;
+        bool shownModal = false;
+        shell::Windows::add(QStringLiteral("KelvoraPictures"), [&](QWidget *owner, const shell::WindowArgs &args) {
+            viewerEstate = args.estateId;
+            viewerOwner = owner;
+            return new QDialog(owner);
+        });
+        shell::Windows::setModalRunner([&](QDialog *) { shownModal = true; });
+        auto window = open(kind);
+        click(window.get(), "btnNext");
+        click(window.get(), "cmdResim");
+
+        QCOMPARE(viewerEstate, listings.second);
+        QCOMPARE(viewerOwner, &m_owner);
+        QVERIFY(shownModal);
+        QCOMPARE(text(window.get(), "lblEmlakNo"), QString::number(listings.second));
+    }
+
+    void showPictureWithoutViewerDoesNothing()
+    {
+        ServiceDoubles doubles;
+        ProgramFolder folder;
+        addTwoListings(folder, Kind::ForSale);
+        bool shownModal = false;
+        shell::Windows::setModalRunner([&](QDialog *) { shownModal = true; });
+        auto window = open(Kind::ForSale);
+        click(window.get(), "cmdResim");
+        QVERIFY(!shownModal);
+        QVERIFY(doubles.messages->isEmpty());
+        QVERIFY(window->isVisible());
+    }
+
+    void printPrintsTheWindow_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<bool>("printerFails");
+        QTest::newRow("for rent, printed") << Kind::ForRent << false;
+        QTest::newRow("for rent, printer fails") << Kind::ForRent << true;
+        QTest::newRow("for sale, printed") << Kind::ForSale << false;
+        QTest::newRow("for sale, printer fails") << Kind::ForSale << true;
+    }
+
+    void printPrintsTheWindow()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(bool, printerFails);
+        ServiceDoubles doubles;
+        doubles.printer->fail = printerFails;
+        ProgramFolder folder;
+        const Listings listings = addTwoListings(folder, kind);
+        auto window = open(kind);
+        click(window.get(), "btnNext");
+        click(window.get(), "cmdPrint");
+
+        if (printerFails) {
+            QCOMPARE(doubles.messages->shown.size(), 1);
+            QCOMPARE(doubles.messages->last().text, QStringLiteral("There is an error occured when printing!"));
+            QCOMPARE(doubles.messages->last().title, QStringLiteral("Print Error Occured"));
+            QCOMPARE(doubles.messages->last().buttons, shell::Buttons::Ok);
+        } else {
+            QCOMPARE(doubles.printer->printed.size(), 1);
+            QCOMPARE(doubles.printer->printed.first().size(), window->grab().toImage().size());
+            QVERIFY(doubles.messages->isEmpty());
+        }
+        QVERIFY(window->isVisible());
+        QCOMPARE(text(window.get(), "lblEmlakNo"), QString::number(listings.second));
+    }
+
+    void registeredUnderTheirWindowNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("firstAddress");
+        QTest::newRow("for rent") << "KelvoraForRent" << "1 Rent Road";
+        QTest::newRow("for sale") << "KelvoraForSale" << "1 Sale Road";
+    }
+
+    void registeredUnderTheirWindowNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, firstAddress);
+        ProgramFolder folder;
+        folder.addListing(estate(Kind::ForRent, QStringLiteral("1 Rent Road"), 100));
+        folder.addListing(estate(Kind::ForSale, QStringLiteral("1 Sale Road"), 100));
+        registerWindows();
+        QString opened;
+        QString address;
+        shell::Windows::setModalRunner([&](QDialog *dialog) {
+            opened = dialog->objectName();
+            address = text(dialog, "Label2");
+        });
+        QVERIFY(shell::Windows::open(name, &m_owner));
+        QCOMPARE(opened, name);
+        QCOMPARE(address, firstAddress);
+    }
+};
+
+KELVORA_TEST(ListingBrowserTest)
+#include "tst_ListingBrowser.moc"
