@@ -1,5 +1,7 @@
 #include "app/WindowList.h"
 
+#include "closing/DeleteRecord.h"
+#include "report/MonthlyReport.h"
 #include "shell/Windows.h"
 
 // Each subsystem's windows, under the names the main window opens them by:
@@ -8,4 +10,7 @@
 // viewer "KelvoraPictures" that the listing browsers open.
 void registerWindows()
 {
+    shell::Windows::add("DeleteRecord", [](QWidget *owner, const shell::WindowArgs &) { return new DeleteRecord(owner); });
+    shell::Windows::add("MonthlyReport",
+                        [](QWidget *owner, const shell::WindowArgs &) { return new MonthlyReport(owner); });
 }
