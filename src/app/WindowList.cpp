@@ -10,7 +10,8 @@
 // viewer "KelvoraPictures" that the listing browsers open.
 void registerWindows()
 {
-    shell::Windows::add("DeleteRecord", [](QWidget *owner, const shell::WindowArgs &) { return new DeleteRecord(owner); });
+    shell::Windows::add("DeleteRecord",
+                        [](QWidget *owner, const shell::WindowArgs &) { return new DeleteRecord(owner); });
     shell::Windows::add("MonthlyReport",
                         [](QWidget *owner, const shell::WindowArgs &) { return new MonthlyReport(owner); });
 }

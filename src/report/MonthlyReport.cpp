@@ -23,6 +23,14 @@ namespace {
 const QString SelectMonth = QStringLiteral("Select Month");
 const QString SelectYear = QStringLiteral("Select Year");
 
+// No item chosen, the box showing its first text from its beginning.
+void showFirstText(QComboBox *box, const QString &text)
+{
+    box->setCurrentIndex(-1);
+    box->setEditText(text);
+    box->lineEdit()->setCursorPosition(0);
+}
+
 } // namespace
 
 MonthlyReport::MonthlyReport(QWidget *owner)
@@ -43,11 +51,11 @@ QComboBox *MonthlyReport::choiceBox(const QString &name, const QString &firstTex
     box->setEditable(true);
     box->setInsertPolicy(QComboBox::NoInsert); // a typed text never joins the list
     box->setGeometry(twipRect(left, 720, 1455, 315));
+    box->setFont(Appearance::sansFont(8.25));
     QPalette palette = box->palette();
     palette.setColor(QPalette::Base, Qt::white);
     box->setPalette(palette);
-    box->setCurrentIndex(-1);
-    box->setEditText(firstText);
+    showFirstText(box, firstText);
     return box;
 }
 
@@ -69,8 +77,7 @@ void MonthlyReport::buildControls()
 
     m_month = choiceBox(QStringLiteral("cmbMonth"), SelectMonth, 120);
     m_month->insertItems(0, ReportMonths::listItems());
-    m_month->setCurrentIndex(-1);
-    m_month->setEditText(SelectMonth);
+    showFirstText(m_month, SelectMonth);
     m_year = choiceBox(QStringLiteral("cmbYear"), SelectYear, 1800);
 
     auto *ok = new QPushButton(QStringLiteral("OK"), frame);
@@ -94,8 +101,7 @@ void MonthlyReport::fillYearList()
     }
     for (int year : years)
         m_year->addItem(QString::number(year));
-    m_year->setCurrentIndex(-1);
-    m_year->setEditText(SelectYear);
+    showFirstText(m_year, SelectYear);
 }
 
 void MonthlyReport::createReport()

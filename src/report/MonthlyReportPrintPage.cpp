@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QIcon>
 #include <QLabel>
+#include <QScreen>
 #include <QToolButton>
 
 using namespace shell;
@@ -69,6 +70,16 @@ void growToText(QLabel *label)
         label->resize(label->width(), oneLine);
 }
 
+// A title longer than its place widens it evenly on both sides rather than being cut off.
+void widenAroundCentre(QLabel *label)
+{
+    const int needed = label->fontMetrics().horizontalAdvance(label->text()) + label->fontMetrics().averageCharWidth();
+    if (needed <= label->width())
+        return;
+    const int centre = label->geometry().center().x();
+    label->setGeometry(centre - needed / 2, label->y(), needed, label->height());
+}
+
 int yearNumber(const QString &yearText)
 {
     const QString text = yearText.trimmed();
@@ -116,6 +127,9 @@ MonthlyReportPrintPage::MonthlyReportPrintPage(const QString &monthText, const Q
     setWindowTitle(QStringLiteral("Monthly Report"));
     Appearance::paintBackground(this, Qt::white);
     resize(twips(11880), twips(9435));
+    // Without a window manager a window is not maximised; it then covers the screen.
+    if (QScreen *screen = owner ? owner->screen() : QGuiApplication::primaryScreen())
+        setGeometry(screen->availableGeometry());
     setWindowState(Qt::WindowMaximized);
     buildControls();
     build(monthText, yearText);
@@ -171,15 +185,18 @@ void MonthlyReportPrintPage::buildControls()
         b->setGeometry(twipRect(x, 0, 1215, 735));
         return b;
     };
-    m_print = button(QStringLiteral("cmdPrint"), QStringLiteral("&Print Report"), QStringLiteral(":/icons/Print.png"), 0);
-    m_close = button(QStringLiteral("cmdClose"), QStringLiteral("&Close"), QStringLiteral(":/icons/Close.png"), 1200);
+    m_print = button(QStringLiteral("cmdPrint"), QStringLiteral("&Print Report"), QStringLiteral(":/icons/Print.png"),
+                     0);
+    m_close = button(QStringLiteral("cmdClose"), QStringLiteral("&Close"), QStringLiteral(":/icons/Close.png"),
+                     1200);
     connect(m_print, &QToolButton::clicked, this, &MonthlyReportPrintPage::printReport);
     connect(m_close, &QToolButton::clicked, this, &MonthlyReportPrintPage::close);
 
     // The date and the title keep the system's window colour behind them.
     const QColor systemBackground = QGuiApplication::palette().color(QPalette::Window);
     m_date = addLabel(QStringLiteral("lblDate"), QString(), 9480, 120, 1575, 255, pageFont());
-    m_title = addLabel(QStringLiteral("lblTitle"), QString(), 2520, 600, 6615, 615, Appearance::sansFont(24, false, true));
+    m_title = addLabel(QStringLiteral("lblTitle"), QString(), 2520, 600, 6615, 615,
+                       Appearance::sansFont(24, false, true));
     m_title->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     Appearance::paintBackground(m_date, systemBackground);
     Appearance::paintBackground(m_title, systemBackground);
@@ -243,6 +260,7 @@ void MonthlyReportPrintPage::build(const QString &monthText, const QString &year
 {
     m_date->setText(Regional::shortDate(Regional::today()));
     m_title->setText(QStringLiteral("Real Estate ") + monthText + QStringLiteral(" Report"));
+    widenAroundCentre(m_title);
     m_summaryTotalText->setText(monthText + QStringLiteral(" Total:"));
     try {
         const int month = monthNumber(monthText);

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QToolButton>
 
+using shell::Appearance::twipRect;
 using shell::Appearance::twips;
 using store::Money;
 using testsupport::ProgramFolder;
@@ -190,7 +191,8 @@ private slots:
         QCOMPARE(text(page, QStringLiteral("lblSoldTextLine3(2)")), lines({"Boise"}));
         QCOMPARE(text(page, QStringLiteral("lblSoldTextLine3(3)")), lines({"Idaho"}));
         // Every column of a section has as many lines, so the lines of an entry stand side by side.
-        QCOMPARE(label(page, QStringLiteral("lblAddress"))->height(), label(page, QStringLiteral("lblPrice"))->height());
+        QCOMPARE(label(page, QStringLiteral("lblAddress"))->height(),
+                 label(page, QStringLiteral("lblPrice"))->height());
     }
 
     void titleAndSummaryCaptionKeepTheMonthText()
@@ -202,6 +204,12 @@ private slots:
         QCOMPARE(text(page, QStringLiteral("lblSummaryTotalText")), QStringLiteral("March  Total:"));
         QVERIFY(page.windowState() & Qt::WindowMaximized);
         QCOMPARE(page.palette().color(QPalette::Window), QColor(Qt::white));
+
+        // The longest title is shown whole, still centred where the title stands.
+        MonthlyReportPrintPage september(QStringLiteral("September"), QStringLiteral("2005"), nullptr);
+        const QLabel *title = label(september, QStringLiteral("lblTitle"));
+        QVERIFY(title->width() >= title->fontMetrics().horizontalAdvance(title->text()));
+        QVERIFY(qAbs(title->geometry().center().x() - twipRect(2520, 600, 6615, 615).center().x()) <= 1);
     }
 
     void manyEntriesPushTotalsAndSummaryDown()
@@ -277,7 +285,8 @@ private slots:
         QVERIFY2(message.contains(QLatin1String("\r\nError Source:")), qPrintable(message));
         QCOMPARE(doubles.messages->last().title, QStringLiteral("Kelvora"));
         // What was built before stays; nothing after it was filled or moved.
-        QCOMPARE(text(page, QStringLiteral("lblTitle")), QStringLiteral("Real Estate ") + month + QStringLiteral(" Report"));
+        QCOMPARE(text(page, QStringLiteral("lblTitle")),
+                 QStringLiteral("Real Estate ") + month + QStringLiteral(" Report"));
         QCOMPARE(text(page, QStringLiteral("lblDate")), QStringLiteral("4/9/2005"));
         QCOMPARE(text(page, QStringLiteral("lblDateSold")), QString());
         QCOMPARE(text(page, QStringLiteral("lblRentedTotal")), QString());
