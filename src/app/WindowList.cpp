@@ -1,6 +1,8 @@
 #include "app/WindowList.h"
 
 #include "browse/ListingBrowser.h"
+#include "closing/DeleteRecord.h"
+#include "report/MonthlyReport.h"
 #include "shell/Windows.h"
 
 // Each subsystem's windows, under the names the main window opens them by:
@@ -15,4 +17,8 @@ void registerWindows()
     shell::Windows::add("KelvoraForSale", [](QWidget *owner, const shell::WindowArgs &) {
         return ListingBrowser::forSale(owner);
     });
+    shell::Windows::add("DeleteRecord",
+                        [](QWidget *owner, const shell::WindowArgs &) { return new DeleteRecord(owner); });
+    shell::Windows::add("MonthlyReport",
+                        [](QWidget *owner, const shell::WindowArgs &) { return new MonthlyReport(owner); });
 }

@@ -1,0 +1,231 @@
+#include "closing/DeleteRecord.h"
+
+#include "shell/Appearance.h"
+#include "shell/Messages.h"
+#include "shell/Regional.h"
+#include "store/BoundBrowser.h"
+#include "store/ListingClosing.h"
+#include "store/PriceLookup.h"
+#include "store/StoreError.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace shell;
+
+namespace {
+
+const QString Question = QStringLiteral("Do you want to add this Real Estate to your monthly report?");
+const QString Archived =
+    QStringLiteral("The record is successfully added to monthly report and removed from the Real Estate list!");
+const QString Deleted = QStringLiteral("The record is successfully deleted from the Real Estate list!");
+const QString Canceled = QStringLiteral("Update is canceled!");
+const QString MessageTitle = QStringLiteral("Message");
+const QString DeletedTitle = QStringLiteral("Record Deleted");
+
+// The picture of cmdKayitSil: a "sold" sign hanging from its post.
+QIcon soldSignIcon()
+{
+    QPixmap pixmap(48, 48);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(110, 70, 30), 3));
+    p.drawLine(8, 46, 8, 4);
+    p.drawLine(8, 6, 42, 6);
+    p.setPen(QPen(Qt::darkGray, 1));
+    p.drawLine(16, 6, 16, 16);
+    p.drawLine(38, 6, 38, 16);
+    p.setPen(QPen(QColor(120, 0, 0), 1));
+    p.setBrush(QColor(210, 20, 20));
+    p.drawRoundedRect(QRectF(11, 16, 34, 18), 3, 3);
+    QFont font = Appearance::sansFont(7, true);
+    font.setPixelSize(10);
+    p.setFont(font);
+    p.setPen(Qt::white);
+    p.drawText(QRectF(11, 16, 34, 18), Qt::AlignCenter, QStringLiteral("SOLD"));
+    return QIcon(pixmap);
+}
+
+QGroupBox *frame(const QString &name, const QString &caption, QWidget *parent)
+{
+    auto *box = new QGroupBox(caption, parent);
+    box->setObjectName(name);
+    box->setFont(Appearance::captionFont());
+    return box;
+}
+
+} // namespace
+
+DeleteRecord::DeleteRecord(QWidget *owner)
+    : QDialog(owner)
+{
+    setObjectName(QStringLiteral("DeleteRecord"));
+    setWindowTitle(QStringLiteral("Sold or Rented Record"));
+    Appearance::useWindowBackground(this);
+    buildControls();
+    loadEstates();
+}
+
+QLabel *DeleteRecord::captionLabel(const QString &name, const QString &caption)
+{
+    auto *label = new QLabel(caption, this);
+    label->setObjectName(name);
+    Appearance::styleCaptionLabel(label);
+    return label;
+}
+
+QLabel *DeleteRecord::valueLabel(const QString &name)
+{
+    auto *label = new QLabel(this);
+    label->setObjectName(name);
+    label->setFont(Appearance::sansFont(8.25));
+    label->setMinimumWidth(Appearance::twips(1200));
+    return label;
+}
+
+QWidget *DeleteRecord::estateFrame()
+{
+    QGroupBox *box = frame(QStringLiteral("Frame4"), QStringLiteral("Real Estate Informartions"), this);
+    m_estateNo = valueLabel(QStringLiteral("lblEmlakNo"));
+    m_type = valueLabel(QStringLiteral("lblType"));
+    m_address = valueLabel(QStringLiteral("lblAdress"));
+    m_state = valueLabel(QStringLiteral("lblState(1)"));
+    m_city = valueLabel(QStringLiteral("lblCity(1)"));
+
+    auto *grid = new QGridLayout(box);
+    grid->setHorizontalSpacing(8);
+    grid->addWidget(captionLabel(QStringLiteral("Label12(1)"), QStringLiteral("Estate Id :")), 0, 0);
+    grid->addWidget(m_estateNo, 0, 1);
+    grid->addWidget(captionLabel(QStringLiteral("Label3"), QStringLiteral("Type:")), 0, 2);
+    grid->addWidget(m_type, 0, 3);
+    grid->addWidget(captionLabel(QStringLiteral("Label12(0)"), QStringLiteral("Address :")), 1, 0);
+    grid->addWidget(m_address, 1, 1, 1, 3);
+    grid->addWidget(captionLabel(QStringLiteral("Label13(0)"), QStringLiteral("State :")), 2, 0);
+    grid->addWidget(m_state, 2, 1);
+    grid->addWidget(captionLabel(QStringLiteral("Label5(1)"), QStringLiteral("City :")), 2, 2);
+    grid->addWidget(m_city, 2, 3);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
+    return box;
+}
+
+QWidget *DeleteRecord::conditionsFrame()
+{
+    QGroupBox *box = frame(QStringLiteral("Frame3"), QStringLiteral("Conditions"), this);
+    m_price = valueLabel(QStringLiteral("lblPrice"));
+    m_details = valueLabel(QStringLiteral("Label10"));
+    auto *grid = new QGridLayout(box);
+    grid->setHorizontalSpacing(8);
+    grid->addWidget(captionLabel(QStringLiteral("Label7"), QStringLiteral("Price :")), 0, 0);
+    grid->addWidget(m_price, 0, 1);
+    grid->addWidget(captionLabel(QStringLiteral("Label9"), QStringLiteral("Details :")), 1, 0);
+    grid->addWidget(m_details, 1, 1);
+    grid->setColumnStretch(1, 1);
+    return box;
+}
+
+void DeleteRecord::buildControls()
+{
+    m_browser = new store::BoundBrowser(QStringLiteral("EMLAKLISTESI"), QStringLiteral("Select Real Estate to delete"),
+                                        this);
+    m_browser->setRecordSource(QStringLiteral("EMLAK"));
+
+    m_soldButton = new QToolButton(this);
+    m_soldButton->setObjectName(QStringLiteral("cmdKayitSil"));
+    m_soldButton->setText(QStringLiteral("&Sold or Rented Record"));
+    m_soldButton->setIcon(soldSignIcon());
+    m_soldButton->setIconSize(QSize(48, 48));
+    m_soldButton->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    m_soldButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    m_soldButton->setMinimumWidth(Appearance::twips(2400));
+    connect(m_soldButton, &QToolButton::clicked, this, &DeleteRecord::closeShownEstate);
+
+    auto *left = new QVBoxLayout;
+    left->addWidget(estateFrame());
+    left->addWidget(conditionsFrame());
+    left->addWidget(m_browser);
+
+    auto *layout = new QHBoxLayout(this);
+    layout->addLayout(left, 1);
+    layout->addWidget(m_soldButton);
+    resize(Appearance::twips(8400), sizeHint().height());
+
+    m_browser->bindLabel(m_estateNo, QStringLiteral("EMLAK_ID"));
+    m_browser->bindLabel(m_type, QStringLiteral("EMLAKTIPI"));
+    m_browser->bindLabel(m_address, QStringLiteral("ADRES"));
+    m_browser->bindLabel(m_state, QStringLiteral("IL"));
+    m_browser->bindLabel(m_city, QStringLiteral("ILCE"));
+    m_browser->bindLabel(m_details, QStringLiteral("ACIKLAMA"));
+    connect(m_browser, &store::BoundBrowser::repositioned, this, &DeleteRecord::showPrice);
+}
+
+void DeleteRecord::loadEstates()
+{
+    try {
+        m_browser->refresh();
+    } catch (const store::StoreError &error) {
+        Messages::showError(error.message(), this);
+    }
+}
+
+void DeleteRecord::showPrice()
+{
+    // An estate without a price (or one that can no longer be read) shows no price; closing
+    // it reports what is wrong.
+    try {
+        m_price->setText(store::PriceLookup::priceText(m_browser->value(QStringLiteral("EMLAK_ID"))));
+    } catch (const store::StoreError &) {
+        m_price->clear();
+    }
+}
+
+void DeleteRecord::closeShownEstate()
+{
+    switch (Messages::show(Question, MessageTitle, Buttons::YesNoCancel, this)) {
+    case Answer::Yes:
+        if (!archiveAndRemoveShownEstate())
+            return;
+        Messages::show(Archived, MessageTitle, Buttons::Ok, this);
+        break;
+    case Answer::No:
+        if (!removeShownEstate())
+            return;
+        Messages::show(Deleted, DeletedTitle, Buttons::Ok, this);
+        break;
+    default:
+        Messages::show(Canceled, MessageTitle, Buttons::Ok, this);
+        break;
+    }
+    accept();
+}
+
+bool DeleteRecord::archiveAndRemoveShownEstate()
+{
+    try {
+        const qint64 estateId = m_browser->value(QStringLiteral("EMLAK_ID")).toLongLong();
+        store::ListingClosing::archiveAndRemove(estateId, Regional::today(),
+                                                {m_address->text(), m_type->text(), m_city->text(), m_state->text()});
+        return true;
+    } catch (const store::StoreError &error) {
+        Messages::showError(error.message(), this);
+        return false;
+    }
+}
+
+bool DeleteRecord::removeShownEstate()
+{
+    try {
+        store::ListingClosing::remove(m_browser->value(QStringLiteral("EMLAK_ID")).toLongLong());
+        return true;
+    } catch (const store::StoreError &error) {
+        Messages::showError(error.message(), this);
+        return false;
+    }
+}

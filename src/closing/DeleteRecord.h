@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QToolButton;
+
+namespace store {
+class BoundBrowser;
+}
+
+// "Sold or Rented Record": steps through the estates and closes the shown one, archiving
+// it as a report entry for the monthly report when the user says so.
+class DeleteRecord : public QDialog {
+    Q_OBJECT
+public:
+    explicit DeleteRecord(QWidget *owner);
+
+    // What cmdKayitSil does: asks, closes the shown estate as answered, tells the outcome
+    // and closes the window; a failure leaves everything as it was and the window open.
+    void closeShownEstate();
+
+private:
+    void buildControls();
+    QLabel *captionLabel(const QString &name, const QString &caption);
+    QLabel *valueLabel(const QString &name);
+    QWidget *estateFrame();
+    QWidget *conditionsFrame();
+    void loadEstates();
+    void showPrice();
+    bool archiveAndRemoveShownEstate();
+    bool removeShownEstate();
+
+    store::BoundBrowser *m_browser = nullptr;
+    QLabel *m_estateNo = nullptr;
+    QLabel *m_type = nullptr;
+    QLabel *m_address = nullptr;
+    QLabel *m_state = nullptr;
+    QLabel *m_city = nullptr;
+    QLabel *m_price = nullptr;
+    QLabel *m_details = nullptr;
+    QToolButton *m_soldButton = nullptr;
+};

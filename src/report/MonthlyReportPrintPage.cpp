@@ -1,0 +1,361 @@
+#include "report/MonthlyReportPrintPage.h"
+
+#include "report/ReportMonths.h"
+#include "shell/Appearance.h"
+#include "shell/Messages.h"
+#include "shell/Printing.h"
+#include "shell/Regional.h"
+#include "store/StoreError.h"
+
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHash>
+#include <QIcon>
+#include <QLabel>
+#include <QScreen>
+#include <QToolButton>
+
+using namespace shell;
+using Appearance::twipRect;
+using Appearance::twips;
+using store::Money;
+
+namespace {
+
+const QString ForRent = QStringLiteral("For Rent");
+const QString ForSale = QStringLiteral("For Sale");
+const QString NoAmount = QStringLiteral("$0");
+constexpr int TwipsPerPixel = 15;
+
+// A failure while the page is built, with the part of the program that raised it.
+struct BuildError {
+    QString message;
+    QString source;
+};
+
+const QString ProgramSource = QStringLiteral("Kelvora");
+const QString DatabaseSource = QStringLiteral("SQLite");
+
+QFont pageFont(bool bold = false, bool underline = false)
+{
+    QFont font = Appearance::sansFont(8.25, bold);
+    font.setUnderline(underline);
+    return font;
+}
+
+void setTextColour(QWidget *widget, const QColor &colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    widget->setPalette(palette);
+}
+
+int heightInTwips(const QWidget *widget)
+{
+    return widget->height() * TwipsPerPixel;
+}
+
+void placeAt(QWidget *widget, int yTwips)
+{
+    widget->move(widget->x(), twips(yTwips));
+}
+
+// A self-sizing label: as wide as its longest line and as high as its lines, one line
+// high when empty.
+void growToText(QLabel *label)
+{
+    label->adjustSize();
+    const int oneLine = label->fontMetrics().height();
+    if (label->height() < oneLine)
+        label->resize(label->width(), oneLine);
+}
+
+// A title longer than its place widens it evenly on both sides rather than being cut off.
+void widenAroundCentre(QLabel *label)
+{
+    const int needed = label->fontMetrics().horizontalAdvance(label->text()) + label->fontMetrics().averageCharWidth();
+    if (needed <= label->width())
+        return;
+    const int centre = label->geometry().center().x();
+    label->setGeometry(centre - needed / 2, label->y(), needed, label->height());
+}
+
+int yearNumber(const QString &yearText)
+{
+    const QString text = yearText.trimmed();
+    bool ok = false;
+    int year = text.toInt(&ok);
+    if (!ok)
+        year = Regional::locale().toInt(text, &ok);
+    if (!ok)
+        throw BuildError{QStringLiteral("Type mismatch: the year \"%1\" is not a number.").arg(yearText),
+                         ProgramSource};
+    return year;
+}
+
+int monthNumber(const QString &monthText)
+{
+    const std::optional<int> month = ReportMonths::monthNamed(monthText);
+    if (!month)
+        throw BuildError{QStringLiteral("\"%1\" is not the name of a month.").arg(monthText), ProgramSource};
+    return *month;
+}
+
+QList<store::ReportEntry> entriesFrom(const QString &type, int year, int month)
+{
+    try {
+        return store::ReportEntries::yearFrom(type, year, month);
+    } catch (const store::StoreError &error) {
+        throw BuildError{error.message(), DatabaseSource};
+    }
+}
+
+Money sum(Money a, Money b)
+{
+    const std::optional<Money> total = a.plus(b);
+    if (!total)
+        throw BuildError{QStringLiteral("Overflow"), ProgramSource};
+    return *total;
+}
+
+} // namespace
+
+MonthlyReportPrintPage::MonthlyReportPrintPage(const QString &monthText, const QString &yearText, QWidget *owner)
+    : QDialog(owner)
+{
+    setObjectName(QStringLiteral("MonthlyReportPrintPage"));
+    setWindowTitle(QStringLiteral("Monthly Report"));
+    Appearance::paintBackground(this, Qt::white);
+    resize(twips(11880), twips(9435));
+    // Without a window manager a window is not maximised; it then covers the screen.
+    if (QScreen *screen = owner ? owner->screen() : QGuiApplication::primaryScreen())
+        setGeometry(screen->availableGeometry());
+    setWindowState(Qt::WindowMaximized);
+    buildControls();
+    build(monthText, yearText);
+}
+
+QLabel *MonthlyReportPrintPage::addLabel(const QString &name, const QString &caption, int x, int y, int width,
+                                         int height, const QFont &font)
+{
+    auto *label = new QLabel(caption, this);
+    label->setObjectName(name);
+    label->setFont(font);
+    label->setGeometry(twipRect(x, y, width, height));
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return label;
+}
+
+QLabel *MonthlyReportPrintPage::addHeader(const QString &name, const QString &caption, int x, int y)
+{
+    static const QHash<int, int> widths{{240, 1095}, {1440, 3735}, {5520, 1215}, {7320, 975}, {9000, 1500}};
+    QLabel *label = addLabel(name, caption, x, y, widths.value(x), 255, pageFont(true));
+    setTextColour(label, Qt::black);
+    return label;
+}
+
+QLabel *MonthlyReportPrintPage::addColumn(const QString &name, int x, int y, bool black)
+{
+    QLabel *label = addLabel(name, QString(), x, y, 0, 0, pageFont());
+    if (black)
+        setTextColour(label, Qt::black);
+    growToText(label);
+    return label;
+}
+
+QFrame *MonthlyReportPrintPage::addLine(const QString &name, int x1, int x2, int y, int width)
+{
+    auto *line = new QFrame(this);
+    line->setObjectName(name);
+    line->setFrameShape(QFrame::NoFrame);
+    Appearance::paintBackground(line, Qt::black);
+    line->setGeometry(twips(x1), twips(y), twips(x2) - twips(x1), width);
+    return line;
+}
+
+void MonthlyReportPrintPage::buildControls()
+{
+    auto button = [this](const QString &name, const QString &caption, const QString &icon, int x) {
+        auto *b = new QToolButton(this);
+        b->setObjectName(name);
+        b->setText(caption);
+        b->setIcon(QIcon(icon));
+        b->setIconSize(QSize(22, 22));
+        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        b->setGeometry(twipRect(x, 0, 1215, 735));
+        return b;
+    };
+    m_print = button(QStringLiteral("cmdPrint"), QStringLiteral("&Print Report"), QStringLiteral(":/icons/Print.png"),
+                     0);
+    m_close = button(QStringLiteral("cmdClose"), QStringLiteral("&Close"), QStringLiteral(":/icons/Close.png"),
+                     1200);
+    connect(m_print, &QToolButton::clicked, this, &MonthlyReportPrintPage::printReport);
+    connect(m_close, &QToolButton::clicked, this, &MonthlyReportPrintPage::close);
+
+    // The date and the title keep the system's window colour behind them.
+    const QColor systemBackground = QGuiApplication::palette().color(QPalette::Window);
+    m_date = addLabel(QStringLiteral("lblDate"), QString(), 9480, 120, 1575, 255, pageFont());
+    m_title = addLabel(QStringLiteral("lblTitle"), QString(), 2520, 600, 6615, 615,
+                       Appearance::sansFont(24, false, true));
+    m_title->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    Appearance::paintBackground(m_date, systemBackground);
+    Appearance::paintBackground(m_title, systemBackground);
+
+    QLabel *rentedHeading = addLabel(QStringLiteral("Label3"), QStringLiteral("Rented Real Estate"), 240, 1320, 2055,
+                                     255, pageFont(true, true));
+    setTextColour(rentedHeading, Qt::red);
+    addHeader(QStringLiteral("Label5"), QStringLiteral("Date"), 240, 1680);
+    addHeader(QStringLiteral("Label67"), QStringLiteral("Address"), 1440, 1680);
+    addHeader(QStringLiteral("Label68"), QStringLiteral("City"), 5520, 1680);
+    addHeader(QStringLiteral("Label69"), QStringLiteral("State"), 7320, 1680);
+    addHeader(QStringLiteral("Label70"), QStringLiteral("Price"), 9000, 1680);
+    m_rented.columns = {addColumn(QStringLiteral("lblDateSold"), 240, 1800, true),
+                        addColumn(QStringLiteral("lblAddress"), 1440, 1800, false),
+                        addColumn(QStringLiteral("lblCity"), 5520, 1800, true),
+                        addColumn(QStringLiteral("lblState"), 7320, 1800, true),
+                        addColumn(QStringLiteral("lblPrice"), 9000, 1800, true)};
+
+    m_rentedTotalLine = addLine(QStringLiteral("lineRentedTotal"), 9000, 10740, 4680, 2);
+    m_rentedTotalText = addLabel(QStringLiteral("lblRentedTotalText"), QStringLiteral("Total:"), 8120, 4800, 855, 255,
+                                 pageFont(true));
+    m_rentedTotalText->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    m_rentedTotal = addLabel(QStringLiteral("lblRentedTotal"), QString(), 9000, 4800, 1815, 255, pageFont(true));
+    setTextColour(m_rentedTotal, Qt::blue);
+    m_rentSeparator = addLine(QStringLiteral("LineRentSeperator"), 240, 11040, 5280, 1);
+
+    m_soldHeading = addLabel(QStringLiteral("lblSoldTextLine1(0)"), QStringLiteral("Sold Real Estate"), 240, 5520, 2535,
+                             255, pageFont(true, true));
+    setTextColour(m_soldHeading, Qt::red);
+    m_soldHeaders = {addHeader(QStringLiteral("lblSoldTextLine2(1)"), QStringLiteral("Date"), 240, 5880),
+                     addHeader(QStringLiteral("lblSoldTextLine2(0)"), QStringLiteral("Address"), 1440, 5880),
+                     addHeader(QStringLiteral("lblSoldTextLine2(2)"), QStringLiteral("City"), 5520, 5880),
+                     addHeader(QStringLiteral("lblSoldTextLine2(3)"), QStringLiteral("State"), 7320, 5880),
+                     addHeader(QStringLiteral("lblSoldTextLine2(4)"), QStringLiteral("Price"), 9000, 5880)};
+    m_sold.columns = {addColumn(QStringLiteral("lblSoldTextLine3(0)"), 240, 6000, true),
+                      addColumn(QStringLiteral("lblSoldTextLine3(1)"), 1440, 6000, true),
+                      addColumn(QStringLiteral("lblSoldTextLine3(2)"), 5520, 6000, false),
+                      addColumn(QStringLiteral("lblSoldTextLine3(3)"), 7320, 6000, true),
+                      addColumn(QStringLiteral("lblSoldTextLine3(4)"), 9000, 6000, true)};
+
+    m_soldTotalLine = addLine(QStringLiteral("lineSoldTotal"), 9000, 10740, 7200, 2);
+    m_soldTotalText = addLabel(QStringLiteral("lblSoldTotalText"), QStringLiteral("Total:"), 8120, 7440, 855, 255,
+                               pageFont(true));
+    m_soldTotalText->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    m_soldTotal = addLabel(QStringLiteral("lblSoldTotal"), QString(), 9000, 7440, 1815, 255, pageFont(true));
+    setTextColour(m_soldTotal, Qt::blue);
+    m_soldSeparator = addLine(QStringLiteral("lineSoldSeperator"), 240, 11040, 8040, 1);
+
+    m_summary = addLabel(QStringLiteral("lblSummary"), QStringLiteral("Monthly Summary"), 240, 8160, 2295, 255,
+                         pageFont(true, true));
+    setTextColour(m_summary, Qt::red);
+    m_summaryTotalText = addLabel(QStringLiteral("lblSummaryTotalText"), QString(), 240, 8520, 1850, 255,
+                                  pageFont(true));
+    m_summaryTotal = addLabel(QStringLiteral("lblSummaryTotal"), QString(), 2200, 8520, 1815, 255, pageFont(true));
+    setTextColour(m_summaryTotal, Qt::blue);
+    m_summaryLine1 = addLine(QStringLiteral("STotLine1"), 2200, 3900, 9000, 2);
+    m_summaryLine2 = addLine(QStringLiteral("STotLine2"), 2200, 3900, 9120, 2);
+}
+
+void MonthlyReportPrintPage::build(const QString &monthText, const QString &yearText)
+{
+    m_date->setText(Regional::shortDate(Regional::today()));
+    m_title->setText(QStringLiteral("Real Estate ") + monthText + QStringLiteral(" Report"));
+    widenAroundCentre(m_title);
+    m_summaryTotalText->setText(monthText + QStringLiteral(" Total:"));
+    try {
+        const int month = monthNumber(monthText);
+        const int year = yearNumber(yearText);
+
+        const std::optional<Money> rented = fillSection(m_rented, entriesFrom(ForRent, year, month), year, month);
+        if (rented)
+            m_rentedTotal->setText(Regional::currencyText(*rented));
+        const int base = heightInTwips(m_rented.columns[4]) + 850;
+        placeSoldSection(base);
+
+        const std::optional<Money> sold = fillSection(m_sold, entriesFrom(ForSale, year, month), year, month);
+        if (sold)
+            m_soldTotal->setText(Regional::currencyText(*sold));
+        placeSummary(base + 2450 + heightInTwips(m_sold.columns[0]));
+
+        showTotals(rented, sold);
+    } catch (const BuildError &error) {
+        Messages::show(QStringLiteral("Error Description 1:") + error.message + QStringLiteral("\r\n")
+                           + QStringLiteral("Error Source:") + error.source,
+                       QString(), Buttons::Ok, this);
+    }
+}
+
+std::optional<Money> MonthlyReportPrintPage::fillSection(const Section &section,
+                                                         const QList<store::ReportEntry> &entries, int year, int month)
+{
+    if (entries.isEmpty())
+        return std::nullopt;
+    std::array<QStringList, 5> lines;
+    for (QStringList &column : lines)
+        column.append(QString()); // the first line of every column stays empty
+    Money total;
+    for (const store::ReportEntry &entry : entries) {
+        if (entry.dateRemoved.year() != year || entry.dateRemoved.month() != month)
+            continue;
+        lines[0].append(Regional::shortDate(entry.dateRemoved));
+        lines[1].append(entry.address);
+        lines[2].append(entry.city);
+        lines[3].append(entry.state);
+        lines[4].append(entry.price ? Regional::currencyText(*entry.price) : NoAmount);
+        if (entry.price)
+            total = sum(total, *entry.price);
+    }
+    for (int i = 0; i < 5; ++i) {
+        section.columns[i]->setText(lines[i].join(QLatin1Char('\n')));
+        growToText(section.columns[i]);
+    }
+    return total;
+}
+
+void MonthlyReportPrintPage::placeSoldSection(int base)
+{
+    placeAt(m_rentedTotalLine, base + 1400);
+    placeAt(m_rentedTotalText, base + 1550);
+    placeAt(m_rentedTotal, base + 1550);
+    placeAt(m_rentSeparator, base + 1850);
+    placeAt(m_soldHeading, base + 2000);
+    for (QLabel *header : m_soldHeaders)
+        placeAt(header, base + 2350);
+    for (QLabel *column : m_sold.columns)
+        placeAt(column, base + 2450);
+}
+
+void MonthlyReportPrintPage::placeSummary(int base2)
+{
+    placeAt(m_soldTotalLine, base2 + 200);
+    placeAt(m_soldTotalText, base2 + 400);
+    placeAt(m_soldTotal, base2 + 400);
+    const int separator = base2 + 700;
+    placeAt(m_soldSeparator, separator);
+    placeAt(m_summary, separator + 200);
+    placeAt(m_summaryTotalText, separator + 600);
+    placeAt(m_summaryTotal, separator + 600);
+    placeAt(m_summaryLine1, separator + 950);
+    placeAt(m_summaryLine2, separator + 1050);
+}
+
+// A section without any entry from the month on leaves its total empty; the rented total
+// then shows zero and the summary is the sold total alone (or stays empty).
+void MonthlyReportPrintPage::showTotals(std::optional<Money> rented, std::optional<Money> sold)
+{
+    if (!rented)
+        m_rentedTotal->setText(Regional::currencyText(Money()));
+    std::optional<Money> summary = rented;
+    if (sold)
+        summary = summary ? sum(*summary, *sold) : *sold;
+    if (summary)
+        m_summaryTotal->setText(Regional::currencyText(*summary));
+}
+
+void MonthlyReportPrintPage::printReport()
+{
+    m_print->hide();
+    m_close->hide();
+    if (Printing::printWidgetOrReport(this))
+        accept();
+}

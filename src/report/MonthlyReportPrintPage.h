@@ -1,0 +1,68 @@
+#pragma once
+
+#include "store/Money.h"
+#include "store/ReportEntries.h"
+
+#include <QDialog>
+#include <array>
+#include <optional>
+
+class QFrame;
+class QLabel;
+class QToolButton;
+
+// The printable page of one month's report entries: the estates rented, then the estates
+// sold, each with its total, and the month's summary. Built once when it is made.
+class MonthlyReportPrintPage : public QDialog {
+    Q_OBJECT
+public:
+    // `monthText` and `yearText` as the user chose or typed them ("March ", "2005").
+    MonthlyReportPrintPage(const QString &monthText, const QString &yearText, QWidget *owner);
+
+    // What cmdPrint does: hides both buttons, prints the page and closes it; when printing
+    // fails the page stays open, its buttons hidden.
+    void printReport();
+
+private:
+    struct Section {
+        std::array<QLabel *, 5> columns{}; // date, address, city, state, price
+    };
+
+    void buildControls();
+    QLabel *addLabel(const QString &name, const QString &caption, int x, int y, int width, int height,
+                     const QFont &font);
+    QLabel *addHeader(const QString &name, const QString &caption, int x, int y);
+    QLabel *addColumn(const QString &name, int x, int y, bool black);
+    QFrame *addLine(const QString &name, int x1, int x2, int y, int width);
+
+    void build(const QString &monthText, const QString &yearText);
+    // Lists the entries of the chosen month among `entries` in the section; the section's
+    // total, or nothing when there were no entries at all.
+    std::optional<store::Money> fillSection(const Section &section, const QList<store::ReportEntry> &entries,
+                                            int year, int month);
+    void placeSoldSection(int base);
+    void placeSummary(int base2);
+    void showTotals(std::optional<store::Money> rented, std::optional<store::Money> sold);
+
+    QToolButton *m_print = nullptr;
+    QToolButton *m_close = nullptr;
+    QLabel *m_date = nullptr;
+    QLabel *m_title = nullptr;
+    Section m_rented;
+    Section m_sold;
+    QFrame *m_rentedTotalLine = nullptr;
+    QLabel *m_rentedTotalText = nullptr;
+    QLabel *m_rentedTotal = nullptr;
+    QFrame *m_rentSeparator = nullptr;
+    QLabel *m_soldHeading = nullptr;
+    std::array<QLabel *, 5> m_soldHeaders{};
+    QFrame *m_soldTotalLine = nullptr;
+    QLabel *m_soldTotalText = nullptr;
+    QLabel *m_soldTotal = nullptr;
+    QFrame *m_soldSeparator = nullptr;
+    QLabel *m_summary = nullptr;
+    QLabel *m_summaryTotalText = nullptr;
+    QLabel *m_summaryTotal = nullptr;
+    QFrame *m_summaryLine1 = nullptr;
+    QFrame *m_summaryLine2 = nullptr;
+};

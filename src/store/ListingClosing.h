@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+namespace store {
+
+// What the closing window shows of the estate it closes; a report entry keeps these texts.
+struct ShownEstate {
+    QString address; // ADRES
+    QString type;    // EMLAKTIPI
+    QString city;    // ILCE
+    QString state;   // IL
+};
+
+// Closing a sold or rented listing: the estate, its link row and its customer go, in one
+// transaction together with the report entry when there is one. A failure throws StoreError
+// and leaves the file as it was. Picture records stay.
+class ListingClosing {
+public:
+    // Writes a report entry dated `date` with the shown texts and the estate's exact price,
+    // then removes the estate.
+    static void archiveAndRemove(qint64 estateId, const QDate &date, const ShownEstate &shown);
+    // Removes the estate without a report entry.
+    static void remove(qint64 estateId);
+
+private:
+    static void removeInPendingTransaction(qint64 estateId);
+};
+
+} // namespace store

@@ -1,0 +1,292 @@
+#include "Doubles.h"
+#include "ProgramFolder.h"
+#include "TestRegistry.h"
+
+#include "app/WindowList.h"
+#include "closing/DeleteRecord.h"
+#include "shell/Regional.h"
+#include "shell/Windows.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QTest>
+#include <QToolButton>
+
+using shell::Answer;
+using shell::Buttons;
+using store::Money;
+using testsupport::CustomerRow;
+using testsupport::EstateRow;
+using testsupport::ProgramFolder;
+using testsupport::ServiceDoubles;
+
+namespace {
+
+const QString Question = QStringLiteral("Do you want to add this Real Estate to your monthly report?");
+
+// Everything the closing may touch, as the file holds it.
+QList<QList<QVariantList>> allRows(ProgramFolder &folder)
+{
+    return {folder.rows(QStringLiteral("SELECT * FROM EMLAK ORDER BY EMLAK_ID")),
+            folder.rows(QStringLiteral("SELECT rowid, * FROM MUSTERI_EMLAK ORDER BY rowid")),
+            folder.rows(QStringLiteral("SELECT * FROM MUSTERI ORDER BY MUSTERI_ID")),
+            folder.rows(QStringLiteral("SELECT * FROM RESIM ORDER BY ID")),
+            folder.rows(QStringLiteral("SELECT rowid, * FROM REPORT ORDER BY rowid"))};
+}
+
+QString labelText(const QWidget &window, const char *name)
+{
+    const auto *label = window.findChild<QLabel *>(QString::fromLatin1(name));
+    return label ? label->text() : QStringLiteral("<no %1>").arg(QString::fromLatin1(name));
+}
+
+void pressSoldOrRented(DeleteRecord &window)
+{
+    auto *button = window.findChild<QToolButton *>(QStringLiteral("cmdKayitSil"));
+    QVERIFY(button);
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+} // namespace
+
+class DeleteRecordTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        shell::Regional::setToday(QDate(2005, 3, 15));
+    }
+    void cleanupTestCase() { shell::Regional::setToday(QDate()); }
+
+    void showsTheFirstEstateWithItsPrice()
+    {
+        ProgramFolder folder;
+        const qint64 first = folder.addListing({.type = QStringLiteral("For Rent"),
+                                                .address = QStringLiteral("7 Bay Road"),
+                                                .state = QStringLiteral("Ohio"),
+                                                .city = QStringLiteral("Dayton"),
+                                                .price = Money::fromTenThousandths(15001234).toColumn(),
+                                                .details = QStringLiteral("Garden")});
+        folder.addListing({.price = Money::fromUnits(250000).toColumn()});
+        DeleteRecord window(nullptr);
+        QCOMPARE(window.windowTitle(), QStringLiteral("Sold or Rented Record"));
+        QCOMPARE(labelText(window, "lblEmlakNo"), QString::number(first));
+        QCOMPARE(labelText(window, "lblType"), QStringLiteral("For Rent"));
+        QCOMPARE(labelText(window, "lblAdress"), QStringLiteral("7 Bay Road"));
+        QCOMPARE(labelText(window, "lblState(1)"), QStringLiteral("Ohio"));
+        QCOMPARE(labelText(window, "lblCity(1)"), QStringLiteral("Dayton"));
+        QCOMPARE(labelText(window, "Label10"), QStringLiteral("Garden"));
+        QCOMPARE(labelText(window, "lblPrice"), QStringLiteral("$1,500.12"));
+        QCOMPARE(labelText(window, "EMLAKLISTESI"), QStringLiteral("<no EMLAKLISTESI>")); // the bar is no label
+        QCOMPARE(window.findChild<QLabel *>(QStringLiteral("lblCaption"))->text(),
+                 QStringLiteral("Select Real Estate to delete"));
+
+        QTest::mouseClick(window.findChild<QWidget *>(QStringLiteral("btnNext")), Qt::LeftButton);
+        QCOMPARE(labelText(window, "lblPrice"), QStringLiteral("$250,000.00"));
+        QCOMPARE(labelText(window, "lblType"), QStringLiteral("For Sale"));
+    }
+
+    void closingFollowsTheAnswer_data()
+    {
+        QTest::addColumn<Answer>("answer");
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<QList<QVariantList>>("report");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("title");
+
+        // The shown texts; the price as its exact amount, not the rounded text the label shows.
+        const QList<QVariantList> entry{{QStringLiteral("2005-03-15"), QStringLiteral("7 Bay Road"),
+                                         QStringLiteral("For Rent"), QStringLiteral("Dayton"), QString(),
+                                         qint64(15001234)}};
+        QTest::newRow("yes: archived and removed")
+            << Answer::Yes << true << entry
+            << QStringLiteral(
+                   "The record is successfully added to monthly report and removed from the Real Estate list!")
+            << QStringLiteral("Message");
+        QTest::newRow("no: removed without an entry")
+            << Answer::No << true << QList<QVariantList>{}
+            << QStringLiteral("The record is successfully deleted from the Real Estate list!")
+            << QStringLiteral("Record Deleted");
+        QTest::newRow("cancel: nothing written") << Answer::Cancel << false << QList<QVariantList>{}
+                                                 << QStringLiteral("Update is canceled!") << QStringLiteral("Message");
+    }
+
+    void closingFollowsTheAnswer()
+    {
+        QFETCH(Answer, answer);
+        QFETCH(bool, closed);
+        QFETCH(QList<QVariantList>, report);
+        QFETCH(QString, message);
+        QFETCH(QString, title);
+
+        ProgramFolder folder;
+        const qint64 shown = folder.addListing({.type = QStringLiteral("For Rent"),
+                                                .address = QStringLiteral("7 Bay Road"),
+                                                .state = QString(),
+                                                .city = QStringLiteral("Dayton"),
+                                                .price = Money::fromTenThousandths(15001234).toColumn()},
+                                               {.firstName = QStringLiteral("Ann")});
+        const qint64 other = folder.addListing({}, {.firstName = QStringLiteral("Bob")});
+        folder.addPictureRecord(shown, QStringLiteral("bay.jpg"));
+        QFile picture(QDir(folder.picturesFolder()).filePath(QStringLiteral("bay.jpg")));
+        QVERIFY(picture.open(QIODevice::WriteOnly));
+        picture.write("picture");
+        picture.close();
+        const auto before = allRows(folder);
+
+        ServiceDoubles doubles;
+        doubles.messages->answers = {answer};
+        DeleteRecord window(nullptr);
+        window.show();
+        pressSoldOrRented(window);
+
+        QCOMPARE(doubles.messages->shown.size(), 2);
+        QCOMPARE(doubles.messages->shown[0].text, Question);
+        QCOMPARE(doubles.messages->shown[0].title, QStringLiteral("Message"));
+        QCOMPARE(doubles.messages->shown[0].buttons, Buttons::YesNoCancel);
+        QCOMPARE(doubles.messages->shown[1].text, message);
+        QCOMPARE(doubles.messages->shown[1].title, title);
+        QCOMPARE(doubles.messages->shown[1].buttons, Buttons::Ok);
+        QVERIFY(!window.isVisible());
+
+        QCOMPARE(folder.rows(QStringLiteral("SELECT DateRemoved, Address, Type, City, State, Price FROM REPORT")),
+                 report);
+        if (!closed) {
+            QCOMPARE(allRows(folder), before);
+            return;
+        }
+        QCOMPARE(folder.rows(QStringLiteral("SELECT EMLAK_ID FROM EMLAK")), (QList<QVariantList>{{other}}));
+        QCOMPARE(folder.rows(QStringLiteral("SELECT EMLAK_ID FROM MUSTERI_EMLAK")), (QList<QVariantList>{{other}}));
+        QCOMPARE(folder.rows(QStringLiteral("SELECT ISIM FROM MUSTERI")),
+                 (QList<QVariantList>{{QStringLiteral("Bob")}}));
+        QCOMPARE(folder.rows(QStringLiteral("SELECT EMLAK_ID, RESIM FROM RESIM")),
+                 (QList<QVariantList>{{shown, QStringLiteral("bay.jpg")}}));
+        QVERIFY(QFile::exists(picture.fileName()));
+    }
+
+    void closesTheEstateTheBarShows()
+    {
+        ProgramFolder folder;
+        const qint64 first = folder.addListing({.address = QStringLiteral("First")});
+        folder.addListing({.address = QStringLiteral("Second"), .price = Money::fromUnits(99).toColumn()});
+        ServiceDoubles doubles;
+        doubles.messages->answers = {Answer::Yes};
+        DeleteRecord window(nullptr);
+        window.show();
+        QTest::mouseClick(window.findChild<QWidget *>(QStringLiteral("btnLast")), Qt::LeftButton);
+        pressSoldOrRented(window);
+        QCOMPARE(folder.rows(QStringLiteral("SELECT EMLAK_ID FROM EMLAK")), (QList<QVariantList>{{first}}));
+        QCOMPARE(folder.rows(QStringLiteral("SELECT Address, Price FROM REPORT")),
+                 (QList<QVariantList>{{QStringLiteral("Second"), Money::fromUnits(99).tenThousandths()}}));
+    }
+
+    // A failure at the last deletion (the customer) undoes the entry and the deletions before it.
+    void failureLeavesEverythingAsItWas_data()
+    {
+        QTest::addColumn<Answer>("answer");
+        QTest::newRow("yes") << Answer::Yes;
+        QTest::newRow("no") << Answer::No;
+    }
+
+    void failureLeavesEverythingAsItWas()
+    {
+        QFETCH(Answer, answer);
+        ProgramFolder folder;
+        const qint64 shown = folder.addListing();
+        folder.addListing();
+        folder.addReportEntry(QDate(2005, 1, 2), QStringLiteral("For Sale"), Money::fromUnits(5));
+        folder.exec(QStringLiteral(
+            "CREATE TRIGGER refuse BEFORE DELETE ON MUSTERI BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        const auto before = allRows(folder);
+
+        ServiceDoubles doubles;
+        doubles.messages->answers = {answer};
+        DeleteRecord window(nullptr);
+        window.show();
+        pressSoldOrRented(window);
+
+        QCOMPARE(doubles.messages->shown.size(), 2);
+        QCOMPARE(doubles.messages->last().text, QStringLiteral("Error Description: refused"));
+        QCOMPARE(doubles.messages->last().title, QStringLiteral("Error"));
+        QCOMPARE(allRows(folder), before);
+        QVERIFY(window.isVisible());
+        QCOMPARE(labelText(window, "lblEmlakNo"), QString::number(shown));
+
+        // Once the refusal is lifted the same window closes the same estate.
+        folder.exec(QStringLiteral("DROP TRIGGER refuse"));
+        doubles.messages->answers = {answer};
+        pressSoldOrRented(window);
+        QVERIFY(!window.isVisible());
+        QCOMPARE(folder.scalar(QStringLiteral("SELECT count(*) FROM EMLAK WHERE EMLAK_ID = ?"), {shown}).toInt(), 0);
+    }
+
+    void estateWithoutLinkRowIsClosed()
+    {
+        ProgramFolder folder;
+        folder.addCustomer({.firstName = QStringLiteral("Nobody's")});
+        folder.addEstate({.address = QStringLiteral("Lone House")});
+        ServiceDoubles doubles;
+        doubles.messages->answers = {Answer::Yes};
+        DeleteRecord window(nullptr);
+        window.show();
+        pressSoldOrRented(window);
+
+        QCOMPARE(doubles.messages->last().title, QStringLiteral("Message"));
+        QVERIFY(!window.isVisible());
+        QCOMPARE(folder.count(QStringLiteral("EMLAK")), 0);
+        QCOMPARE(folder.count(QStringLiteral("MUSTERI")), 1);
+        QCOMPARE(folder.rows(QStringLiteral("SELECT Address FROM REPORT")),
+                 (QList<QVariantList>{{QStringLiteral("Lone House")}}));
+    }
+
+    // The program never links two estates to one customer; should a file do so, closing one
+    // estate leaves the customer to the other.
+    void customerOfAnotherEstateStays()
+    {
+        ProgramFolder folder;
+        const qint64 customer = folder.addCustomer();
+        const qint64 first = folder.addEstate();
+        const qint64 second = folder.addEstate();
+        folder.exec(QStringLiteral("INSERT INTO MUSTERI_EMLAK (EMLAK_ID, MUSTERI_ID) VALUES (?, ?), (?, ?)"),
+                    {first, customer, second, customer});
+        ServiceDoubles doubles;
+        doubles.messages->answers = {Answer::No};
+        DeleteRecord window(nullptr);
+        pressSoldOrRented(window);
+        QCOMPARE(folder.rows(QStringLiteral("SELECT EMLAK_ID, MUSTERI_ID FROM MUSTERI_EMLAK")),
+                 (QList<QVariantList>{{second, customer}}));
+        QCOMPARE(folder.count(QStringLiteral("MUSTERI")), 1);
+    }
+
+    void estateWithoutPriceArchivesNoAmount()
+    {
+        ProgramFolder folder;
+        folder.addListing({.price = QVariant()});
+        ServiceDoubles doubles;
+        doubles.messages->answers = {Answer::Yes};
+        DeleteRecord window(nullptr);
+        QCOMPARE(labelText(window, "lblPrice"), QString());
+        pressSoldOrRented(window);
+        QCOMPARE(folder.count(QStringLiteral("EMLAK")), 0);
+        QVERIFY(folder.scalar(QStringLiteral("SELECT Price FROM REPORT")).isNull());
+    }
+
+    void opensFromTheWindowList()
+    {
+        ProgramFolder folder;
+        folder.addListing();
+        registerWindows();
+        QDialog *opened = nullptr;
+        shell::Windows::setModalRunner([&](QDialog *d) { opened = d; });
+        QVERIFY(shell::Windows::open(QStringLiteral("DeleteRecord"), nullptr));
+        shell::Windows::setModalRunner({});
+        shell::Windows::clear();
+        QVERIFY(opened);
+        QCOMPARE(opened->objectName(), QStringLiteral("DeleteRecord"));
+    }
+};
+
+KELVORA_TEST(DeleteRecordTest)
+#include "tst_DeleteRecord.moc"

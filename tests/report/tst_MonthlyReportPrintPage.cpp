@@ -1,0 +1,345 @@
+#include "Doubles.h"
+#include "ProgramFolder.h"
+#include "TestRegistry.h"
+
+#include "report/MonthlyReportPrintPage.h"
+#include "shell/Appearance.h"
+#include "shell/Regional.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QTest>
+#include <QToolButton>
+
+using shell::Appearance::twipRect;
+using shell::Appearance::twips;
+using store::Money;
+using testsupport::ProgramFolder;
+using testsupport::ServiceDoubles;
+
+namespace {
+
+struct Entry {
+    QDate date;
+    QString type;
+    QVariant price; // ten-thousandths; a NULL variant is no price
+    QString address = QStringLiteral("1 Report Way");
+};
+
+const QString Rent = QStringLiteral("For Rent");
+const QString Sale = QStringLiteral("For Sale");
+
+QVariant cents(qint64 amount)
+{
+    return Money::fromTenThousandths(amount * 100).toColumn();
+}
+
+void addEntries(ProgramFolder &folder, const QList<Entry> &entries)
+{
+    for (const Entry &e : entries) {
+        folder.exec(QStringLiteral("INSERT INTO REPORT (DateRemoved, Address, Type, City, State, Price) "
+                                   "VALUES (?, ?, ?, 'Dallas', 'Texas', ?)"),
+                    {e.date.toString(Qt::ISODate), e.address, e.type, e.price});
+    }
+}
+
+QLabel *label(const QWidget &page, const QString &name)
+{
+    auto *found = page.findChild<QLabel *>(name);
+    if (!found)
+        qFatal("no label %s", qPrintable(name));
+    return found;
+}
+
+QString text(const QWidget &page, const QString &name)
+{
+    return label(page, name)->text();
+}
+
+QWidget *control(const QWidget &page, const QString &name)
+{
+    auto *found = page.findChild<QWidget *>(name);
+    if (!found)
+        qFatal("no control %s", qPrintable(name));
+    return found;
+}
+
+int top(const QWidget &page, const QString &name)
+{
+    return control(page, name)->y();
+}
+
+int bottom(const QWidget &page, const QString &name)
+{
+    const QWidget *w = control(page, name);
+    return w->y() + w->height();
+}
+
+// The column texts as lines: the first line of a filled column is empty.
+QString lines(const QStringList &values)
+{
+    return values.isEmpty() ? QString() : (QStringList{QString()} + values).join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Entry)
+
+class MonthlyReportPrintPageTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        shell::Regional::setToday(QDate(2005, 4, 9));
+    }
+    void cleanupTestCase() { shell::Regional::setToday(QDate()); }
+
+    void pageShowsTheMonth_data()
+    {
+        QTest::addColumn<QList<Entry>>("entries");
+        QTest::addColumn<QString>("month");
+        QTest::addColumn<QString>("year");
+        QTest::addColumn<QString>("rentedDates");
+        QTest::addColumn<QString>("rentedPrices");
+        QTest::addColumn<QString>("soldDates");
+        QTest::addColumn<QString>("soldPrices");
+        QTest::addColumn<QString>("rentedTotal");
+        QTest::addColumn<QString>("soldTotal");
+        QTest::addColumn<QString>("summary");
+
+        QTest::newRow("no entries in the month")
+            << QList<Entry>{{QDate(2004, 3, 10), Rent, cents(70000)}, {QDate(2006, 3, 2), Sale, cents(90000)}}
+            << "March " << "2005" << "" << "" << "" << "" << "$0.00" << "" << "";
+        QTest::newRow("same year, other months")
+            << QList<Entry>{{QDate(2005, 6, 1), Rent, cents(70000)}, {QDate(2006, 2, 28), Sale, cents(90000)}}
+            << "March " << "2005" << "" << "" << "" << "" << "$0.00" << "$0.00" << "$0.00";
+        QTest::newRow("sold only")
+            << QList<Entry>{{QDate(2005, 3, 20), Sale, cents(25050)}, {QDate(2005, 3, 2), Sale, cents(10000000)}}
+            << "March " << "2005" << "" << "" << lines({"3/2/2005", "3/20/2005"})
+            << lines({"$100,000.00", "$250.50"}) << "$0.00" << "$100,250.50" << "$100,250.50";
+        QTest::newRow("cents add exactly")
+            << QList<Entry>{{QDate(2005, 3, 1), Rent, cents(250)},
+                            {QDate(2005, 3, 31), Rent, cents(250)},
+                            {QDate(2005, 3, 5), Sale, cents(350)}}
+            << "March " << "2005" << lines({"3/1/2005", "3/31/2005"}) << lines({"$2.50", "$2.50"})
+            << lines({"3/5/2005"}) << lines({"$3.50"}) << "$5.00" << "$3.50" << "$8.50";
+        QTest::newRow("first day of the next year's month left out")
+            << QList<Entry>{{QDate(2005, 3, 31), Rent, cents(1000)}, {QDate(2006, 3, 1), Rent, cents(2000)},
+                            {QDate(2005, 2, 28), Rent, cents(4000)}}
+            << "March " << "2005" << lines({"3/31/2005"}) << lines({"$10.00"}) << "" << "" << "$10.00" << ""
+            << "$10.00";
+        QTest::newRow("beyond 32 bits")
+            << QList<Entry>{{QDate(2005, 3, 1), Rent, cents(200000000000)},
+                            {QDate(2005, 3, 2), Rent, cents(200000000000)},
+                            {QDate(2005, 3, 3), Sale, cents(101)}}
+            << "March " << "2005" << lines({"3/1/2005", "3/2/2005"})
+            << lines({"$2,000,000,000.00", "$2,000,000,000.00"}) << lines({"3/3/2005"}) << lines({"$1.01"})
+            << "$4,000,000,000.00" << "$1.01" << "$4,000,000,001.01";
+        QTest::newRow("entry without a price")
+            << QList<Entry>{{QDate(2005, 12, 24), Sale, QVariant()}, {QDate(2005, 12, 25), Sale, cents(500)}}
+            << "December" << "2005" << "" << "" << lines({"12/24/2005", "12/25/2005"}) << lines({"$0", "$5.00"})
+            << "$0.00" << "$5.00" << "$5.00";
+        QTest::newRow("typed month and year")
+            << QList<Entry>{{QDate(2005, 5, 5), Rent, cents(100)}} << " may" << " 2005 " << lines({"5/5/2005"})
+            << lines({"$1.00"}) << "" << "" << "$1.00" << "" << "$1.00";
+        QTest::newRow("year without entries") << QList<Entry>{{QDate(2005, 5, 5), Rent, cents(100)}} << "May "
+                                              << "1999" << "" << "" << "" << "" << "$0.00" << "" << "";
+        QTest::newRow("last year a date can have")
+            << QList<Entry>{{QDate(9999, 12, 31), Sale, cents(300)}} << "December" << "9999" << "" << ""
+            << lines({"12/31/9999"}) << lines({"$3.00"}) << "$0.00" << "$3.00" << "$3.00";
+    }
+
+    void pageShowsTheMonth()
+    {
+        QFETCH(QList<Entry>, entries);
+        QFETCH(QString, month);
+        QFETCH(QString, year);
+
+        ProgramFolder folder;
+        addEntries(folder, entries);
+        ServiceDoubles doubles;
+        MonthlyReportPrintPage page(month, year, nullptr);
+
+        QVERIFY2(doubles.messages->isEmpty(), qPrintable(doubles.messages->isEmpty() ? QString()
+                                                                                      : doubles.messages->last().text));
+        QTEST(text(page, QStringLiteral("lblDateSold")), "rentedDates");
+        QTEST(text(page, QStringLiteral("lblPrice")), "rentedPrices");
+        QTEST(text(page, QStringLiteral("lblSoldTextLine3(0)")), "soldDates");
+        QTEST(text(page, QStringLiteral("lblSoldTextLine3(4)")), "soldPrices");
+        QTEST(text(page, QStringLiteral("lblRentedTotal")), "rentedTotal");
+        QTEST(text(page, QStringLiteral("lblSoldTotal")), "soldTotal");
+        QTEST(text(page, QStringLiteral("lblSummaryTotal")), "summary");
+        QCOMPARE(text(page, QStringLiteral("lblDate")), QStringLiteral("4/9/2005"));
+    }
+
+    void columnsListEveryValueOfAnEntry()
+    {
+        ProgramFolder folder;
+        folder.addReportEntry(QDate(2005, 3, 9), Rent, Money::fromUnits(800), QStringLiteral("5 Hill St"),
+                              QStringLiteral("Austin"), QStringLiteral("Texas"));
+        folder.addReportEntry(QDate(2005, 3, 2), Rent, Money::fromUnits(600), QStringLiteral("2 Lake Rd"),
+                              QStringLiteral("Reno"), QStringLiteral("Nevada"));
+        folder.addReportEntry(QDate(2005, 3, 4), Sale, Money::fromUnits(90000), QStringLiteral("9 Elm Ave"),
+                              QStringLiteral("Boise"), QStringLiteral("Idaho"));
+        MonthlyReportPrintPage page(QStringLiteral("March "), QStringLiteral("2005"), nullptr);
+
+        QCOMPARE(text(page, QStringLiteral("lblAddress")), lines({"2 Lake Rd", "5 Hill St"}));
+        QCOMPARE(text(page, QStringLiteral("lblCity")), lines({"Reno", "Austin"}));
+        QCOMPARE(text(page, QStringLiteral("lblState")), lines({"Nevada", "Texas"}));
+        QCOMPARE(text(page, QStringLiteral("lblSoldTextLine3(1)")), lines({"9 Elm Ave"}));
+        QCOMPARE(text(page, QStringLiteral("lblSoldTextLine3(2)")), lines({"Boise"}));
+        QCOMPARE(text(page, QStringLiteral("lblSoldTextLine3(3)")), lines({"Idaho"}));
+        // Every column of a section has as many lines, so the lines of an entry stand side by side.
+        QCOMPARE(label(page, QStringLiteral("lblAddress"))->height(),
+                 label(page, QStringLiteral("lblPrice"))->height());
+    }
+
+    void titleAndSummaryCaptionKeepTheMonthText()
+    {
+        ProgramFolder folder;
+        MonthlyReportPrintPage page(QStringLiteral("March "), QStringLiteral("2005"), nullptr);
+        QCOMPARE(page.windowTitle(), QStringLiteral("Monthly Report"));
+        QCOMPARE(text(page, QStringLiteral("lblTitle")), QStringLiteral("Real Estate March  Report"));
+        QCOMPARE(text(page, QStringLiteral("lblSummaryTotalText")), QStringLiteral("March  Total:"));
+        QVERIFY(page.windowState() & Qt::WindowMaximized);
+        QCOMPARE(page.palette().color(QPalette::Window), QColor(Qt::white));
+
+        // The longest title is shown whole, still centred where the title stands.
+        MonthlyReportPrintPage september(QStringLiteral("September"), QStringLiteral("2005"), nullptr);
+        const QLabel *title = label(september, QStringLiteral("lblTitle"));
+        QVERIFY(title->width() >= title->fontMetrics().horizontalAdvance(title->text()));
+        QVERIFY(qAbs(title->geometry().center().x() - twipRect(2520, 600, 6615, 615).center().x()) <= 1);
+    }
+
+    void manyEntriesPushTotalsAndSummaryDown()
+    {
+        ProgramFolder folder;
+        QList<Entry> few{{QDate(2005, 3, 1), Rent, cents(100)}, {QDate(2005, 3, 1), Sale, cents(100)}};
+        addEntries(folder, few);
+        MonthlyReportPrintPage short_(QStringLiteral("March "), QStringLiteral("2005"), nullptr);
+
+        QList<Entry> more;
+        for (int day = 1; day <= 20; ++day)
+            more += {{QDate(2005, 3, day), Rent, cents(day * 100)}, {QDate(2005, 3, day), Sale, cents(day * 100)}};
+        addEntries(folder, more);
+        MonthlyReportPrintPage long_(QStringLiteral("March "), QStringLiteral("2005"), nullptr);
+        QCOMPARE(text(long_, QStringLiteral("lblRentedTotal")), QStringLiteral("$211.00"));
+
+        const int lineHeight = label(short_, QStringLiteral("lblPrice"))->fontMetrics().lineSpacing();
+        const int rentedGrowth = label(long_, QStringLiteral("lblPrice"))->height()
+                                 - label(short_, QStringLiteral("lblPrice"))->height();
+        QVERIFY(qAbs(rentedGrowth - 20 * lineHeight) <= 20);
+        QVERIFY(qAbs(top(long_, QStringLiteral("lineRentedTotal")) - top(short_, QStringLiteral("lineRentedTotal"))
+                     - rentedGrowth) <= 1);
+        QVERIFY(qAbs(top(long_, QStringLiteral("STotLine2")) - top(short_, QStringLiteral("STotLine2"))
+                     - 2 * rentedGrowth) <= 2);
+
+        for (const MonthlyReportPrintPage *page : {&short_, &long_}) {
+            const int base = label(*page, QStringLiteral("lblPrice"))->height() * 15 + 850;
+            QCOMPARE(top(*page, QStringLiteral("lineRentedTotal")), twips(base + 1400));
+            QCOMPARE(top(*page, QStringLiteral("lblRentedTotal")), twips(base + 1550));
+            QCOMPARE(top(*page, QStringLiteral("lblRentedTotalText")), twips(base + 1550));
+            QCOMPARE(top(*page, QStringLiteral("LineRentSeperator")), twips(base + 1850));
+            QCOMPARE(top(*page, QStringLiteral("lblSoldTextLine1(0)")), twips(base + 2000));
+            QCOMPARE(top(*page, QStringLiteral("lblSoldTextLine2(3)")), twips(base + 2350));
+            QCOMPARE(top(*page, QStringLiteral("lblSoldTextLine3(4)")), twips(base + 2450));
+            const int base2 = base + 2450 + label(*page, QStringLiteral("lblSoldTextLine3(0)"))->height() * 15;
+            QCOMPARE(top(*page, QStringLiteral("lineSoldTotal")), twips(base2 + 200));
+            QCOMPARE(top(*page, QStringLiteral("lblSoldTotal")), twips(base2 + 400));
+            const int separator = base2 + 700;
+            QCOMPARE(top(*page, QStringLiteral("lineSoldSeperator")), twips(separator));
+            QCOMPARE(top(*page, QStringLiteral("lblSummary")), twips(separator + 200));
+            QCOMPARE(top(*page, QStringLiteral("lblSummaryTotal")), twips(separator + 600));
+            QCOMPARE(top(*page, QStringLiteral("lblSummaryTotalText")), twips(separator + 600));
+            QCOMPARE(top(*page, QStringLiteral("STotLine1")), twips(separator + 950));
+            QCOMPARE(top(*page, QStringLiteral("STotLine2")), twips(separator + 1050));
+            // Nothing placed below a section overlaps it.
+            QVERIFY(bottom(*page, QStringLiteral("lblPrice")) < top(*page, QStringLiteral("lineRentedTotal")));
+            QVERIFY(bottom(*page, QStringLiteral("lblSoldTextLine3(4)")) < top(*page, QStringLiteral("lineSoldTotal")));
+        }
+    }
+
+    void unreadableChoiceShowsTheErrorFormAndOpens_data()
+    {
+        QTest::addColumn<QString>("month");
+        QTest::addColumn<QString>("year");
+        QTest::newRow("no month") << "Marsch" << "2005";
+        QTest::newRow("empty month") << "" << "2005";
+        QTest::newRow("year no number") << "March " << "20O5";
+        QTest::newRow("empty year") << "March " << "";
+    }
+
+    void unreadableChoiceShowsTheErrorFormAndOpens()
+    {
+        QFETCH(QString, month);
+        QFETCH(QString, year);
+        ProgramFolder folder;
+        folder.addReportEntry(QDate(2005, 3, 1), Rent, Money::fromUnits(10));
+        ServiceDoubles doubles;
+        MonthlyReportPrintPage page(month, year, nullptr);
+
+        QCOMPARE(doubles.messages->shown.size(), 1);
+        const QString message = doubles.messages->last().text;
+        QVERIFY2(message.startsWith(QLatin1String("Error Description 1:")), qPrintable(message));
+        QVERIFY2(message.contains(QLatin1String("\r\nError Source:")), qPrintable(message));
+        QCOMPARE(doubles.messages->last().title, QStringLiteral("Kelvora"));
+        // What was built before stays; nothing after it was filled or moved.
+        QCOMPARE(text(page, QStringLiteral("lblTitle")),
+                 QStringLiteral("Real Estate ") + month + QStringLiteral(" Report"));
+        QCOMPARE(text(page, QStringLiteral("lblDate")), QStringLiteral("4/9/2005"));
+        QCOMPARE(text(page, QStringLiteral("lblDateSold")), QString());
+        QCOMPARE(text(page, QStringLiteral("lblRentedTotal")), QString());
+        QCOMPARE(text(page, QStringLiteral("lblSummaryTotal")), QString());
+        QCOMPARE(top(page, QStringLiteral("lineRentedTotal")), twips(4680));
+        QCOMPARE(top(page, QStringLiteral("STotLine2")), twips(9120));
+    }
+
+    void printHidesTheButtonsPrintsAndCloses()
+    {
+        ProgramFolder folder;
+        folder.addReportEntry(QDate(2005, 3, 1), Rent, Money::fromUnits(10));
+        ServiceDoubles doubles;
+        MonthlyReportPrintPage page(QStringLiteral("March "), QStringLiteral("2005"), nullptr);
+        page.show();
+        QTest::mouseClick(control(page, QStringLiteral("cmdPrint")), Qt::LeftButton);
+
+        QCOMPARE(doubles.printer->printed.size(), 1);
+        QCOMPARE(doubles.printer->printed.first().size(), page.grab().toImage().size());
+        QVERIFY(doubles.messages->isEmpty());
+        QVERIFY(!page.isVisible());
+        QVERIFY(control(page, QStringLiteral("cmdPrint"))->isHidden());
+        QVERIFY(control(page, QStringLiteral("cmdClose"))->isHidden());
+    }
+
+    void printFailureKeepsThePageOpen()
+    {
+        ProgramFolder folder;
+        ServiceDoubles doubles;
+        doubles.printer->fail = true;
+        MonthlyReportPrintPage page(QStringLiteral("March "), QStringLiteral("2005"), nullptr);
+        page.show();
+        QTest::mouseClick(control(page, QStringLiteral("cmdPrint")), Qt::LeftButton);
+
+        QCOMPARE(doubles.messages->shown.size(), 1);
+        QCOMPARE(doubles.messages->last().text, QStringLiteral("There is an error occured when printing!"));
+        QCOMPARE(doubles.messages->last().title, QStringLiteral("Print Error Occured"));
+        QVERIFY(page.isVisible());
+        QVERIFY(control(page, QStringLiteral("cmdPrint"))->isHidden());
+        QVERIFY(control(page, QStringLiteral("cmdClose"))->isHidden());
+    }
+
+    void closeButtonCloses()
+    {
+        ProgramFolder folder;
+        ServiceDoubles doubles;
+        MonthlyReportPrintPage page(QStringLiteral("March "), QStringLiteral("2005"), nullptr);
+        page.show();
+        QTest::mouseClick(control(page, QStringLiteral("cmdClose")), Qt::LeftButton);
+        QVERIFY(!page.isVisible());
+        QVERIFY(doubles.printer->printed.isEmpty());
+    }
+};
+
+KELVORA_TEST(MonthlyReportPrintPageTest)
+#include "tst_MonthlyReportPrintPage.moc"
