@@ -88,6 +88,8 @@ PicturesFolder::Kept PicturesFolder::keep(const QString &sourceFile)
     if (!copy.open())
         throw Failure(QStringLiteral("Cannot write into %1: %2").arg(shown(path()), copy.errorString()));
     copyContent(input, copy);
+    // A temporary file is private to its owner; the picture gets the permissions of its source.
+    copy.setPermissions(input.permissions());
 
     for (int number = 1; number <= MostNamesTried; ++number) {
         const QString name = candidateName(source.fileName(), number);

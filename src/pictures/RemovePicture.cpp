@@ -24,6 +24,7 @@ RemovePicture::RemovePicture(QWidget *owner)
     setWindowTitle(QStringLiteral("Remove Picture"));
     Appearance::useWindowBackground(this);
     setFont(Appearance::sansFont(8.25));
+    setMinimumWidth(Appearance::twips(5500));
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(buildEstateFrame());

@@ -219,6 +219,11 @@ void UploadPicture::buildPictureFrame(QWidget *pictureFrame)
             [this](int index) { chooseVolume(m_volumes->itemData(index).toString()); });
     connect(m_folderList->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &UploadPicture::followFolderList);
+    // The folders above the chosen one load in the background; keep the chosen one in sight.
+    connect(m_folderModel, &QFileSystemModel::directoryLoaded, this, [this](const QString &loaded) {
+        if (QDir::cleanPath(loaded) == QFileInfo(m_folder).absolutePath())
+            m_folderList->scrollTo(m_folderList->currentIndex(), QAbstractItemView::PositionAtCenter);
+    });
     connect(m_fileList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &UploadPicture::showChosenFile);
 }
@@ -288,7 +293,7 @@ void UploadPicture::chooseFolder(const QString &folder)
     const QModelIndex inList = m_oneVolume->mapFromSource(m_folderModel->index(path));
     if (m_folderList->currentIndex() != inList) {
         m_folderList->setCurrentIndex(inList);
-        m_folderList->scrollTo(inList);
+        m_folderList->scrollTo(inList, QAbstractItemView::PositionAtCenter);
     }
     m_path->setText(QDir::toNativeSeparators(path));
     m_fileList->clearSelection();

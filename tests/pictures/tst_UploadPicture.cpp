@@ -86,7 +86,9 @@ private slots:
         QCOMPARE(records[0][0].toLongLong(), second);
         QCOMPARE(records[0][1].toString(), QStringLiteral("house1.jpg"));
         QCOMPARE(picturefiles::entries(folder.picturesFolder()), QStringList{QStringLiteral("house1.jpg")});
-        QCOMPARE(picturefiles::bytes(folder.picturesFolder() + QStringLiteral("/house1.jpg")), picturefiles::bytes(picture));
+        const QString kept = folder.picturesFolder() + QStringLiteral("/house1.jpg");
+        QCOMPARE(picturefiles::bytes(kept), picturefiles::bytes(picture));
+        QCOMPARE(QFileInfo(kept).permissions(), QFileInfo(picture).permissions());
         QCOMPARE(finished.size(), 1);
         QCOMPARE(window.result(), int(QDialog::Accepted));
     }
