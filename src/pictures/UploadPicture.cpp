@@ -44,6 +44,14 @@ public:
         invalidateFilter();
     }
 
+    static bool isAtOrBelow(const QString &path, const QString &folder)
+    {
+        if (path == folder)
+            return true;
+        const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+        return path.startsWith(prefix);
+    }
+
 protected:
     bool filterAcceptsRow(int row, const QModelIndex &parent) const override
     {
@@ -53,14 +61,6 @@ protected:
     }
 
 private:
-    static bool isAtOrBelow(const QString &path, const QString &folder)
-    {
-        if (path == folder)
-            return true;
-        const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
-        return path.startsWith(prefix);
-    }
-
     QString m_root;
 };
 
@@ -251,7 +251,7 @@ void UploadPicture::fillVolumeList()
         return a.rootPath() < b.rootPath();
     });
     for (const QStorageInfo &volume : volumes) {
-        if (!volume.isValid() || m_volumes->findData(volume.rootPath()) >= 0)
+        if (!volume.isValid() || !QFileInfo(volume.rootPath()).isDir() || m_volumes->findData(volume.rootPath()) >= 0)
             continue;
         const QString name = volume.name();
         m_volumes->addItem(name.isEmpty() ? volume.rootPath() : QStringLiteral("%1 [%2]").arg(volume.rootPath(), name),
@@ -287,9 +287,9 @@ void UploadPicture::chooseFolder(const QString &folder)
     if (path == m_folder)
         return;
     m_folder = path;
-    const QString volume = QStorageInfo(path).rootPath();
-    if (!volume.isEmpty() && volume != m_volume)
-        showVolumeInList(volume);
+    // A folder outside the shown volume (volumes mounted below it belong to its folders).
+    if (m_volume.isEmpty() || !pictures::OneVolumeFolders::isAtOrBelow(path, m_volume))
+        showVolumeInList(QStorageInfo(path).rootPath());
     const QModelIndex inList = m_oneVolume->mapFromSource(m_folderModel->index(path));
     if (m_folderList->currentIndex() != inList) {
         m_folderList->setCurrentIndex(inList);

@@ -8,6 +8,8 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFileSystemModel>
+#include <QSortFilterProxyModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -275,6 +277,30 @@ private slots:
         QCOMPARE(path->text(), QStringLiteral("/"));
         QCOMPARE(window.folder(), QStringLiteral("/"));
         QVERIFY(window.selectedFileName().isEmpty());
+    }
+
+    void folderListDrivesPathBoxAndFileList()
+    {
+        ProgramFolder folder;
+        ServiceDoubles doubles;
+        folder.addListing();
+        QTemporaryDir source;
+        picturefiles::write(source.filePath(QStringLiteral("inner/house1.png")), {40, 30}, Qt::red);
+        UploadPicture window(nullptr);
+        window.chooseVolume(QStringLiteral("/"));
+        auto *folders = window.findChild<QTreeView *>(QStringLiteral("DirResim"));
+        auto *shown = qobject_cast<QSortFilterProxyModel *>(folders->model());
+        auto *fileSystem = qobject_cast<QFileSystemModel *>(shown->sourceModel());
+        const QString inner = source.filePath(QStringLiteral("inner"));
+
+        folders->setCurrentIndex(shown->mapFromSource(fileSystem->index(inner)));
+
+        QCOMPARE(window.folder(), inner);
+        QCOMPARE(window.findChild<QLineEdit *>(QStringLiteral("txtResimAdi"))->text(), inner);
+        QCOMPARE(window.volume(), QStringLiteral("/")); // volumes mounted below the root stay its folders
+        auto *files = window.findChild<QListView *>(QStringLiteral("FileResim"));
+        QTRY_COMPARE(files->model()->rowCount(files->rootIndex()), 1);
+        QCOMPARE(files->model()->index(0, 0, files->rootIndex()).data().toString(), QStringLiteral("house1.png"));
     }
 
     void unavailableVolumeLeavesListsWhereTheyWere()
