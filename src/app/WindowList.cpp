@@ -3,6 +3,9 @@
 #include "browse/ListingBrowser.h"
 #include "closing/DeleteRecord.h"
 #include "report/MonthlyReport.h"
+#include "pictures/KelvoraPictures.h"
+#include "pictures/RemovePicture.h"
+#include "pictures/UploadPicture.h"
 #include "shell/Windows.h"
 
 // Each subsystem's windows, under the names the main window opens them by:
@@ -21,4 +24,10 @@ void registerWindows()
                         [](QWidget *owner, const shell::WindowArgs &) { return new DeleteRecord(owner); });
     shell::Windows::add("MonthlyReport",
                         [](QWidget *owner, const shell::WindowArgs &) { return new MonthlyReport(owner); });
+    using shell::WindowArgs;
+    shell::Windows::add("UploadPicture", [](QWidget *owner, const WindowArgs &) { return new UploadPicture(owner); });
+    shell::Windows::add("RemovePicture", [](QWidget *owner, const WindowArgs &) { return new RemovePicture(owner); });
+    shell::Windows::add("KelvoraPictures", [](QWidget *owner, const WindowArgs &args) {
+        return new KelvoraPictures(args.estateId, owner);
+    });
 }

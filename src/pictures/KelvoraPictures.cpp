@@ -1,0 +1,94 @@
+#include "pictures/KelvoraPictures.h"
+
+#include "pictures/Controls.h"
+#include "pictures/PicturesFolder.h"
+#include "pictures/PrintPage.h"
+#include "shell/Appearance.h"
+#include "shell/Messages.h"
+#include "store/PictureRecords.h"
+#include "store/StoreError.h"
+
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
+#include <QListWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace shell;
+
+KelvoraPictures::KelvoraPictures(qint64 estateId, QWidget *owner)
+    : QDialog(owner)
+    , m_estateId(estateId)
+{
+    setObjectName(QStringLiteral("KelvoraPictures"));
+    setWindowTitle(QStringLiteral("Real Estate Pictures"));
+    Appearance::useWindowBackground(this);
+    setFont(Appearance::sansFont(8.25));
+
+    m_list = new QListWidget(this);
+    m_list->setObjectName(QStringLiteral("lstResim"));
+    m_list->setSortingEnabled(false);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setFixedWidth(Appearance::twips(2415));
+
+    m_print = pictures::commandButton(QStringLiteral("cmdDuzenle"), QStringLiteral("&Print"),
+                                      QStringLiteral(":/icons/Print.png"), this);
+
+    m_picture = pictures::namedLabel(QStringLiteral("imgKelvora"), QString(), this);
+    m_picture->setFixedSize(Appearance::twips(9000), Appearance::twips(7500));
+    m_picture->setScaledContents(true);
+
+    auto *left = new QVBoxLayout;
+    left->addWidget(m_list, 1);
+    left->addWidget(m_print, 0, Qt::AlignHCenter);
+    auto *layout = new QHBoxLayout(this);
+    layout->addLayout(left);
+    layout->addWidget(m_picture, 0, Qt::AlignTop);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(m_list, &QListWidget::itemSelectionChanged, this, &KelvoraPictures::showSelectedPicture);
+    connect(m_print, &QToolButton::clicked, this, &KelvoraPictures::printSelected);
+
+    fillPictureList();
+}
+
+void KelvoraPictures::fillPictureList()
+{
+    m_list->clear();
+    try {
+        m_list->addItems(store::PictureRecords::namesOf(m_estateId));
+    } catch (const store::StoreError &error) {
+        Messages::showError(error.message(), this);
+    }
+}
+
+void KelvoraPictures::showSelectedPicture()
+{
+    const QList<QListWidgetItem *> selected = m_list->selectedItems();
+    if (selected.isEmpty())
+        return;
+    QImage picture;
+    if (!picture.load(PicturesFolder::filePath(selected.first()->text()))) {
+        Messages::show(QStringLiteral("The picture is missing!"), QStringLiteral("Warning!"), Buttons::Ok, this);
+        return;
+    }
+    m_picture->setPixmap(QPixmap::fromImage(
+        picture.scaled(m_picture->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+}
+
+void KelvoraPictures::printSelected()
+{
+    if (m_list->count() == 0) {
+        Messages::show(QStringLiteral("You dont have any pictures to print. Please upload pictures!"),
+                       QStringLiteral("Warning!"), Buttons::Ok, this);
+        reject();
+        return;
+    }
+    const QList<QListWidgetItem *> selected = m_list->selectedItems();
+    if (selected.isEmpty()) {
+        Messages::show(QStringLiteral("Please Select a Picture"), QStringLiteral("Message"), Buttons::Ok, this);
+        return;
+    }
+    PrintPage::open(selected.first()->text(), parentWidget());
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QListWidget;
+class QToolButton;
+
+// "Real Estate Pictures": the names of one estate's pictures; the one selected is shown
+// stretched over the picture area, and Print opens it on a print page of its own.
+class KelvoraPictures : public QDialog {
+    Q_OBJECT
+public:
+    KelvoraPictures(qint64 estateId, QWidget *owner);
+
+    qint64 estateId() const { return m_estateId; }
+
+    // The Print button.
+    void printSelected();
+
+private:
+    void fillPictureList();
+    void showSelectedPicture();
+
+    qint64 m_estateId = 0;
+    QListWidget *m_list = nullptr;
+    QToolButton *m_print = nullptr;
+    QLabel *m_picture = nullptr;
+};

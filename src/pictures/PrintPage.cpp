@@ -1,0 +1,52 @@
+#include "pictures/PrintPage.h"
+
+#include "pictures/PicturesFolder.h"
+#include "shell/Appearance.h"
+#include "shell/Messages.h"
+#include "shell/Printing.h"
+#include "shell/Windows.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+
+using namespace shell;
+
+PrintPage::PrintPage(const QString &pictureName, QWidget *owner)
+    : QDialog(owner)
+{
+    setObjectName(QStringLiteral("PrintPage"));
+    setWindowTitle(QStringLiteral("Kelvora"));
+    Appearance::paintBackground(this, Qt::white);
+
+    m_box = new QLabel(this);
+    m_box->setObjectName(QStringLiteral("picEmlakResim"));
+    m_box->setGeometry(Appearance::twipRect(120, 720, 10665, 10155));
+    m_box->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_box->setFrameShape(QFrame::NoFrame);
+
+    if (m_image.load(PicturesFolder::filePath(pictureName)))
+        m_box->setPixmap(QPixmap::fromImage(m_image)); // a label cuts its picture at its own edges
+
+    // The page is printed before it is shown, so it takes its maximised size now.
+    const QScreen *screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+    if (screen)
+        resize(screen->availableGeometry().size());
+    setWindowState(Qt::WindowMaximized);
+}
+
+bool PrintPage::printPage()
+{
+    return Printing::printWidgetOrReport(this);
+}
+
+void PrintPage::open(const QString &pictureName, QWidget *owner)
+{
+    PrintPage page(pictureName, owner);
+    if (!page.hasPicture()) {
+        Messages::show(QStringLiteral("The picture is missing!"), QStringLiteral("Warning!"), Buttons::Ok, owner);
+        return;
+    }
+    page.printPage();
+    Windows::runModal(&page);
+}

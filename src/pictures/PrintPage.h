@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QDialog>
+#include <QImage>
+
+class QLabel;
+
+// A white page, shown maximised, with one picture at its own size in the top left of the
+// picture box, cut off at the box's edges. Opening it prints it once; it stays until the
+// user closes it.
+class PrintPage : public QDialog {
+    Q_OBJECT
+public:
+    PrintPage(const QString &pictureName, QWidget *owner);
+
+    // Opens the page for the picture of the Pictures folder: prints it, then shows it until
+    // closed. A picture that cannot be loaded is reported and neither printed nor shown.
+    static void open(const QString &pictureName, QWidget *owner);
+
+    bool hasPicture() const { return !m_image.isNull(); }
+    // Prints the page's image as it will be shown; reports a failure.
+    bool printPage();
+
+private:
+    QImage m_image;
+    QLabel *m_box = nullptr;
+};

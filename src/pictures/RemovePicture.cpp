@@ -1,0 +1,138 @@
+#include "pictures/RemovePicture.h"
+
+#include "pictures/Controls.h"
+#include "shell/Appearance.h"
+#include "shell/Messages.h"
+#include "store/BoundBrowser.h"
+#include "store/PictureRecords.h"
+#include "store/StoreError.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace shell;
+using namespace pictures;
+
+RemovePicture::RemovePicture(QWidget *owner)
+    : QDialog(owner)
+{
+    setObjectName(QStringLiteral("RemovePicture"));
+    setWindowTitle(QStringLiteral("Remove Picture"));
+    Appearance::useWindowBackground(this);
+    setFont(Appearance::sansFont(8.25));
+    setMinimumWidth(Appearance::twips(5500));
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(buildEstateFrame());
+    layout->addWidget(buildPictureFrame(), 1);
+    layout->addWidget(buildBrowserFrame());
+
+    connect(m_browser, &store::BoundBrowser::repositioned, this, &RemovePicture::fillPictureList);
+    connect(m_remove, &QToolButton::clicked, this, &RemovePicture::removeSelected);
+    connect(m_close, &QToolButton::clicked, this, &RemovePicture::reject);
+
+    try {
+        m_browser->refresh();
+    } catch (const store::StoreError &error) {
+        Messages::showError(error.message(), this);
+    }
+}
+
+QWidget *RemovePicture::buildEstateFrame()
+{
+    QGroupBox *estateFrame = frame(QStringLiteral("Frame4"), QStringLiteral("Real Estate Informations"), this);
+    auto *estateId = namedLabel(QStringLiteral("lblEmlakNo"), QString(), estateFrame);
+    auto *type = namedLabel(QStringLiteral("lblType"), QString(), estateFrame);
+    auto *address = namedLabel(QStringLiteral("Label2"), QString(), estateFrame);
+    auto *state = namedLabel(QStringLiteral("Label4(1)"), QString(), estateFrame);
+    auto *city = namedLabel(QStringLiteral("Label6(1)"), QString(), estateFrame);
+
+    auto *grid = new QGridLayout(estateFrame);
+    grid->addWidget(captionLabel(QStringLiteral("Label12(1)"), QStringLiteral("Estate Id :"), estateFrame), 0, 0);
+    grid->addWidget(estateId, 0, 1);
+    grid->addWidget(captionLabel(QStringLiteral("Label3"), QStringLiteral("Type:"), estateFrame), 0, 2);
+    grid->addWidget(type, 0, 3);
+    grid->addWidget(captionLabel(QStringLiteral("Label12(0)"), QStringLiteral("Address :"), estateFrame), 1, 0);
+    grid->addWidget(address, 1, 1, 1, 3);
+    grid->addWidget(captionLabel(QStringLiteral("Label13(0)"), QStringLiteral("State :"), estateFrame), 2, 0);
+    grid->addWidget(state, 2, 1);
+    grid->addWidget(captionLabel(QStringLiteral("Label5(1)"), QStringLiteral("City :"), estateFrame), 2, 2);
+    grid->addWidget(city, 2, 3);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
+    useNormalFont(estateFrame);
+
+    m_browser = new store::BoundBrowser(QStringLiteral("EMLAKLISTESI"), QStringLiteral("Select the Real Estate"), this);
+    m_browser->setRecordSource(QStringLiteral("EMLAK"));
+    m_browser->bindLabel(estateId, QStringLiteral("EMLAK_ID"));
+    m_browser->bindLabel(type, QStringLiteral("EMLAKTIPI"));
+    m_browser->bindLabel(address, QStringLiteral("ADRES"));
+    m_browser->bindLabel(state, QStringLiteral("IL"));
+    m_browser->bindLabel(city, QStringLiteral("ILCE"));
+    return estateFrame;
+}
+
+QWidget *RemovePicture::buildPictureFrame()
+{
+    QGroupBox *pictureFrame =
+        frame(QStringLiteral("frmRemovePicture"), QStringLiteral("Select the Picture to remove"), this);
+    m_list = new QListWidget(pictureFrame);
+    m_list->setObjectName(QStringLiteral("lstRemovePicture"));
+    m_list->setSortingEnabled(false);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    auto *layout = new QVBoxLayout(pictureFrame);
+    layout->addWidget(m_list);
+    useNormalFont(pictureFrame);
+    return pictureFrame;
+}
+
+QWidget *RemovePicture::buildBrowserFrame()
+{
+    QGroupBox *bottom = frame(QStringLiteral("Frame1"), QString(), this);
+    m_browser->setParent(bottom);
+    m_remove = commandButton(QStringLiteral("cmdRemove"), QStringLiteral("&Remove"), QStringLiteral(":/icons/Remove.png"),
+                             bottom);
+    m_close = commandButton(QStringLiteral("cmdClose"), QStringLiteral("&Close"), QStringLiteral(":/icons/Close.png"),
+                            bottom);
+    auto *grid = new QGridLayout(bottom);
+    grid->addWidget(m_browser, 0, 0, 1, 3);
+    grid->addWidget(m_remove, 1, 0, Qt::AlignLeft);
+    grid->addWidget(m_close, 1, 2, Qt::AlignRight);
+    grid->setColumnStretch(1, 1);
+    useNormalFont(bottom);
+    return bottom;
+}
+
+void RemovePicture::fillPictureList()
+{
+    m_list->clear();
+    if (m_browser->isEmpty())
+        return;
+    try {
+        m_list->addItems(store::PictureRecords::namesOf(m_browser->value(QStringLiteral("EMLAK_ID")).toLongLong()));
+    } catch (const store::StoreError &error) {
+        Messages::showError(error.message(), this);
+    }
+}
+
+void RemovePicture::removeSelected()
+{
+    const QList<QListWidgetItem *> selected = m_list->selectedItems();
+    if (selected.isEmpty()) {
+        Messages::show(QStringLiteral("Please select a picture!"), QStringLiteral("Warning!"), Buttons::Ok, this);
+        return;
+    }
+    try {
+        store::PictureRecords::removeOne(m_browser->value(QStringLiteral("EMLAK_ID")).toLongLong(),
+                                         selected.first()->text());
+    } catch (const store::StoreError &error) {
+        Messages::showError(error.message(), this);
+        return;
+    }
+    Messages::show(QStringLiteral("Picture is successfully removed!"), QStringLiteral("Success"), Buttons::Ok, this);
+    fillPictureList();
+}

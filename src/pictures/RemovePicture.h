@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QDialog>
+
+class QListWidget;
+class QToolButton;
+namespace store { class BoundBrowser; }
+
+// "Remove Picture": the browser steps through the estates, the list shows the shown
+// estate's picture names, and Remove detaches the selected one from that estate. The
+// picture files stay in the Pictures folder.
+class RemovePicture : public QDialog {
+    Q_OBJECT
+public:
+    explicit RemovePicture(QWidget *owner);
+
+    // The Remove button: deletes one record of the selected name of the shown estate.
+    void removeSelected();
+
+private:
+    QWidget *buildEstateFrame();
+    QWidget *buildPictureFrame();
+    QWidget *buildBrowserFrame();
+    void fillPictureList();
+
+    store::BoundBrowser *m_browser = nullptr;
+    QListWidget *m_list = nullptr;
+    QToolButton *m_remove = nullptr;
+    QToolButton *m_close = nullptr;
+};

@@ -1,0 +1,369 @@
+#include "pictures/UploadPicture.h"
+
+#include "pictures/Controls.h"
+#include "pictures/PicturesFolder.h"
+#include "shell/Appearance.h"
+#include "shell/Messages.h"
+#include "store/BoundBrowser.h"
+#include "store/PictureRecords.h"
+#include "store/StoreError.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QSortFilterProxyModel>
+#include <QStorageInfo>
+#include <QToolButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+#include <algorithm>
+
+using namespace shell;
+using namespace pictures;
+
+namespace pictures {
+
+// The folders of one volume: the volume's root with everything below it, and the folders
+// on the way down to it (whose other folders belong to other volumes or to none).
+class OneVolumeFolders : public QSortFilterProxyModel {
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+
+    void setVolume(const QString &rootPath)
+    {
+        m_root = QDir::cleanPath(rootPath);
+        invalidateFilter();
+    }
+
+    static bool isAtOrBelow(const QString &path, const QString &folder)
+    {
+        if (path == folder)
+            return true;
+        const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+        return path.startsWith(prefix);
+    }
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex &parent) const override
+    {
+        const auto *folders = static_cast<const QFileSystemModel *>(sourceModel());
+        const QString path = QDir::cleanPath(folders->filePath(folders->index(row, 0, parent)));
+        return isAtOrBelow(path, m_root) || isAtOrBelow(m_root, path);
+    }
+
+private:
+    QString m_root;
+};
+
+} // namespace pictures
+
+namespace {
+
+bool isReadableVolume(const QString &rootPath)
+{
+    const QStorageInfo volume(rootPath);
+    return volume.isValid() && volume.isReady() && QDir(rootPath).isReadable();
+}
+
+} // namespace
+
+UploadPicture::UploadPicture(QWidget *owner)
+    : QDialog(owner)
+{
+    setObjectName(QStringLiteral("UploadPicture"));
+    setWindowTitle(QStringLiteral("Upload Pictures"));
+    Appearance::useWindowBackground(this);
+    setFont(Appearance::sansFont(8.25));
+
+    auto *estateFrame = frame(QStringLiteral("Frame4"), QStringLiteral("Real Estate Informations"), this);
+    buildEstateFrame(estateFrame);
+
+    m_preview = namedLabel(QStringLiteral("imgSmall"), QString(), this);
+    m_preview->setFixedSize(Appearance::twips(2295), Appearance::twips(1935));
+    m_preview->setScaledContents(true);
+
+    QLabel *firstSelect = warningLabel(QStringLiteral("Label11"),
+                                       QStringLiteral("Warning : Please first select the Real Estate."), this);
+
+    auto *pictureFrame = frame(QStringLiteral("FrameResimYukle"), QStringLiteral("Picture Informations"), this);
+    buildPictureFrame(pictureFrame);
+
+    auto *top = new QHBoxLayout;
+    top->addWidget(estateFrame, 1);
+    top->addWidget(m_preview, 0, Qt::AlignTop);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(firstSelect);
+    layout->addWidget(pictureFrame, 1);
+
+    connect(m_browser, &store::BoundBrowser::repositioned, this, &UploadPicture::showTypeLabel);
+    connect(m_save, &QToolButton::clicked, this, &UploadPicture::save);
+    connect(m_close, &QToolButton::clicked, this, &UploadPicture::reject);
+
+    fillVolumeList();
+    chooseFolder(QDir::currentPath());
+
+    try {
+        m_browser->refresh();
+    } catch (const store::StoreError &error) {
+        Messages::showError(error.message(), this);
+    }
+}
+
+UploadPicture::~UploadPicture() = default;
+
+void UploadPicture::buildEstateFrame(QWidget *estateFrame)
+{
+    auto *estateId = namedLabel(QStringLiteral("lblEmlakNo"), QString(), estateFrame);
+    m_type = namedLabel(QStringLiteral("lblType"), QString(), estateFrame);
+    auto *address = namedLabel(QStringLiteral("Label2(1)"), QString(), estateFrame);
+    auto *state = namedLabel(QStringLiteral("Label4(1)"), QString(), estateFrame);
+    auto *city = namedLabel(QStringLiteral("Label6(1)"), QString(), estateFrame);
+    m_browser = new store::BoundBrowser(QStringLiteral("datEmlakSec"),
+                                        QStringLiteral("Select the Real Estate to Upload Picture"), estateFrame);
+    m_browser->setRecordSource(QStringLiteral("EMLAK"));
+    m_browser->bindLabel(estateId, QStringLiteral("EMLAK_ID"));
+    m_browser->bindLabel(m_type, QStringLiteral("EMLAKTIPI"));
+    m_browser->bindLabel(address, QStringLiteral("ADRES"));
+    m_browser->bindLabel(state, QStringLiteral("IL"));
+    m_browser->bindLabel(city, QStringLiteral("ILCE"));
+
+    auto *grid = new QGridLayout(estateFrame);
+    grid->addWidget(captionLabel(QStringLiteral("Label12(1)"), QStringLiteral("Estate Id:"), estateFrame), 0, 0);
+    grid->addWidget(estateId, 0, 1);
+    grid->addWidget(captionLabel(QStringLiteral("Label9"), QStringLiteral("Type:"), estateFrame), 0, 2);
+    grid->addWidget(m_type, 0, 3);
+    grid->addWidget(captionLabel(QStringLiteral("Label12(0)"), QStringLiteral("Address :"), estateFrame), 1, 0);
+    grid->addWidget(address, 1, 1, 1, 3);
+    grid->addWidget(captionLabel(QStringLiteral("Label13(0)"), QStringLiteral("State :"), estateFrame), 2, 0);
+    grid->addWidget(state, 2, 1);
+    grid->addWidget(captionLabel(QStringLiteral("Label5(1)"), QStringLiteral("City :"), estateFrame), 2, 2);
+    grid->addWidget(city, 2, 3);
+    grid->addWidget(m_browser, 3, 0, 1, 4);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
+    useNormalFont(estateFrame);
+}
+
+void UploadPicture::buildPictureFrame(QWidget *pictureFrame)
+{
+    m_volumes = new QComboBox(pictureFrame);
+    m_volumes->setObjectName(QStringLiteral("driveLetters"));
+
+    m_folderModel = new QFileSystemModel(this);
+    m_folderModel->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
+    m_folderModel->setReadOnly(true);
+    m_folderModel->setRootPath(QStringLiteral("/"));
+    m_oneVolume = new pictures::OneVolumeFolders(this);
+    m_oneVolume->setSourceModel(m_folderModel);
+    m_folderList = new QTreeView(pictureFrame);
+    m_folderList->setObjectName(QStringLiteral("DirResim"));
+    m_folderList->setModel(m_oneVolume);
+    m_folderList->setHeaderHidden(true);
+    for (int column = 1; column < m_folderModel->columnCount(); ++column)
+        m_folderList->hideColumn(column);
+    m_folderList->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_folderList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+
+    m_fileModel = new QFileSystemModel(this);
+    m_fileModel->setFilter(QDir::Files | QDir::NoDotAndDotDot);
+    m_fileModel->setReadOnly(true);
+    m_fileList = new QListView(pictureFrame);
+    m_fileList->setObjectName(QStringLiteral("FileResim"));
+    m_fileList->setModel(m_fileModel);
+    m_fileList->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_fileList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+
+    m_path = new QLineEdit(pictureFrame);
+    m_path->setObjectName(QStringLiteral("txtResimAdi"));
+    m_path->setEnabled(false);
+
+    m_save = commandButton(QStringLiteral("cmdKaydet"), QStringLiteral("&Save"),
+                                     QStringLiteral(":/icons/Save.png"), pictureFrame);
+    m_close = commandButton(QStringLiteral("cmdKapat"), QStringLiteral("Close"),
+                                      QStringLiteral(":/icons/Close.png"), pictureFrame);
+
+    auto *grid = new QGridLayout(pictureFrame);
+    grid->addWidget(warningLabel(QStringLiteral("Label1(1)"), QStringLiteral("Please Select a Directory"), pictureFrame),
+                    0, 0);
+    grid->addWidget(m_volumes, 1, 0);
+    grid->addWidget(warningLabel(QStringLiteral("Label1(0)"), QStringLiteral("Please Select a Folder"), pictureFrame), 2,
+                    0);
+    grid->addWidget(m_folderList, 3, 0);
+    grid->addWidget(warningLabel(QStringLiteral("Label8"), QStringLiteral("Please Select a Picture"), pictureFrame), 0, 1);
+    grid->addWidget(m_fileList, 1, 1, 3, 1);
+    auto *buttons = new QVBoxLayout;
+    buttons->addWidget(m_save);
+    buttons->addWidget(m_close);
+    buttons->addStretch(1);
+    grid->addLayout(buttons, 1, 2, 3, 1);
+    auto *pathRow = new QHBoxLayout;
+    pathRow->addWidget(namedLabel(QStringLiteral("Label2(0)"), QStringLiteral("Path :"), pictureFrame));
+    pathRow->addWidget(m_path, 1);
+    grid->addLayout(pathRow, 4, 0, 1, 3);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+    grid->setRowStretch(3, 1);
+    useNormalFont(pictureFrame);
+
+    connect(m_volumes, &QComboBox::activated, this,
+            [this](int index) { chooseVolume(m_volumes->itemData(index).toString()); });
+    connect(m_folderList->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &UploadPicture::followFolderList);
+    // The folders above the chosen one load in the background; keep the chosen one in sight.
+    connect(m_folderModel, &QFileSystemModel::directoryLoaded, this, [this](const QString &loaded) {
+        if (QDir::cleanPath(loaded) == QFileInfo(m_folder).absolutePath())
+            m_folderList->scrollTo(m_folderList->currentIndex(), QAbstractItemView::PositionAtCenter);
+    });
+    connect(m_fileList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &UploadPicture::showChosenFile);
+}
+
+QString UploadPicture::typeLabelText(const QString &storedType)
+{
+    if (storedType == QLatin1String("SATILIK"))
+        return QStringLiteral("Sale");
+    if (storedType == QLatin1String("KIRALIK"))
+        return QStringLiteral("Rent");
+    return storedType;
+}
+
+void UploadPicture::showTypeLabel()
+{
+    m_type->setText(typeLabelText(m_type->text()));
+}
+
+void UploadPicture::fillVolumeList()
+{
+    QList<QStorageInfo> volumes = QStorageInfo::mountedVolumes();
+    std::stable_sort(volumes.begin(), volumes.end(), [](const QStorageInfo &a, const QStorageInfo &b) {
+        if (a.isRoot() != b.isRoot())
+            return a.isRoot();
+        return a.rootPath() < b.rootPath();
+    });
+    for (const QStorageInfo &volume : volumes) {
+        if (!volume.isValid() || !QFileInfo(volume.rootPath()).isDir() || m_volumes->findData(volume.rootPath()) >= 0)
+            continue;
+        const QString name = volume.name();
+        m_volumes->addItem(name.isEmpty() ? volume.rootPath() : QStringLiteral("%1 [%2]").arg(volume.rootPath(), name),
+                           volume.rootPath());
+    }
+}
+
+// Makes the volume the list's choice and the folder list's volume.
+void UploadPicture::showVolumeInList(const QString &rootPath)
+{
+    m_volume = rootPath;
+    if (m_volumes->findData(rootPath) < 0)
+        m_volumes->addItem(rootPath, rootPath);
+    m_volumes->setCurrentIndex(m_volumes->findData(rootPath));
+    m_oneVolume->setVolume(rootPath);
+    m_folderList->setRootIndex(m_oneVolume->mapFromSource(m_folderModel->index(rootPath).parent()));
+}
+
+void UploadPicture::chooseVolume(const QString &rootPath)
+{
+    if (!isReadableVolume(rootPath)) {
+        Messages::show(QStringLiteral("This device is not available."), QString(), Buttons::Ok, this);
+        m_volumes->setCurrentIndex(m_volumes->findData(m_volume));
+        return;
+    }
+    showVolumeInList(rootPath);
+    chooseFolder(rootPath);
+}
+
+void UploadPicture::chooseFolder(const QString &folder)
+{
+    const QString path = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    if (path == m_folder)
+        return;
+    m_folder = path;
+    // A folder outside the shown volume (volumes mounted below it belong to its folders).
+    if (m_volume.isEmpty() || !pictures::OneVolumeFolders::isAtOrBelow(path, m_volume))
+        showVolumeInList(QStorageInfo(path).rootPath());
+    const QModelIndex inList = m_oneVolume->mapFromSource(m_folderModel->index(path));
+    if (m_folderList->currentIndex() != inList) {
+        m_folderList->setCurrentIndex(inList);
+        m_folderList->scrollTo(inList, QAbstractItemView::PositionAtCenter);
+    }
+    m_path->setText(QDir::toNativeSeparators(path));
+    m_fileList->clearSelection();
+    m_fileModel->setRootPath(path);
+    m_fileList->setRootIndex(m_fileModel->index(path));
+}
+
+void UploadPicture::followFolderList(const QModelIndex &current)
+{
+    if (current.isValid())
+        chooseFolder(m_folderModel->filePath(m_oneVolume->mapToSource(current)));
+}
+
+void UploadPicture::chooseFile(const QString &filePath)
+{
+    const QFileInfo file(filePath);
+    chooseFolder(file.absolutePath());
+    const QModelIndex inList = m_fileModel->index(file.absoluteFilePath());
+    m_fileList->selectionModel()->setCurrentIndex(inList, QItemSelectionModel::ClearAndSelect);
+}
+
+QString UploadPicture::selectedFileName() const
+{
+    const QModelIndexList selected = m_fileList->selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? QString() : m_fileModel->fileName(selected.first());
+}
+
+QString UploadPicture::joinPath(const QString &folder, const QString &name)
+{
+    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+}
+
+void UploadPicture::showChosenFile()
+{
+    const QString name = selectedFileName();
+    if (name.isEmpty())
+        return;
+    const QString path = joinPath(m_folder, name);
+    m_path->setText(QDir::toNativeSeparators(path));
+    QImageReader reader(path);
+    reader.setScaledSize(m_preview->size());
+    const QImage picture = reader.read();
+    if (!picture.isNull())
+        m_preview->setPixmap(QPixmap::fromImage(picture));
+}
+
+void UploadPicture::save()
+{
+    const QString name = selectedFileName();
+    if (name.isEmpty()) {
+        Messages::show(QStringLiteral("Please select a picture!"), QStringLiteral("Warning!"), Buttons::Ok, this);
+        return;
+    }
+    try {
+        const qint64 estateId = m_browser->value(QStringLiteral("EMLAK_ID")).toLongLong();
+        const PicturesFolder::Kept kept = PicturesFolder::keep(joinPath(m_folder, name));
+        try {
+            store::PictureRecords::add(estateId, kept.name);
+        } catch (...) {
+            PicturesFolder::takeBack(kept);
+            throw;
+        }
+    } catch (const store::StoreError &error) {
+        Messages::showError(error.message(), this);
+        return;
+    } catch (const PicturesFolder::Failure &failure) {
+        Messages::showError(failure.message(), this);
+        return;
+    }
+    Messages::show(QStringLiteral("Picture is saved to our database!"), QStringLiteral("Picture Saved"), Buttons::Ok,
+                   this);
+    accept();
+}

@@ -1,0 +1,332 @@
+#include "Doubles.h"
+#include "PictureFiles.h"
+#include "ProgramFolder.h"
+#include "TestRegistry.h"
+
+#include "app/WindowList.h"
+#include "pictures/KelvoraPictures.h"
+#include "pictures/PrintPage.h"
+#include "shell/Appearance.h"
+#include "shell/Windows.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+using testsupport::ProgramFolder;
+using testsupport::ServiceDoubles;
+
+namespace {
+
+// Replaces the modal loop while it lives; counts and keeps the windows it was given.
+struct ModalWindows {
+    explicit ModalWindows(std::function<void(QDialog *)> look = {})
+    {
+        shell::Windows::setModalRunner([this, look](QDialog *window) {
+            opened.append(window->objectName());
+            if (look)
+                look(window);
+        });
+    }
+    ~ModalWindows() { shell::Windows::setModalRunner({}); }
+    QStringList opened;
+};
+
+QListWidget *pictureList(KelvoraPictures &viewer)
+{
+    return viewer.findChild<QListWidget *>(QStringLiteral("lstResim"));
+}
+
+void select(KelvoraPictures &viewer, int row)
+{
+    QListWidget *list = pictureList(viewer);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+}
+
+void clickPrint(KelvoraPictures &viewer)
+{
+    QTest::mouseClick(viewer.findChild<QToolButton *>(QStringLiteral("cmdDuzenle")), Qt::LeftButton);
+}
+
+QStringList names(QListWidget *list)
+{
+    QStringList result;
+    for (int row = 0; row < list->count(); ++row)
+        result.append(list->item(row)->text());
+    return result;
+}
+
+QColor pictureColour(KelvoraPictures &viewer, QPoint at)
+{
+    return viewer.findChild<QLabel *>(QStringLiteral("imgKelvora"))->pixmap().toImage().pixelColor(at);
+}
+
+} // namespace
+
+class PictureViewerTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+
+    void listsTheEstatesPicturesInOrderWithNothingSelected()
+    {
+        ProgramFolder folder;
+        ServiceDoubles doubles;
+        const qint64 estate = folder.addListing();
+        const qint64 other = folder.addListing();
+        folder.addPictureRecord(estate, QStringLiteral("kitchen.jpg"));
+        folder.addPictureRecord(other, QStringLiteral("garden.jpg"));
+        folder.addPictureRecord(estate, QStringLiteral("bath.jpg"));
+        folder.addPictureRecord(estate, QStringLiteral("O'Neil front.jpg"));
+
+        KelvoraPictures viewer(estate, nullptr);
+
+        QCOMPARE(viewer.windowTitle(), QStringLiteral("Real Estate Pictures"));
+        QCOMPARE(names(pictureList(viewer)),
+                 (QStringList{QStringLiteral("kitchen.jpg"), QStringLiteral("bath.jpg"), QStringLiteral("O'Neil front.jpg")}));
+        QVERIFY(pictureList(viewer)->selectedItems().isEmpty());
+        QVERIFY(viewer.findChild<QLabel *>(QStringLiteral("imgKelvora"))->pixmap().isNull());
+        QVERIFY(doubles.messages->isEmpty());
+    }
+
+    void selectedPictureIsStretchedOverThePictureArea()
+    {
+        ProgramFolder folder;
+        ServiceDoubles doubles;
+        const qint64 estate = folder.addListing();
+        folder.addPictureRecord(estate, QStringLiteral("front.png"));
+        picturefiles::writeCorners(folder.picturesFolder() + QStringLiteral("/front.png"), {200, 100});
+        KelvoraPictures viewer(estate, nullptr);
+        viewer.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+
+        select(viewer, 0);
+
+        auto *picture = viewer.findChild<QLabel *>(QStringLiteral("imgKelvora"));
+        QCOMPARE(picture->size(), QSize(600, 500));
+        QCOMPARE(picture->pixmap().size(), QSize(600, 500));
+        QCOMPARE(pictureColour(viewer, {2, 2}), QColor(Qt::red));
+        QCOMPARE(pictureColour(viewer, {597, 2}), QColor(Qt::green));
+        QCOMPARE(pictureColour(viewer, {2, 497}), QColor(Qt::yellow));
+        QCOMPARE(pictureColour(viewer, {597, 497}), QColor(Qt::magenta));
+        QVERIFY(doubles.messages->isEmpty());
+    }
+
+    void missingOrUnreadablePictureWarnsAndKeepsThePicture_data()
+    {
+        QTest::addColumn<bool>("fileThere");
+        QTest::newRow("missing") << false;
+        QTest::newRow("no picture") << true;
+    }
+
+    void missingOrUnreadablePictureWarnsAndKeepsThePicture()
+    {
+        QFETCH(bool, fileThere);
+        ProgramFolder folder;
+        ServiceDoubles doubles;
+        const qint64 estate = folder.addListing();
+        folder.addPictureRecord(estate, QStringLiteral("front.png"));
+        folder.addPictureRecord(estate, QStringLiteral("back.png"));
+        picturefiles::write(folder.picturesFolder() + QStringLiteral("/front.png"), {20, 20}, Qt::red);
+        if (fileThere)
+            picturefiles::writeText(folder.picturesFolder() + QStringLiteral("/back.png"), "text");
+        KelvoraPictures viewer(estate, nullptr);
+        viewer.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+        select(viewer, 0);
+        QVERIFY(doubles.messages->isEmpty());
+
+        select(viewer, 1);
+
+        QCOMPARE(doubles.messages->shown.size(), 1);
+        QCOMPARE(doubles.messages->last().text, QStringLiteral("The picture is missing!"));
+        QCOMPARE(doubles.messages->last().title, QStringLiteral("Warning!"));
+        QCOMPARE(pictureColour(viewer, {300, 250}), QColor(Qt::red));
+        QCOMPARE(pictureList(viewer)->count(), 2);
+    }
+
+    void printOnEmptyListWarnsAndClosesTheViewer()
+    {
+        ProgramFolder folder;
+        ServiceDoubles doubles;
+        const qint64 estate = folder.addListing();
+        KelvoraPictures viewer(estate, nullptr);
+        QSignalSpy finished(&viewer, &QDialog::finished);
+        ModalWindows modal;
+
+        clickPrint(viewer);
+
+        QCOMPARE(doubles.messages->shown.size(), 1);
+        QCOMPARE(doubles.messages->last().text,
+                 QStringLiteral("You dont have any pictures to print. Please upload pictures!"));
+        QCOMPARE(doubles.messages->last().title, QStringLiteral("Warning!"));
+        QCOMPARE(finished.size(), 1);
+        QVERIFY(modal.opened.isEmpty());
+        QVERIFY(doubles.printer->printed.isEmpty());
+    }
+
+    void printWithoutSelectionAsksForOne()
+    {
+        ProgramFolder folder;
+        ServiceDoubles doubles;
+        const qint64 estate = folder.addListing();
+        folder.addPictureRecord(estate, QStringLiteral("front.png"));
+        picturefiles::write(folder.picturesFolder() + QStringLiteral("/front.png"), {20, 20}, Qt::red);
+        KelvoraPictures viewer(estate, nullptr);
+        QSignalSpy finished(&viewer, &QDialog::finished);
+        ModalWindows modal;
+
+        clickPrint(viewer);
+
+        QCOMPARE(doubles.messages->shown.size(), 1);
+        QCOMPARE(doubles.messages->last().text, QStringLiteral("Please Select a Picture"));
+        QCOMPARE(doubles.messages->last().title, QStringLiteral("Message"));
+        QCOMPARE(finished.size(), 0);
+        QVERIFY(modal.opened.isEmpty());
+        QVERIFY(doubles.printer->printed.isEmpty());
+    }
+
+    void printWithSelectionPrintsThePageOnceAndShowsIt()
+    {
+        ProgramFolder folder;
+        ServiceDoubles doubles;
+        const qint64 estate = folder.addListing();
+        folder.addPictureRecord(estate, QStringLiteral("plan.png"));
+        folder.addPictureRecord(estate, QStringLiteral("front.png"));
+        picturefiles::write(folder.picturesFolder() + QStringLiteral("/plan.png"), {20, 20}, Qt::blue);
+        picturefiles::writeCorners(folder.picturesFolder() + QStringLiteral("/front.png"), {100, 60});
+        KelvoraPictures viewer(estate, nullptr);
+        viewer.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+        select(viewer, 1);
+        int printedBeforeShown = -1;
+        ModalWindows modal([&](QDialog *page) {
+            printedBeforeShown = doubles.printer->printed.size();
+            QVERIFY(page->windowState() & Qt::WindowMaximized);
+            QCOMPARE(page->palette().color(QPalette::Window), QColor(Qt::white));
+            QVERIFY(page->findChild<QLabel *>(QStringLiteral("picEmlakResim")));
+        });
+
+        clickPrint(viewer);
+
+        QCOMPARE(modal.opened, QStringList{QStringLiteral("PrintPage")});
+        QCOMPARE(printedBeforeShown, 1);
+        QCOMPARE(doubles.printer->printed.size(), 1);
+        const QImage printed = doubles.printer->printed.first();
+        // The picture box starts 120 twips from the left and 720 from the top (8, 48 pixels).
+        QCOMPARE(printed.pixelColor(8 + 2, 48 + 2), QColor(Qt::red));
+        QCOMPARE(printed.pixelColor(8 + 97, 48 + 2), QColor(Qt::green));
+        QCOMPARE(printed.pixelColor(8 + 97, 48 + 57), QColor(Qt::magenta));
+        QCOMPARE(printed.pixelColor(8 + 110, 48 + 2), QColor(Qt::white));
+        QCOMPARE(printed.pixelColor(4, 4), QColor(Qt::white));
+        QVERIFY(doubles.messages->isEmpty());
+        QCOMPARE(pictureList(viewer)->selectedItems().first()->text(), QStringLiteral("front.png"));
+    }
+
+    void failedPrintIsReportedAndThePageStillShown()
+    {
+        ProgramFolder folder;
+        ServiceDoubles doubles;
+        doubles.printer->fail = true;
+        const qint64 estate = folder.addListing();
+        folder.addPictureRecord(estate, QStringLiteral("front.png"));
+        picturefiles::write(folder.picturesFolder() + QStringLiteral("/front.png"), {20, 20}, Qt::red);
+        KelvoraPictures viewer(estate, nullptr);
+        viewer.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+        select(viewer, 0);
+        ModalWindows modal;
+
+        clickPrint(viewer);
+
+        QCOMPARE(doubles.messages->shown.size(), 1);
+        QCOMPARE(doubles.messages->last().text, QStringLiteral("There is an error occured when printing!"));
+        QCOMPARE(doubles.messages->last().title, QStringLiteral("Print Error Occured"));
+        QCOMPARE(modal.opened, QStringList{QStringLiteral("PrintPage")});
+    }
+
+    void printOfMissingPictureWarnsAndPrintsNothing()
+    {
+        ProgramFolder folder;
+        ServiceDoubles doubles;
+        const qint64 estate = folder.addListing();
+        folder.addPictureRecord(estate, QStringLiteral("gone.png"));
+        KelvoraPictures viewer(estate, nullptr);
+        viewer.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+        select(viewer, 0);
+        ModalWindows modal;
+
+        clickPrint(viewer);
+
+        QCOMPARE(doubles.messages->shown.size(), 2);
+        QCOMPARE(doubles.messages->last().text, QStringLiteral("The picture is missing!"));
+        QVERIFY(doubles.printer->printed.isEmpty());
+        QVERIFY(modal.opened.isEmpty());
+    }
+
+    void pageShowsPictureAtItsOwnSizeFromTopLeftCutAtTheBox_data()
+    {
+        QTest::addColumn<QSize>("pictureSize");
+        QTest::newRow("larger than the box") << QSize(900, 800);
+        QTest::newRow("smaller than the box") << QSize(60, 40);
+    }
+
+    void pageShowsPictureAtItsOwnSizeFromTopLeftCutAtTheBox()
+    {
+        QFETCH(QSize, pictureSize);
+        ProgramFolder folder;
+        ServiceDoubles doubles;
+        picturefiles::writeCorners(folder.picturesFolder() + QStringLiteral("/p.png"), pictureSize);
+        PrintPage page(QStringLiteral("p.png"), nullptr);
+        auto *box = page.findChild<QLabel *>(QStringLiteral("picEmlakResim"));
+        QCOMPARE(box->geometry(), shell::Appearance::twipRect(120, 720, 10665, 10155));
+
+        const QImage shown = box->grab().toImage();
+
+        const QSize boxSize = box->size();
+        QCOMPARE(shown.size(), boxSize);
+        QCOMPARE(shown.pixelColor(2, 2), QColor(Qt::red));
+        const int w = pictureSize.width();
+        const int h = pictureSize.height();
+        if (w <= boxSize.width() && h <= boxSize.height()) {
+            QCOMPARE(shown.pixelColor(w - 2, 2), QColor(Qt::green));
+            QCOMPARE(shown.pixelColor(w - 2, h - 2), QColor(Qt::magenta));
+            QCOMPARE(shown.pixelColor(w + 2, 2), QColor(Qt::white)); // beside the picture: the page
+            QCOMPARE(shown.pixelColor(2, h + 2), QColor(Qt::white));
+        } else {
+            // At its own size: the far corners lie outside the box, and the box edge shows its middle.
+            QCOMPARE(shown.pixelColor(boxSize.width() - 1, boxSize.height() - 1), QColor(Qt::blue));
+            QCOMPARE(shown.pixelColor(boxSize.width() - 1, 2), QColor(Qt::blue));
+            QCOMPARE(page.grab().toImage().pixelColor(box->geometry().right() + 2, box->y() + 2), QColor(Qt::white));
+        }
+    }
+
+    void registryOpensTheViewerForTheGivenEstate()
+    {
+        ProgramFolder folder;
+        ServiceDoubles doubles;
+        folder.addListing();
+        const qint64 estate = folder.addListing();
+        folder.addPictureRecord(estate, QStringLiteral("front.png"));
+        registerWindows();
+        QStringList listed;
+        ModalWindows modal([&](QDialog *window) {
+            auto *viewer = qobject_cast<KelvoraPictures *>(window);
+            QVERIFY(viewer);
+            listed = names(pictureList(*viewer));
+        });
+
+        QVERIFY(shell::Windows::open(QStringLiteral("KelvoraPictures"), nullptr, shell::WindowArgs{estate}));
+
+        QCOMPARE(modal.opened, QStringList{QStringLiteral("KelvoraPictures")});
+        QCOMPARE(listed, QStringList{QStringLiteral("front.png")});
+        QVERIFY(shell::Windows::has(QStringLiteral("UploadPicture")));
+        QVERIFY(shell::Windows::has(QStringLiteral("RemovePicture")));
+    }
+};
+
+KELVORA_TEST(PictureViewerTest)
+#include "tst_PictureViewer.moc"

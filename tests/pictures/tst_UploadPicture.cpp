@@ -1,0 +1,362 @@
+#include "Doubles.h"
+#include "PictureFiles.h"
+#include "ProgramFolder.h"
+#include "TestRegistry.h"
+
+#include "pictures/UploadPicture.h"
+#include "shell/Messages.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileSystemModel>
+#include <QSortFilterProxyModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QSignalSpy>
+#include <QStorageInfo>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeView>
+
+using testsupport::EstateRow;
+using testsupport::ProgramFolder;
+using testsupport::ServiceDoubles;
+
+namespace {
+
+QString text(const QWidget &window, const char *label)
+{
+    return window.findChild<QLabel *>(QString::fromLatin1(label))->text();
+}
+
+void clickSave(UploadPicture &window)
+{
+    QTest::mouseClick(window.findChild<QToolButton *>(QStringLiteral("cmdKaydet")), Qt::LeftButton);
+}
+
+} // namespace
+
+class UploadPictureTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+
+    void saveWithoutSelectedFileWarnsAndWritesNothing()
+    {
+        ProgramFolder folder;
+        ServiceDoubles doubles;
+        folder.addListing();
+        QTemporaryDir source;
+        picturefiles::write(source.filePath(QStringLiteral("house1.jpg")), {40, 30}, Qt::red);
+        UploadPicture window(nullptr);
+        QSignalSpy finished(&window, &QDialog::finished);
+        window.chooseFolder(source.path());
+
+        clickSave(window);
+
+        QCOMPARE(doubles.messages->shown.size(), 1);
+        QCOMPARE(doubles.messages->last().text, QStringLiteral("Please select a picture!"));
+        QCOMPARE(doubles.messages->last().title, QStringLiteral("Warning!"));
+        QCOMPARE(folder.count(QStringLiteral("RESIM")), 0);
+        QVERIFY(picturefiles::entries(folder.picturesFolder()).isEmpty());
+        QCOMPARE(finished.size(), 0);
+    }
+
+    void savesNewPictureForShownEstateAndCloses()
+    {
+        ProgramFolder folder;
+        ServiceDoubles doubles;
+        folder.addListing();
+        const qint64 second = folder.addListing(EstateRow{QStringLiteral("For Rent")});
+        QTemporaryDir source;
+        const QString picture = picturefiles::write(source.filePath(QStringLiteral("house1.jpg")), {40, 30}, Qt::red);
+        UploadPicture window(nullptr);
+        QSignalSpy finished(&window, &QDialog::finished);
+        QTest::mouseClick(window.findChild<QWidget *>(QStringLiteral("btnNext")), Qt::LeftButton);
+        QCOMPARE(text(window, "lblEmlakNo"), QString::number(second));
+        window.chooseFile(picture);
+
+        clickSave(window);
+
+        QCOMPARE(doubles.messages->shown.size(), 1);
+        QCOMPARE(doubles.messages->last().text, QStringLiteral("Picture is saved to our database!"));
+        QCOMPARE(doubles.messages->last().title, QStringLiteral("Picture Saved"));
+        const auto records = folder.rows(QStringLiteral("SELECT EMLAK_ID, RESIM FROM RESIM"));
+        QCOMPARE(records.size(), 1);
+        QCOMPARE(records[0][0].toLongLong(), second);
+        QCOMPARE(records[0][1].toString(), QStringLiteral("house1.jpg"));
+        QCOMPARE(picturefiles::entries(folder.picturesFolder()), QStringList{QStringLiteral("house1.jpg")});
+        const QString kept = folder.picturesFolder() + QStringLiteral("/house1.jpg");
+        QCOMPARE(picturefiles::bytes(kept), picturefiles::bytes(picture));
+        QCOMPARE(QFileInfo(kept).permissions(), QFileInfo(picture).permissions());
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(window.result(), int(QDialog::Accepted));
+    }
+
+    void sameFileTwiceKeepsOneFileAndTwoRecords()
+    {
+        ProgramFolder folder;
+        ServiceDoubles doubles;
+        const qint64 estate = folder.addListing();
+        QTemporaryDir source;
+        const QString picture = picturefiles::write(source.filePath(QStringLiteral("house1.jpg")), {40, 30}, Qt::red);
+
+        for (int upload = 0; upload < 2; ++upload) {
+            UploadPicture window(nullptr);
+            window.chooseFile(picture);
+            clickSave(window);
+            QCOMPARE(doubles.messages->last().title, QStringLiteral("Picture Saved"));
+        }
+
+        QCOMPARE(folder.rows(QStringLiteral("SELECT EMLAK_ID, RESIM FROM RESIM ORDER BY ID")),
+                 (QList<QVariantList>{{estate, QStringLiteral("house1.jpg")}, {estate, QStringLiteral("house1.jpg")}}));
+        QCOMPARE(picturefiles::entries(folder.picturesFolder()), QStringList{QStringLiteral("house1.jpg")});
+    }
+
+    void differentFileWithTakenNameGetsNewNameAndLeavesFirstFile()
+    {
+        ProgramFolder folder;
+        ServiceDoubles doubles;
+        const qint64 first = folder.addListing();
+        const qint64 second = folder.addListing();
+        QTemporaryDir source;
+        const QString red = picturefiles::write(source.filePath(QStringLiteral("a/house1.jpg")), {40, 30}, Qt::red);
+        const QString green = picturefiles::write(source.filePath(QStringLiteral("b/house1.jpg")), {40, 30}, Qt::green);
+        const QString pictures = folder.picturesFolder() + QLatin1Char('/');
+
+        auto upload = [&](const QString &file, bool toSecond) {
+            UploadPicture window(nullptr);
+            if (toSecond)
+                window.findChild<QToolButton *>(QStringLiteral("btnNext"))->click();
+            window.chooseFile(file);
+            clickSave(window);
+        };
+        upload(red, false);
+        upload(green, true);
+        upload(green, true); // the same content again is found under its new name
+
+        QCOMPARE(folder.rows(QStringLiteral("SELECT EMLAK_ID, RESIM FROM RESIM ORDER BY ID")),
+                 (QList<QVariantList>{{first, QStringLiteral("house1.jpg")},
+                                      {second, QStringLiteral("house1 (2).jpg")},
+                                      {second, QStringLiteral("house1 (2).jpg")}}));
+        QCOMPARE(picturefiles::entries(folder.picturesFolder()),
+                 (QStringList{QStringLiteral("house1 (2).jpg"), QStringLiteral("house1.jpg")}));
+        QCOMPARE(picturefiles::bytes(pictures + QStringLiteral("house1.jpg")), picturefiles::bytes(red));
+        QCOMPARE(picturefiles::bytes(pictures + QStringLiteral("house1 (2).jpg")), picturefiles::bytes(green));
+    }
+
+    void missingPicturesFolderShowsErrorAndWritesNothing()
+    {
+        ProgramFolder folder;
+        ServiceDoubles doubles;
+        folder.addListing();
+        QVERIFY(QDir(folder.picturesFolder()).removeRecursively());
+        QTemporaryDir source;
+        const QString picture = picturefiles::write(source.filePath(QStringLiteral("house1.jpg")), {40, 30}, Qt::red);
+        UploadPicture window(nullptr);
+        QSignalSpy finished(&window, &QDialog::finished);
+        window.chooseFile(picture);
+
+        clickSave(window);
+
+        QCOMPARE(doubles.messages->shown.size(), 1);
+        QVERIFY2(doubles.messages->last().text.startsWith(QStringLiteral("Error Description: ")),
+                 qPrintable(doubles.messages->last().text));
+        QCOMPARE(doubles.messages->last().title, QStringLiteral("Error"));
+        QCOMPARE(folder.count(QStringLiteral("RESIM")), 0);
+        QVERIFY(!QFileInfo::exists(folder.picturesFolder())); // never made by the program
+        QCOMPARE(finished.size(), 0);
+    }
+
+    void recordThatCannotBeWrittenTakesBackItsCopy()
+    {
+        ProgramFolder folder;
+        ServiceDoubles doubles;
+        folder.addListing();
+        folder.exec(QStringLiteral("DROP TABLE RESIM"));
+        QTemporaryDir source;
+        const QString picture = picturefiles::write(source.filePath(QStringLiteral("house1.jpg")), {40, 30}, Qt::red);
+        UploadPicture window(nullptr);
+        QSignalSpy finished(&window, &QDialog::finished);
+        window.chooseFile(picture);
+
+        clickSave(window);
+
+        QCOMPARE(doubles.messages->last().title, QStringLiteral("Error"));
+        QVERIFY(doubles.messages->last().text.startsWith(QStringLiteral("Error Description: ")));
+        QVERIFY(picturefiles::entries(folder.picturesFolder()).isEmpty()); // no copy, no temporary file
+        QCOMPARE(finished.size(), 0);
+    }
+
+    void failedRecordKeepsFileThatWasThereBefore()
+    {
+        ProgramFolder folder;
+        ServiceDoubles doubles;
+        folder.addListing();
+        QTemporaryDir source;
+        const QString picture = picturefiles::write(source.filePath(QStringLiteral("house1.jpg")), {40, 30}, Qt::red);
+        QVERIFY(QFile::copy(picture, folder.picturesFolder() + QStringLiteral("/house1.jpg")));
+        folder.exec(QStringLiteral("DROP TABLE RESIM"));
+        UploadPicture window(nullptr);
+        window.chooseFile(picture);
+
+        clickSave(window);
+
+        QCOMPARE(doubles.messages->last().title, QStringLiteral("Error"));
+        QCOMPARE(picturefiles::entries(folder.picturesFolder()), QStringList{QStringLiteral("house1.jpg")});
+    }
+
+    void typeLabelTranslatesTheTwoOldTexts_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("SATILIK") << QStringLiteral("SATILIK") << QStringLiteral("Sale");
+        QTest::newRow("KIRALIK") << QStringLiteral("KIRALIK") << QStringLiteral("Rent");
+        QTest::newRow("For Rent") << QStringLiteral("For Rent") << QStringLiteral("For Rent");
+        QTest::newRow("For Sale") << QStringLiteral("For Sale") << QStringLiteral("For Sale");
+        QTest::newRow("lower case") << QStringLiteral("kiralik") << QStringLiteral("kiralik");
+        QTest::newRow("blank around") << QStringLiteral(" SATILIK") << QStringLiteral(" SATILIK");
+    }
+
+    void typeLabelTranslatesTheTwoOldTexts()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        ProgramFolder folder;
+        ServiceDoubles doubles;
+        folder.addListing(EstateRow{QStringLiteral("For Sale")});
+        folder.addListing(EstateRow{stored});
+        UploadPicture window(nullptr);
+        QCOMPARE(text(window, "lblType"), QStringLiteral("For Sale"));
+
+        window.findChild<QToolButton *>(QStringLiteral("btnNext"))->click();
+
+        QCOMPARE(text(window, "lblType"), shown);
+    }
+
+    void opensOnFirstEstateAndCurrentFolder()
+    {
+        ProgramFolder folder;
+        ServiceDoubles doubles;
+        const qint64 first = folder.addListing(EstateRow{QStringLiteral("For Rent"), QStringLiteral("1 First Way")});
+        folder.addListing();
+        UploadPicture window(nullptr);
+
+        QCOMPARE(window.windowTitle(), QStringLiteral("Upload Pictures"));
+        QCOMPARE(text(window, "lblEmlakNo"), QString::number(first));
+        QCOMPARE(text(window, "Label2(1)"), QStringLiteral("1 First Way"));
+        QCOMPARE(window.folder(), QDir::currentPath());
+        QCOMPARE(window.findChild<QLineEdit *>(QStringLiteral("txtResimAdi"))->text(), QDir::currentPath());
+        QVERIFY(!window.findChild<QLineEdit *>(QStringLiteral("txtResimAdi"))->isEnabled());
+        QVERIFY(window.selectedFileName().isEmpty());
+        auto *volumes = window.findChild<QComboBox *>(QStringLiteral("driveLetters"));
+        QCOMPARE(volumes->itemData(0).toString(), QStringLiteral("/"));
+        QCOMPARE(volumes->currentData().toString(), QStorageInfo(QDir::currentPath()).rootPath());
+        QVERIFY(doubles.messages->isEmpty());
+    }
+
+    void chosenFolderAndFileShowInPathBox()
+    {
+        ProgramFolder folder;
+        ServiceDoubles doubles;
+        folder.addListing();
+        QTemporaryDir source;
+        const QString picture = picturefiles::write(source.filePath(QStringLiteral("house1.png")), {40, 30}, Qt::red);
+        UploadPicture window(nullptr);
+        auto *path = window.findChild<QLineEdit *>(QStringLiteral("txtResimAdi"));
+
+        window.chooseFolder(source.path() + QLatin1Char('/'));
+        QCOMPARE(path->text(), source.path());
+        window.chooseFile(picture);
+        QCOMPARE(path->text(), source.path() + QStringLiteral("/house1.png"));
+        QCOMPARE(window.selectedFileName(), QStringLiteral("house1.png"));
+
+        window.chooseVolume(QStringLiteral("/"));
+        QCOMPARE(path->text(), QStringLiteral("/"));
+        QCOMPARE(window.folder(), QStringLiteral("/"));
+        QVERIFY(window.selectedFileName().isEmpty());
+    }
+
+    void folderListDrivesPathBoxAndFileList()
+    {
+        ProgramFolder folder;
+        ServiceDoubles doubles;
+        folder.addListing();
+        QTemporaryDir source;
+        picturefiles::write(source.filePath(QStringLiteral("inner/house1.png")), {40, 30}, Qt::red);
+        UploadPicture window(nullptr);
+        window.chooseVolume(QStringLiteral("/"));
+        auto *folders = window.findChild<QTreeView *>(QStringLiteral("DirResim"));
+        auto *shown = qobject_cast<QSortFilterProxyModel *>(folders->model());
+        auto *fileSystem = qobject_cast<QFileSystemModel *>(shown->sourceModel());
+        const QString inner = source.filePath(QStringLiteral("inner"));
+
+        folders->setCurrentIndex(shown->mapFromSource(fileSystem->index(inner)));
+
+        QCOMPARE(window.folder(), inner);
+        QCOMPARE(window.findChild<QLineEdit *>(QStringLiteral("txtResimAdi"))->text(), inner);
+        QCOMPARE(window.volume(), QStringLiteral("/")); // volumes mounted below the root stay its folders
+        auto *files = window.findChild<QListView *>(QStringLiteral("FileResim"));
+        QTRY_COMPARE(files->model()->rowCount(files->rootIndex()), 1);
+        QCOMPARE(files->model()->index(0, 0, files->rootIndex()).data().toString(), QStringLiteral("house1.png"));
+    }
+
+    void unavailableVolumeLeavesListsWhereTheyWere()
+    {
+        ProgramFolder folder;
+        ServiceDoubles doubles;
+        folder.addListing();
+        QTemporaryDir source;
+        UploadPicture window(nullptr);
+        window.chooseFolder(source.path());
+        auto *volumes = window.findChild<QComboBox *>(QStringLiteral("driveLetters"));
+        const QString volumeBefore = volumes->currentData().toString();
+
+        window.chooseVolume(source.path() + QStringLiteral("/no such volume"));
+
+        QCOMPARE(doubles.messages->shown.size(), 1);
+        QCOMPARE(doubles.messages->last().text, QStringLiteral("This device is not available."));
+        QCOMPARE(doubles.messages->last().title, QStringLiteral("Kelvora"));
+        QCOMPARE(window.folder(), source.path());
+        QCOMPARE(window.findChild<QLineEdit *>(QStringLiteral("txtResimAdi"))->text(), source.path());
+        QCOMPARE(volumes->currentData().toString(), volumeBefore);
+    }
+
+    void clickedFileIsPreviewedAndNoPictureKeepsThePreview()
+    {
+        ProgramFolder folder;
+        ServiceDoubles doubles;
+        folder.addListing();
+        QTemporaryDir source;
+        picturefiles::write(source.filePath(QStringLiteral("a.png")), {300, 200}, Qt::red);
+        picturefiles::writeText(source.filePath(QStringLiteral("b.png")), "not a picture");
+        UploadPicture window(nullptr);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.chooseFolder(source.path());
+        auto *files = window.findChild<QListView *>(QStringLiteral("FileResim"));
+        QTRY_COMPARE(files->model()->rowCount(files->rootIndex()), 2);
+        const QModelIndex first = files->model()->index(0, 0, files->rootIndex());
+        QCOMPARE(first.data().toString(), QStringLiteral("a.png"));
+
+        QTest::mouseClick(files->viewport(), Qt::LeftButton, {}, files->visualRect(first).center());
+
+        auto *preview = window.findChild<QLabel *>(QStringLiteral("imgSmall"));
+        QCOMPARE(preview->size(), QSize(153, 129));
+        QCOMPARE(preview->pixmap().size(), QSize(153, 129)); // stretched to the preview
+        QCOMPARE(preview->pixmap().toImage().pixelColor(150, 5), QColor(Qt::red));
+        const qint64 shownPicture = preview->pixmap().cacheKey();
+
+        QTest::keyClick(files, Qt::Key_Down);
+
+        QCOMPARE(window.selectedFileName(), QStringLiteral("b.png"));
+        QCOMPARE(window.findChild<QLineEdit *>(QStringLiteral("txtResimAdi"))->text(), source.filePath("b.png"));
+        QCOMPARE(preview->pixmap().cacheKey(), shownPicture);
+        QVERIFY(doubles.messages->isEmpty());
+    }
+};
+
+KELVORA_TEST(UploadPictureTest)
+#include "tst_UploadPicture.moc"
