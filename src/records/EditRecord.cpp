@@ -36,32 +36,6 @@ const QString ErrorTitle = QStringLiteral("Error");
 // Width of the place a field's label and its text box share.
 constexpr int FieldWidthTwips = 3300;
 
-// The height an item needs when any of its widgets is shown.
-int neededHeight(QLayoutItem *item)
-{
-    if (QWidget *widget = item->widget())
-        return widget->sizeHint().height();
-    int height = 0;
-    if (QLayout *layout = item->layout()) {
-        for (int i = 0; i < layout->count(); ++i)
-            height = qMax(height, neededHeight(layout->itemAt(i)));
-        height += layout->contentsMargins().top() + layout->contentsMargins().bottom();
-    }
-    return height;
-}
-
-// A label and the control that takes its place in editing share a row; the row keeps the
-// height of the taller, so the window does not move when the frame changes mode.
-void reserveRowHeights(QGridLayout *grid)
-{
-    for (int i = 0; i < grid->count(); ++i) {
-        int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
-        grid->getItemPosition(i, &row, &column, &rowSpan, &columnSpan);
-        const int height = qMax(grid->rowMinimumHeight(row), neededHeight(grid->itemAt(i)));
-        grid->setRowMinimumHeight(row, height);
-    }
-}
-
 } // namespace
 
 EditRecord::EditRecord(QWidget *owner)
@@ -111,9 +85,8 @@ EditRecord::EditRecord(QWidget *owner)
     columns->addLayout(left);
     columns->addLayout(right);
 
-    for (QGroupBox *frame : {estate, conditions, customer})
-        reserveRowHeights(static_cast<QGridLayout *>(frame->layout()));
-    adjustSize();
+    // Sized for its contents, the same in every mode.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(m_browser, &store::BoundBrowser::repositioned, this, &EditRecord::followCurrentRow);
     m_priceBox->installEventFilter(this);
@@ -122,11 +95,37 @@ EditRecord::EditRecord(QWidget *owner)
 
 // ---- building the window ----------------------------------------------------------
 
+// A frame holds its field rows in a grid above its row of buttons.
+QGridLayout *EditRecord::addFieldGrid(QGroupBox *frame)
+{
+    auto *column = new QVBoxLayout(frame);
+    auto *grid = new QGridLayout;
+    column->addLayout(grid);
+    return grid;
+}
+
+// The Edit button and the buttons that take its place in editing share one row, as tall
+// as the tallest of them, so the frame keeps its size in every mode.
+void EditRecord::addButtonRow(QGroupBox *frame, const QList<QWidget *> &buttons)
+{
+    auto *bar = new QWidget(frame);
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 0, 0, 0);
+    int height = 0;
+    for (QWidget *button : buttons) {
+        row->addWidget(button);
+        height = qMax(height, button->sizeHint().height());
+    }
+    bar->setMinimumHeight(height);
+    static_cast<QBoxLayout *>(frame->layout())->addWidget(bar);
+}
+
 QLabel *EditRecord::addCaptionLabel(QGridLayout *grid, int row, const QString &name, const QString &text)
 {
     auto *label = new QLabel(text);
     label->setObjectName(name);
     Appearance::styleCaptionLabel(label);
+    label->setMinimumHeight(QLineEdit().sizeHint().height()); // every field row alike, in every mode
     grid->addWidget(label, row, 0, Qt::AlignLeft | Qt::AlignVCenter);
     return label;
 }
@@ -138,7 +137,6 @@ QLabel *EditRecord::addDisplayLabel(QGridLayout *grid, int row, const QString &n
     label->setTextFormat(Qt::PlainText);
     label->setFont(Appearance::sansFont(8.25));
     label->setFixedWidth(Appearance::twips(FieldWidthTwips));
-    label->setMinimumHeight(QLineEdit().sizeHint().height()); // every field row alike
     if (!column.isEmpty())
         m_browser->bindLabel(label, column);
     grid->addWidget(label, row, 1);
@@ -170,7 +168,7 @@ QPushButton *EditRecord::makeButton(const QString &name, const QString &caption)
 
 void EditRecord::buildEstateFrame(QGroupBox *frameBox)
 {
-    auto *grid = new QGridLayout(frameBox);
+    QGridLayout *grid = addFieldGrid(frameBox);
     addCaptionLabel(grid, 0, QStringLiteral("Label12(1)"), QStringLiteral("Estate Id:"));
     addDisplayLabel(grid, 0, QStringLiteral("lblEmlakNo"), QStringLiteral("EMLAK_ID"));
 
@@ -211,11 +209,7 @@ void EditRecord::buildEstateFrame(QGroupBox *frameBox)
     auto *edit = makeButton(QStringLiteral("cmdEditEstate"), QStringLiteral("Edit &Real Estate Informations"));
     auto *update = makeButton(QStringLiteral("cmdEstateUpdate"), QStringLiteral("&Update"));
     auto *back = makeButton(QStringLiteral("cmdEstateCancel"), QStringLiteral("&Back"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(update);
-    buttons->addWidget(back);
-    grid->addWidget(edit, 5, 0, 1, 2);
-    grid->addLayout(buttons, 5, 0, 1, 2);
+    addButtonRow(frameBox, {edit, update, back});
 
     m_frames.append(Frame{Mode::EstateEditing,
                           {m_estateAddress, m_estateState, m_estateCity, m_estateType},
@@ -230,7 +224,7 @@ void EditRecord::buildEstateFrame(QGroupBox *frameBox)
 
 void EditRecord::buildConditionsFrame(QGroupBox *frameBox)
 {
-    auto *grid = new QGridLayout(frameBox);
+    QGridLayout *grid = addFieldGrid(frameBox);
     addCaptionLabel(grid, 0, QStringLiteral("Label7"), QStringLiteral("Price :"));
     // The price label is filled by the price lookup, never bound.
     m_price = addDisplayLabel(grid, 0, QStringLiteral("lblConditionsPrice"), QString());
@@ -245,11 +239,7 @@ void EditRecord::buildConditionsFrame(QGroupBox *frameBox)
     auto *edit = makeButton(QStringLiteral("cmdEditConditions"), QStringLiteral("Edit &Conditions"));
     auto *update = makeButton(QStringLiteral("cmdConditionsUpdate"), QStringLiteral("&Update"));
     auto *back = makeButton(QStringLiteral("cmdConditionsCancel"), QStringLiteral("&Back"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(update);
-    buttons->addWidget(back);
-    grid->addWidget(edit, 2, 0, 1, 2);
-    grid->addLayout(buttons, 2, 0, 1, 2);
+    addButtonRow(frameBox, {edit, update, back});
 
     m_frames.append(Frame{Mode::ConditionsEditing, {m_price, m_details}, {m_priceBox, m_detailsBox}, edit, {update, back}});
     connect(edit, &QPushButton::clicked, this, &EditRecord::editConditions);
@@ -275,7 +265,7 @@ void EditRecord::buildCustomerFrame(QGroupBox *frameBox)
         {"Label5(0)", "Phone 1 :", "lblPhone1", "txtTelefon1", "TELEFON1", 15},
         {"Label8", "Phone 2 :", "lblPhone2", "txtTelefon2", "TELEFON2", 15},
     };
-    auto *grid = new QGridLayout(frameBox);
+    QGridLayout *grid = addFieldGrid(frameBox);
     Frame frame{Mode::CustomerEditing, {}, {}, nullptr, {}};
     int row = 0;
     for (const Field &field : fields) {
@@ -299,12 +289,7 @@ void EditRecord::buildCustomerFrame(QGroupBox *frameBox)
     list->setIcon(QIcon(QStringLiteral(":/icons/Customer.png")));
     list->setIconSize(QSize(24, 24));
     list->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(update);
-    buttons->addWidget(back);
-    buttons->addWidget(list);
-    grid->addWidget(edit, row, 0, 1, 2);
-    grid->addLayout(buttons, row, 0, 1, 2);
+    addButtonRow(frameBox, {edit, update, back, list});
 
     frame.edit = edit;
     frame.editButtons = {update, back, list};

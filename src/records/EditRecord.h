@@ -50,6 +50,8 @@ private:
     void buildEstateFrame(QGroupBox *frame);
     void buildConditionsFrame(QGroupBox *frame);
     void buildCustomerFrame(QGroupBox *frame);
+    QGridLayout *addFieldGrid(QGroupBox *frame);
+    void addButtonRow(QGroupBox *frame, const QList<QWidget *> &buttons);
     QLabel *addCaptionLabel(QGridLayout *grid, int row, const QString &name, const QString &text);
     QLabel *addDisplayLabel(QGridLayout *grid, int row, const QString &name, const QString &column);
     QLineEdit *addTextBox(QGridLayout *grid, int row, const QString &name, const QString &column, int maxLength,
