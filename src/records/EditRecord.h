@@ -5,7 +5,6 @@
 #include <QString>
 #include <functional>
 
-class QAbstractButton;
 class QGridLayout;
 class QGroupBox;
 class QLabel;
