@@ -6,6 +6,7 @@
 #include "pictures/KelvoraPictures.h"
 #include "pictures/RemovePicture.h"
 #include "pictures/UploadPicture.h"
+#include "records/EditRecord.h"
 #include "shell/Windows.h"
 
 // Each subsystem's windows, under the names the main window opens them by:
@@ -30,4 +31,5 @@ void registerWindows()
     shell::Windows::add("KelvoraPictures", [](QWidget *owner, const WindowArgs &args) {
         return new KelvoraPictures(args.estateId, owner);
     });
+    shell::Windows::add("EditRecord", [](QWidget *owner, const shell::WindowArgs &) { return new EditRecord(owner); });
 }

@@ -1,0 +1,578 @@
+#include "records/EditRecord.h"
+
+#include "records/CustomerList.h"
+#include "shell/Appearance.h"
+#include "shell/Messages.h"
+#include "shell/Regional.h"
+#include "shell/Windows.h"
+#include "store/BoundBrowser.h"
+#include "store/Database.h"
+#include "store/EstateEditing.h"
+#include "store/PriceLookup.h"
+
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace shell;
+
+namespace {
+
+const QString ForSale = QStringLiteral("For Sale");
+const QString ForRent = QStringLiteral("For Rent");
+const QString UpdateFailed = QStringLiteral("An error occured during update!");
+const QString ConditionsUpdateFailed = QStringLiteral("An error occured during update");
+const QString ErrorTitle = QStringLiteral("Error");
+
+// Width of the place a field's label and its text box share.
+constexpr int FieldWidthTwips = 3300;
+
+} // namespace
+
+EditRecord::EditRecord(QWidget *owner)
+    : QDialog(owner)
+{
+    setObjectName(QStringLiteral("EditRecord"));
+    setWindowTitle(QStringLiteral("Edit Record"));
+    Appearance::useWindowBackground(this);
+
+    m_browser = new store::BoundBrowser(QStringLiteral("datEditRecord"), QStringLiteral("Choose Real Estate to edit"),
+                                        this);
+    m_browser->setRecordSource(QStringLiteral("ESTATE AND CUSTOMER QUERY"), QStringLiteral("EMLAK_ID"));
+
+    auto *estate = new QGroupBox(QStringLiteral("Real Estate Informartions"), this);
+    estate->setObjectName(QStringLiteral("frmKelvora"));
+    buildEstateFrame(estate);
+    auto *conditions = new QGroupBox(QStringLiteral("Conditions"), this);
+    conditions->setObjectName(QStringLiteral("frmConditions"));
+    buildConditionsFrame(conditions);
+    auto *customer = new QGroupBox(QStringLiteral("Customer Informations"), this);
+    customer->setObjectName(QStringLiteral("frmCustomer(1)"));
+    buildCustomerFrame(customer);
+    for (QGroupBox *frame : {estate, conditions, customer})
+        frame->setFont(Appearance::captionFont());
+
+    auto *hint = new QLabel(QStringLiteral("Please use the buttons to edit informations!"), this);
+    hint->setObjectName(QStringLiteral("Label11"));
+    hint->setFont(Appearance::sansFont(12, true));
+    hint->setAlignment(Qt::AlignCenter);
+    hint->setWordWrap(true);
+    Appearance::styleWarningLabel(hint);
+
+    auto *left = new QVBoxLayout;
+    left->addWidget(estate);
+    left->addWidget(conditions);
+    left->addStretch(1);
+    auto *right = new QVBoxLayout;
+    right->addWidget(customer);
+    right->addSpacing(Appearance::twips(240));
+    right->addWidget(hint);
+    right->addStretch(1);
+    right->addWidget(m_browser);
+    auto *columns = new QHBoxLayout(this);
+    columns->setContentsMargins(Appearance::twips(120), Appearance::twips(120), Appearance::twips(120),
+                                Appearance::twips(120));
+    columns->setSpacing(Appearance::twips(180));
+    columns->addLayout(left);
+    columns->addLayout(right);
+
+    // Sized for its contents, the same in every mode.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(m_browser, &store::BoundBrowser::repositioned, this, &EditRecord::followCurrentRow);
+    m_priceBox->installEventFilter(this);
+    load();
+}
+
+// ---- building the window ----------------------------------------------------------
+
+// A frame holds its field rows in a grid above its row of buttons.
+QGridLayout *EditRecord::addFieldGrid(QGroupBox *frame)
+{
+    auto *column = new QVBoxLayout(frame);
+    auto *grid = new QGridLayout;
+    column->addLayout(grid);
+    return grid;
+}
+
+// The Edit button and the buttons that take its place in editing share one row, as tall
+// as the tallest of them, so the frame keeps its size in every mode.
+void EditRecord::addButtonRow(QGroupBox *frame, const QList<QWidget *> &buttons)
+{
+    auto *bar = new QWidget(frame);
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 0, 0, 0);
+    int height = 0;
+    for (QWidget *button : buttons) {
+        row->addWidget(button);
+        height = qMax(height, button->sizeHint().height());
+    }
+    bar->setMinimumHeight(height);
+    static_cast<QBoxLayout *>(frame->layout())->addWidget(bar);
+}
+
+QLabel *EditRecord::addCaptionLabel(QGridLayout *grid, int row, const QString &name, const QString &text)
+{
+    auto *label = new QLabel(text);
+    label->setObjectName(name);
+    Appearance::styleCaptionLabel(label);
+    label->setMinimumHeight(QLineEdit().sizeHint().height()); // every field row alike, in every mode
+    grid->addWidget(label, row, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    return label;
+}
+
+QLabel *EditRecord::addDisplayLabel(QGridLayout *grid, int row, const QString &name, const QString &column)
+{
+    auto *label = new QLabel;
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(Appearance::sansFont(8.25));
+    label->setFixedWidth(Appearance::twips(FieldWidthTwips));
+    if (!column.isEmpty())
+        m_browser->bindLabel(label, column);
+    grid->addWidget(label, row, 1);
+    return label;
+}
+
+QLineEdit *EditRecord::addTextBox(QGridLayout *grid, int row, const QString &name, const QString &column,
+                                  int maxLength, Mode frame)
+{
+    auto *box = new QLineEdit;
+    box->setObjectName(name);
+    box->setMaxLength(maxLength);
+    box->setFont(Appearance::sansFont(8.25));
+    box->setFixedWidth(Appearance::twips(FieldWidthTwips));
+    m_browser->bindTextBox(box, column);
+    m_boundBoxes.append({box, column, frame});
+    grid->addWidget(box, row, 1);
+    return box;
+}
+
+QPushButton *EditRecord::makeButton(const QString &name, const QString &caption)
+{
+    auto *button = new QPushButton(caption);
+    button->setObjectName(name);
+    button->setFont(Appearance::sansFont(8.25));
+    button->setAutoDefault(false);
+    return button;
+}
+
+void EditRecord::buildEstateFrame(QGroupBox *frameBox)
+{
+    QGridLayout *grid = addFieldGrid(frameBox);
+    addCaptionLabel(grid, 0, QStringLiteral("Label12(1)"), QStringLiteral("Estate Id:"));
+    addDisplayLabel(grid, 0, QStringLiteral("lblEmlakNo"), QStringLiteral("EMLAK_ID"));
+
+    addCaptionLabel(grid, 1, QStringLiteral("Label12(0)"), QStringLiteral("Address:"));
+    m_estateAddress = addDisplayLabel(grid, 1, QStringLiteral("lblEstateAdress"), QStringLiteral("EMLAK_ADRES"));
+    m_estateAddressBox =
+        addTextBox(grid, 1, QStringLiteral("txtEstateAdress"), QStringLiteral("EMLAK_ADRES"), 35, Mode::EstateEditing);
+
+    addCaptionLabel(grid, 2, QStringLiteral("Label13(0)"), QStringLiteral("State :"));
+    m_estateState = addDisplayLabel(grid, 2, QStringLiteral("lblEstateState"), QStringLiteral("IL"));
+    m_estateStateBox = addTextBox(grid, 2, QStringLiteral("txtEstateState"), QStringLiteral("IL"), 15, Mode::EstateEditing);
+
+    addCaptionLabel(grid, 3, QStringLiteral("Label5(1)"), QStringLiteral("City :"));
+    m_estateCity = addDisplayLabel(grid, 3, QStringLiteral("lblEstateCity"), QStringLiteral("ILCE"));
+    m_estateCityBox = addTextBox(grid, 3, QStringLiteral("txtEstateCity"), QStringLiteral("ILCE"), 15, Mode::EstateEditing);
+
+    addCaptionLabel(grid, 4, QStringLiteral("Label3(1)"), QStringLiteral("Type:"));
+    m_estateType = addDisplayLabel(grid, 4, QStringLiteral("lblEstateType"), QStringLiteral("EMLAKTIPI"));
+    m_forSale = new QRadioButton;
+    m_forSale->setObjectName(QStringLiteral("optEstateType(0)"));
+    m_forRent = new QRadioButton;
+    m_forRent->setObjectName(QStringLiteral("optEstateType(1)"));
+    auto *forSaleLabel = new QLabel(ForSale);
+    forSaleLabel->setObjectName(QStringLiteral("lblForSale"));
+    forSaleLabel->setFont(Appearance::sansFont(8.25));
+    auto *forRentLabel = new QLabel(ForRent);
+    forRentLabel->setObjectName(QStringLiteral("lblForRent"));
+    forRentLabel->setFont(Appearance::sansFont(8.25));
+    auto *options = new QHBoxLayout;
+    options->addWidget(m_forSale);
+    options->addWidget(forSaleLabel);
+    options->addSpacing(Appearance::twips(240));
+    options->addWidget(m_forRent);
+    options->addWidget(forRentLabel);
+    options->addStretch(1);
+    grid->addLayout(options, 4, 1);
+
+    auto *edit = makeButton(QStringLiteral("cmdEditEstate"), QStringLiteral("Edit &Real Estate Informations"));
+    auto *update = makeButton(QStringLiteral("cmdEstateUpdate"), QStringLiteral("&Update"));
+    auto *back = makeButton(QStringLiteral("cmdEstateCancel"), QStringLiteral("&Back"));
+    addButtonRow(frameBox, {edit, update, back});
+
+    m_frames.append(Frame{Mode::EstateEditing,
+                          {m_estateAddress, m_estateState, m_estateCity, m_estateType},
+                          {m_estateAddressBox, m_estateStateBox, m_estateCityBox, m_forSale, m_forRent, forSaleLabel,
+                           forRentLabel},
+                          edit,
+                          {update, back}});
+    connect(edit, &QPushButton::clicked, this, &EditRecord::editEstate);
+    connect(update, &QPushButton::clicked, this, &EditRecord::updateEstate);
+    connect(back, &QPushButton::clicked, this, &EditRecord::cancelEstate);
+}
+
+void EditRecord::buildConditionsFrame(QGroupBox *frameBox)
+{
+    QGridLayout *grid = addFieldGrid(frameBox);
+    addCaptionLabel(grid, 0, QStringLiteral("Label7"), QStringLiteral("Price :"));
+    // The price label is filled by the price lookup, never bound.
+    m_price = addDisplayLabel(grid, 0, QStringLiteral("lblConditionsPrice"), QString());
+    m_priceBox =
+        addTextBox(grid, 0, QStringLiteral("txtConditionsPrice"), QStringLiteral("FIYATI"), 15, Mode::ConditionsEditing);
+
+    addCaptionLabel(grid, 1, QStringLiteral("Label9"), QStringLiteral("Details :"));
+    m_details = addDisplayLabel(grid, 1, QStringLiteral("lblConditionsInfo"), QStringLiteral("ACIKLAMA"));
+    m_detailsBox =
+        addTextBox(grid, 1, QStringLiteral("txtConditionsInfo"), QStringLiteral("ACIKLAMA"), 35, Mode::ConditionsEditing);
+
+    auto *edit = makeButton(QStringLiteral("cmdEditConditions"), QStringLiteral("Edit &Conditions"));
+    auto *update = makeButton(QStringLiteral("cmdConditionsUpdate"), QStringLiteral("&Update"));
+    auto *back = makeButton(QStringLiteral("cmdConditionsCancel"), QStringLiteral("&Back"));
+    addButtonRow(frameBox, {edit, update, back});
+
+    m_frames.append(Frame{Mode::ConditionsEditing, {m_price, m_details}, {m_priceBox, m_detailsBox}, edit, {update, back}});
+    connect(edit, &QPushButton::clicked, this, &EditRecord::editConditions);
+    connect(update, &QPushButton::clicked, this, &EditRecord::updateConditions);
+    connect(back, &QPushButton::clicked, this, &EditRecord::cancelConditions);
+}
+
+void EditRecord::buildCustomerFrame(QGroupBox *frameBox)
+{
+    struct Field {
+        const char *caption;
+        const char *captionText;
+        const char *label;
+        const char *box;
+        const char *column;
+        int maxLength;
+    };
+    static const Field fields[] = {
+        {"Label3(0)", "Firstname :", "lblName", "txtIsim", "ISIM", 15},
+        {"Label4(0)", "Lastname :", "lblLastname", "txtSoyad", "SOYAD", 15},
+        {"Label6(0)", "Address :", "lblAdress1", "txtAdres", "MUSTERI_ADRES", 35},
+        {"Label6(1)", "Address :", "lblAdress2", "txtAdres2", "ADRES2", 35},
+        {"Label5(0)", "Phone 1 :", "lblPhone1", "txtTelefon1", "TELEFON1", 15},
+        {"Label8", "Phone 2 :", "lblPhone2", "txtTelefon2", "TELEFON2", 15},
+    };
+    QGridLayout *grid = addFieldGrid(frameBox);
+    Frame frame{Mode::CustomerEditing, {}, {}, nullptr, {}};
+    int row = 0;
+    for (const Field &field : fields) {
+        addCaptionLabel(grid, row, QLatin1String(field.caption), QLatin1String(field.captionText));
+        QLabel *label = addDisplayLabel(grid, row, QLatin1String(field.label), QLatin1String(field.column));
+        QLineEdit *box = addTextBox(grid, row, QLatin1String(field.box), QLatin1String(field.column), field.maxLength,
+                                    Mode::CustomerEditing);
+        m_customerFields.append({box, label});
+        frame.displays.append(label);
+        frame.editors.append(box);
+        ++row;
+    }
+
+    auto *edit = makeButton(QStringLiteral("cmdEditCustomer"), QStringLiteral("Edit Customer &Informations"));
+    auto *update = makeButton(QStringLiteral("cmdCustomerUpdate"), QStringLiteral("&Update"));
+    auto *back = makeButton(QStringLiteral("cmdCustomerCancel"), QStringLiteral("&Back"));
+    auto *list = new QToolButton;
+    list->setObjectName(QStringLiteral("cmdCustomerList"));
+    list->setText(QStringLiteral("Customer"));
+    list->setFont(Appearance::sansFont(8.25));
+    list->setIcon(QIcon(QStringLiteral(":/icons/Customer.png")));
+    list->setIconSize(QSize(24, 24));
+    list->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    addButtonRow(frameBox, {edit, update, back, list});
+
+    frame.edit = edit;
+    frame.editButtons = {update, back, list};
+    m_frames.append(frame);
+    connect(edit, &QPushButton::clicked, this, &EditRecord::editCustomer);
+    connect(update, &QPushButton::clicked, this, &EditRecord::updateCustomer);
+    connect(back, &QPushButton::clicked, this, &EditRecord::cancelCustomer);
+    connect(list, &QToolButton::clicked, this, &EditRecord::showCustomerList);
+}
+
+void EditRecord::load()
+{
+    setMode(Mode::Display);
+    try {
+        m_browser->refresh(); // shows the first row and looks up its price
+    } catch (const store::StoreError &) {
+        // The window still opens, showing what the browser shows.
+    }
+}
+
+// ---- modes, price and the record bar ---------------------------------------------------
+
+void EditRecord::setMode(Mode mode)
+{
+    m_mode = mode;
+    for (const Frame &frame : std::as_const(m_frames)) {
+        const bool editing = frame.editing == mode;
+        const bool otherEditing = mode != Mode::Display && !editing;
+        for (QWidget *w : frame.displays)
+            w->setVisible(!editing);
+        for (QWidget *w : frame.editors)
+            w->setVisible(editing);
+        frame.edit->setVisible(!editing);
+        frame.edit->setEnabled(!otherEditing);
+        for (QWidget *w : frame.editButtons)
+            w->setVisible(editing);
+    }
+}
+
+void EditRecord::showPrice()
+{
+    try {
+        m_price->setText(store::PriceLookup::priceText(currentEstateKey()));
+    } catch (const store::StoreError &) {
+        // Silent; an empty label rather than the price of the estate shown before.
+        m_price->clear();
+    }
+}
+
+QVariant EditRecord::currentEstateKey() const
+{
+    return m_browser->value(QStringLiteral("EMLAK_ID"));
+}
+
+// The record bar moved: the bound controls show the new row and its unsaved edits are gone.
+// The controls the browser does not fill follow the new row too.
+void EditRecord::followCurrentRow()
+{
+    if (m_saving)
+        return;
+    showPrice();
+    if (m_mode == Mode::EstateEditing) {
+        try {
+            selectOptionFor(store::EstateEditing::storedType(currentEstateKey()));
+        } catch (const store::StoreError &) {
+            // The options stay as they are.
+        }
+    } else if (m_mode == Mode::ConditionsEditing) {
+        formatPriceBox();
+    }
+}
+
+bool EditRecord::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_priceBox && event->type() == QEvent::FocusOut)
+        formatPriceBox();
+    return QDialog::eventFilter(watched, event);
+}
+
+// A numeric price text becomes the amount in the currency format.
+void EditRecord::formatPriceBox()
+{
+    const QString text = m_priceBox->text();
+    if (text.isEmpty())
+        return;
+    if (const auto amount = Regional::readAmount(text))
+        putIntoPriceBox(Regional::currencyText(*amount));
+}
+
+// Never cuts an amount to the box's limit: what does not fit stays a plain number.
+void EditRecord::putIntoPriceBox(const QString &text)
+{
+    if (text.size() <= m_priceBox->maxLength()) {
+        m_priceBox->setText(text);
+        return;
+    }
+    if (const auto amount = Regional::readAmount(text))
+        m_priceBox->setText(Regional::amountEditText(*amount));
+    else
+        m_priceBox->setText(text);
+}
+
+void EditRecord::restoreBoxesFromLabels(const QList<QPair<QLineEdit *, QLabel *>> &pairs)
+{
+    for (const auto &[box, label] : pairs) {
+        box->setText(label->text());
+        box->setModified(false);
+    }
+}
+
+// ---- saving ----------------------------------------------------------------------------
+
+// Runs one frame's Update in one transaction: the frame's own columns, then the browser's
+// save of the bound text boxes. False after a failure, rolled back.
+bool EditRecord::saveFrame(Mode editing, const std::function<void()> &writeOwnColumns, bool displayBeforeCommit)
+{
+    m_saving = true;
+    bool browserWritten = false;
+    try {
+        store::Transaction transaction;
+        if (writeOwnColumns)
+            writeOwnColumns();
+        keepOnlyEditsOf(editing);
+        m_browser->saveBoundTextBoxes();
+        browserWritten = true;
+        if (displayBeforeCommit)
+            setMode(Mode::Display);
+        transaction.commit();
+    } catch (const store::StoreError &) {
+        store::Database::rollbackIfPending();
+        recoverFromFailedSave(browserWritten);
+        m_saving = false;
+        return false;
+    }
+    m_saving = false;
+    return true;
+}
+
+// The browser's save writes every bound box; those of the frames not being saved show the
+// stored values again, so nothing but the saved frame's edits is written.
+void EditRecord::keepOnlyEditsOf(Mode editing)
+{
+    for (const BoundBox &bound : std::as_const(m_boundBoxes)) {
+        if (bound.frame != editing)
+            bound.box->setText(m_browser->text(bound.column));
+    }
+}
+
+// After a rollback the browser shows what the file holds again; a frame still in editing
+// keeps the user's texts.
+void EditRecord::recoverFromFailedSave(bool browserWritten)
+{
+    if (!browserWritten)
+        return;
+    QList<QPair<QLineEdit *, QString>> edits;
+    for (const BoundBox &bound : std::as_const(m_boundBoxes)) {
+        if (bound.frame == m_mode)
+            edits.append({bound.box, bound.box->text()});
+    }
+    try {
+        m_browser->requery();
+    } catch (const store::StoreError &) {
+        return;
+    }
+    for (const auto &[box, text] : edits) {
+        box->setText(text);
+        box->setModified(true);
+    }
+    showPrice();
+}
+
+// ---- estate frame ----------------------------------------------------------------------
+
+void EditRecord::editEstate()
+{
+    QString type;
+    try {
+        type = store::EstateEditing::storedType(currentEstateKey());
+    } catch (const store::StoreError &error) {
+        Messages::showError(error.message(), this);
+        return;
+    }
+    selectOptionFor(type);
+    setMode(Mode::EstateEditing);
+    m_estateAddressBox->setFocus();
+}
+
+void EditRecord::updateEstate()
+{
+    const bool saved = saveFrame(
+        Mode::EstateEditing,
+        [this] { store::EstateEditing::writeType(currentEstateKey(), chosenType()); },
+        false);
+    if (!saved) {
+        Messages::show(UpdateFailed, ErrorTitle, Buttons::Ok, this);
+        return;
+    }
+    showPrice();
+    setMode(Mode::Display);
+}
+
+void EditRecord::cancelEstate()
+{
+    restoreBoxesFromLabels(
+        {{m_estateAddressBox, m_estateAddress}, {m_estateStateBox, m_estateState}, {m_estateCityBox, m_estateCity}});
+    selectOptionFor(m_estateType->text());
+    setMode(Mode::Display);
+}
+
+// "For Sale" and "For Rent" select their option; any other type leaves the options as they are.
+void EditRecord::selectOptionFor(const QString &type)
+{
+    if (type == ForSale)
+        m_forSale->setChecked(true);
+    else if (type == ForRent)
+        m_forRent->setChecked(true);
+}
+
+QString EditRecord::chosenType() const
+{
+    return m_forRent->isChecked() ? ForRent : ForSale;
+}
+
+// ---- conditions frame ------------------------------------------------------------------
+
+void EditRecord::editConditions()
+{
+    setMode(Mode::ConditionsEditing);
+    m_priceBox->setFocus();
+    formatPriceBox();
+}
+
+void EditRecord::updateConditions()
+{
+    // Leaving the box formats the price before it is saved, also when Update is pressed
+    // without the focus leaving it (its access key).
+    formatPriceBox();
+    const bool saved = saveFrame(
+        Mode::ConditionsEditing, [this] { store::EstateEditing::writeDollarCurrency(currentEstateKey()); }, true);
+    if (!saved) {
+        Messages::show(ConditionsUpdateFailed, QString(), Buttons::Ok, this);
+        return;
+    }
+    showPrice();
+}
+
+void EditRecord::cancelConditions()
+{
+    m_detailsBox->setText(m_details->text());
+    m_detailsBox->setModified(false);
+    putIntoPriceBox(m_price->text());
+    m_priceBox->setModified(false);
+    setMode(Mode::Display);
+}
+
+// ---- customer frame --------------------------------------------------------------------
+
+void EditRecord::editCustomer()
+{
+    setMode(Mode::CustomerEditing);
+    m_customerFields.first().first->setFocus();
+}
+
+void EditRecord::showCustomerList()
+{
+    QWidget *owner = Windows::mainWindow() ? Windows::mainWindow() : this;
+    QPointer<CustomerList> picker = new CustomerList(CustomerList::Target::EditRecord, this, owner);
+    Windows::runModal(picker);
+    delete picker.data();
+}
+
+void EditRecord::updateCustomer()
+{
+    if (!saveFrame(Mode::CustomerEditing, {}, false)) {
+        Messages::show(UpdateFailed, ErrorTitle, Buttons::Ok, this);
+        return;
+    }
+    showPrice();
+    setMode(Mode::Display);
+}
+
+void EditRecord::cancelCustomer()
+{
+    restoreBoxesFromLabels(m_customerFields);
+    setMode(Mode::Display);
+}

@@ -1,0 +1,868 @@
+#include "Doubles.h"
+#include "ProgramFolder.h"
+#include "TestRegistry.h"
+
+#include "app/WindowList.h"
+#include "records/CustomerList.h"
+#include "records/EditRecord.h"
+#include "shell/Windows.h"
+#include "store/Database.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTest>
+#include <QTreeWidget>
+#include <memory>
+#include <stdexcept>
+
+using testsupport::CustomerRow;
+using testsupport::EstateRow;
+using testsupport::ProgramFolder;
+using testsupport::ServiceDoubles;
+
+namespace {
+
+template<class T = QWidget>
+T *control(const QWidget &window, const QString &name)
+{
+    T *found = window.findChild<T *>(name);
+    if (!found)
+        throw std::runtime_error(("no control " + name).toStdString());
+    return found;
+}
+
+QString text(const QWidget &window, const QString &name)
+{
+    QWidget *w = control(window, name);
+    if (auto *box = qobject_cast<QLineEdit *>(w))
+        return box->text();
+    if (auto *label = qobject_cast<QLabel *>(w))
+        return label->text();
+    if (auto *button = qobject_cast<QAbstractButton *>(w))
+        return button->text();
+    if (auto *frame = qobject_cast<QGroupBox *>(w))
+        return frame->title();
+    throw std::runtime_error(("no text on " + name).toStdString());
+}
+
+void click(const QWidget &window, const QString &name)
+{
+    QTest::mouseClick(control<QAbstractButton>(window, name), Qt::LeftButton);
+}
+
+// Replaces the box's text as a user would: select everything, type over it.
+void typeInto(const QWidget &window, const QString &name, const QString &typed)
+{
+    auto *box = control<QLineEdit>(window, name);
+    box->setFocus();
+    box->selectAll();
+    if (typed.isEmpty())
+        QTest::keyClick(box, Qt::Key_Delete);
+    else
+        QTest::keyClicks(box, typed);
+}
+
+// 'S' shown, 'H' hidden, 'D' shown but disabled.
+char stateOf(const QWidget &window, const QString &name)
+{
+    QWidget *w = control(window, name);
+    if (w->isHidden())
+        return 'H';
+    return w->isEnabled() ? 'S' : 'D';
+}
+
+bool isChecked(const QWidget &window, const QString &name)
+{
+    return control<QRadioButton>(window, name)->isChecked();
+}
+
+std::unique_ptr<EditRecord> openWindow()
+{
+    auto window = std::make_unique<EditRecord>();
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    if (!QTest::qWaitForWindowActive(window.get()))
+        throw std::runtime_error("the window did not become active");
+    return window;
+}
+
+const char *const EditButtons[] = {"", "cmdEditEstate", "cmdEditConditions", "cmdEditCustomer"};
+
+void enterMode(const QWidget &window, EditRecord::Mode mode)
+{
+    if (mode != EditRecord::Mode::Display)
+        click(window, QLatin1String(EditButtons[int(mode)]));
+}
+
+QString modeName(EditRecord::Mode mode)
+{
+    static const char *const names[] = {"display", "estate editing", "conditions editing", "customer editing"};
+    return QLatin1String(names[int(mode)]);
+}
+
+QVariantList estateRow(ProgramFolder &folder, qint64 id)
+{
+    const auto rows = folder.rows(QStringLiteral("SELECT EMLAKTIPI, FIYATI, PARABIRIMI, ACIKLAMA, ADRES, IL, ILCE "
+                                                 "FROM EMLAK WHERE EMLAK_ID = ?"),
+                                  {id});
+    return rows.isEmpty() ? QVariantList() : rows.first();
+}
+
+QList<QVariantList> customers(ProgramFolder &folder)
+{
+    return folder.rows(QStringLiteral("SELECT * FROM MUSTERI ORDER BY MUSTERI_ID"));
+}
+
+QList<QVariantList> links(ProgramFolder &folder)
+{
+    return folder.rows(QStringLiteral("SELECT EMLAK_ID, MUSTERI_ID FROM MUSTERI_EMLAK ORDER BY EMLAK_ID"));
+}
+
+EstateRow secondEstate()
+{
+    EstateRow row;
+    row.type = QStringLiteral("For Rent");
+    row.address = QStringLiteral("9 Pine Avenue");
+    row.state = QStringLiteral("Ohio");
+    row.city = QStringLiteral("Dayton");
+    row.price = store::Money::fromUnits(2000).toColumn();
+    row.details = QStringLiteral("Garden");
+    return row;
+}
+
+CustomerRow secondCustomer()
+{
+    CustomerRow row;
+    row.firstName = QStringLiteral("Jane");
+    row.lastName = QStringLiteral("Doe");
+    row.address = QStringLiteral("7 Birch Lane");
+    row.address2 = QString();
+    row.phone1 = QStringLiteral("555-0199");
+    row.phone2 = QString();
+    return row;
+}
+
+} // namespace
+
+class EditRecordTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+
+    void showsItsControls_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<int>("maxLength");
+        const struct {
+            const char *name;
+            const char *caption;
+            int maxLength;
+        } controls[] = {
+            {"frmKelvora", "Real Estate Informartions", 0},
+            {"Label12(1)", "Estate Id:", 0},
+            {"Label12(0)", "Address:", 0},
+            {"Label13(0)", "State :", 0},
+            {"Label5(1)", "City :", 0},
+            {"Label3(1)", "Type:", 0},
+            {"lblForSale", "For Sale", 0},
+            {"lblForRent", "For Rent", 0},
+            {"txtEstateAdress", "12 Oak Street", 35},
+            {"txtEstateState", "Texas", 15},
+            {"txtEstateCity", "Austin", 15},
+            {"cmdEditEstate", "Edit &Real Estate Informations", 0},
+            {"cmdEstateUpdate", "&Update", 0},
+            {"cmdEstateCancel", "&Back", 0},
+            {"frmConditions", "Conditions", 0},
+            {"Label7", "Price :", 0},
+            {"Label9", "Details :", 0},
+            {"txtConditionsPrice", "1500", 15},
+            {"txtConditionsInfo", "Three bedrooms", 35},
+            {"cmdEditConditions", "Edit &Conditions", 0},
+            {"cmdConditionsUpdate", "&Update", 0},
+            {"cmdConditionsCancel", "&Back", 0},
+            {"frmCustomer(1)", "Customer Informations", 0},
+            {"Label3(0)", "Firstname :", 0},
+            {"Label4(0)", "Lastname :", 0},
+            {"Label6(0)", "Address :", 0},
+            {"Label6(1)", "Address :", 0},
+            {"Label5(0)", "Phone 1 :", 0},
+            {"Label8", "Phone 2 :", 0},
+            {"txtIsim", "John", 15},
+            {"txtSoyad", "Smith", 15},
+            {"txtAdres", "4 Elm Road", 35},
+            {"txtAdres2", "Apt 2", 35},
+            {"txtTelefon1", "555-0101", 15},
+            {"txtTelefon2", "555-0102", 15},
+            {"cmdEditCustomer", "Edit Customer &Informations", 0},
+            {"cmdCustomerUpdate", "&Update", 0},
+            {"cmdCustomerCancel", "&Back", 0},
+            {"cmdCustomerList", "Customer", 0},
+            {"Label11", "Please use the buttons to edit informations!", 0},
+            {"lblEstateAdress", "12 Oak Street", 0},
+            {"lblEstateState", "Texas", 0},
+            {"lblEstateCity", "Austin", 0},
+            {"lblEstateType", "For Sale", 0},
+            {"lblConditionsPrice", "$1,500.00", 0},
+            {"lblConditionsInfo", "Three bedrooms", 0},
+            {"lblName", "John", 0},
+            {"lblLastname", "Smith", 0},
+            {"lblAdress1", "4 Elm Road", 0},
+            {"lblAdress2", "Apt 2", 0},
+            {"lblPhone1", "555-0101", 0},
+            {"lblPhone2", "555-0102", 0},
+        };
+        for (const auto &c : controls)
+            QTest::newRow(c.name) << QString::fromLatin1(c.name) << QString::fromLatin1(c.caption) << c.maxLength;
+    }
+
+    void showsItsControls()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, caption);
+        QFETCH(int, maxLength);
+        ProgramFolder folder;
+        const qint64 id = folder.addListing();
+        auto window = openWindow();
+        QCOMPARE(window->windowTitle(), QStringLiteral("Edit Record"));
+        QCOMPARE(text(*window, QStringLiteral("lblEmlakNo")), QString::number(id));
+        QCOMPARE(text(*window, name), caption);
+        if (maxLength > 0)
+            QCOMPARE(control<QLineEdit>(*window, name)->maxLength(), maxLength);
+    }
+
+    void recordBarAndWarningLabel()
+    {
+        ProgramFolder folder;
+        folder.addListing();
+        auto window = openWindow();
+        QCOMPARE(text(*control(*window, QStringLiteral("datEditRecord")), QStringLiteral("lblCaption")),
+                 QStringLiteral("Choose Real Estate to edit"));
+        QCOMPARE(control(*window, QStringLiteral("datEditRecord"))->parentWidget(), window.get());
+        auto *warning = control<QLabel>(*window, QStringLiteral("Label11"));
+        QCOMPARE(warning->palette().color(QPalette::WindowText), QColor(Qt::red));
+        QVERIFY(warning->font().bold());
+        QCOMPARE(warning->font().pointSizeF(), 12.0);
+        QVERIFY(warning->alignment() & Qt::AlignHCenter);
+    }
+
+    // No close button of its own: the buttons are the frames', the options and the bar's.
+    void hasNoCloseButton()
+    {
+        ProgramFolder folder;
+        folder.addListing();
+        auto window = openWindow();
+        QStringList names;
+        for (QAbstractButton *button : window->findChildren<QAbstractButton *>())
+            names.append(button->objectName());
+        names.sort();
+        QStringList expected = {"btnFirst", "btnLast", "btnNext", "btnPrevious", "cmdConditionsCancel",
+                                "cmdConditionsUpdate", "cmdCustomerCancel", "cmdCustomerList", "cmdCustomerUpdate",
+                                "cmdEditConditions", "cmdEditCustomer", "cmdEditEstate", "cmdEstateCancel",
+                                "cmdEstateUpdate", "optEstateType(0)", "optEstateType(1)"};
+        QCOMPARE(names, expected);
+    }
+
+    void modeTable_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QStringList>("controls");
+        QTest::addColumn<QChar>("expected");
+        // For each control group its state in display, estate, conditions and customer editing.
+        const struct {
+            const char *controls;
+            const char *states;
+        } table[] = {
+            {"lblEstateAdress lblEstateState lblEstateCity lblEstateType", "SHSS"},
+            {"txtEstateAdress txtEstateState txtEstateCity optEstateType(0) optEstateType(1) lblForSale lblForRent",
+             "HSHH"},
+            {"cmdEditEstate", "SHDD"},
+            {"cmdEstateUpdate cmdEstateCancel", "HSHH"},
+            {"lblConditionsPrice lblConditionsInfo", "SSHS"},
+            {"txtConditionsPrice txtConditionsInfo", "HHSH"},
+            {"cmdEditConditions", "SDHD"},
+            {"cmdConditionsUpdate cmdConditionsCancel", "HHSH"},
+            {"lblName lblLastname lblAdress1 lblAdress2 lblPhone1 lblPhone2", "SSSH"},
+            {"txtIsim txtSoyad txtAdres txtAdres2 txtTelefon1 txtTelefon2", "HHHS"},
+            {"cmdEditCustomer", "SDDH"},
+            {"cmdCustomerUpdate cmdCustomerCancel cmdCustomerList", "HHHS"},
+            {"lblEmlakNo Label12(1) Label12(0) Label13(0) Label5(1) Label3(1) Label7 Label9 Label3(0) Label4(0) "
+             "Label6(0) Label6(1) Label5(0) Label8 Label11 datEditRecord",
+             "SSSS"},
+        };
+        for (const auto &row : table) {
+            const QStringList controls = QString::fromLatin1(row.controls).split(' ');
+            for (int mode = 0; mode < 4; ++mode) {
+                const QString tag = modeName(EditRecord::Mode(mode)) + ": " + controls.first()
+                                    + (controls.size() > 1 ? QStringLiteral(" ...") : QString());
+                QTest::newRow(qPrintable(tag)) << mode << controls << QChar::fromLatin1(row.states[mode]);
+            }
+        }
+    }
+
+    void modeTable()
+    {
+        QFETCH(int, mode);
+        QFETCH(QStringList, controls);
+        QFETCH(QChar, expected);
+        ProgramFolder folder;
+        folder.addListing();
+        auto window = openWindow();
+        enterMode(*window, EditRecord::Mode(mode));
+        QCOMPARE(window->mode(), EditRecord::Mode(mode));
+        for (const QString &name : controls)
+            QCOMPARE(QChar::fromLatin1(stateOf(*window, name)), expected);
+    }
+
+    void recordBarWorksInEveryMode_data()
+    {
+        QTest::addColumn<int>("mode");
+        for (int mode = 0; mode < 4; ++mode)
+            QTest::newRow(qPrintable(modeName(EditRecord::Mode(mode)))) << mode;
+    }
+
+    void recordBarWorksInEveryMode()
+    {
+        QFETCH(int, mode);
+        ProgramFolder folder;
+        folder.addListing();
+        const qint64 second = folder.addListing(secondEstate(), secondCustomer());
+        auto window = openWindow();
+        enterMode(*window, EditRecord::Mode(mode));
+        click(*window, QStringLiteral("btnNext"));
+        QCOMPARE(text(*window, QStringLiteral("lblEmlakNo")), QString::number(second));
+        QCOMPARE(text(*window, QStringLiteral("lblConditionsPrice")), QStringLiteral("$2,000.00"));
+        QCOMPARE(window->mode(), EditRecord::Mode(mode));
+    }
+
+    // An estate without a price shows no price, not the one of the estate shown before.
+    void priceLabelFollowsTheRecordBar()
+    {
+        ProgramFolder folder;
+        ServiceDoubles doubles;
+        folder.addListing();
+        folder.addListing(secondEstate(), secondCustomer());
+        EstateRow unpriced;
+        unpriced.price = QVariant();
+        folder.addListing(unpriced);
+        auto window = openWindow();
+        QCOMPARE(text(*window, QStringLiteral("lblConditionsPrice")), QStringLiteral("$1,500.00"));
+        click(*window, QStringLiteral("btnNext"));
+        QCOMPARE(text(*window, QStringLiteral("lblConditionsPrice")), QStringLiteral("$2,000.00"));
+        click(*window, QStringLiteral("btnNext"));
+        QCOMPARE(text(*window, QStringLiteral("lblConditionsPrice")), QString());
+        QVERIFY(doubles.messages->isEmpty());
+    }
+
+    void estateUpdateWritesAddressStateCityAndType()
+    {
+        ProgramFolder folder;
+        ServiceDoubles doubles;
+        const qint64 id = folder.addListing(secondEstate());
+        auto window = openWindow();
+        click(*window, QStringLiteral("cmdEditEstate"));
+        QVERIFY(isChecked(*window, QStringLiteral("optEstateType(1)")));
+        typeInto(*window, QStringLiteral("txtEstateAdress"), QStringLiteral("1 New Road"));
+        typeInto(*window, QStringLiteral("txtEstateState"), QStringLiteral("Utah"));
+        typeInto(*window, QStringLiteral("txtEstateCity"), QStringLiteral("Provo"));
+        click(*window, QStringLiteral("optEstateType(0)"));
+        click(*window, QStringLiteral("cmdEstateUpdate"));
+
+        QVERIFY(doubles.messages->isEmpty());
+        const QVariantList row = estateRow(folder, id);
+        QCOMPARE(row.at(0).toString(), QStringLiteral("For Sale"));
+        QCOMPARE(row.at(4).toString(), QStringLiteral("1 New Road"));
+        QCOMPARE(row.at(5).toString(), QStringLiteral("Utah"));
+        QCOMPARE(row.at(6).toString(), QStringLiteral("Provo"));
+        QCOMPARE(row.at(1).toLongLong(), 2000 * store::Money::Scale);
+        QCOMPARE(row.at(3).toString(), QStringLiteral("Garden"));
+        QCOMPARE(window->mode(), EditRecord::Mode::Display);
+        QCOMPARE(text(*window, QStringLiteral("lblEstateAdress")), QStringLiteral("1 New Road"));
+        QCOMPARE(text(*window, QStringLiteral("lblEstateType")), QStringLiteral("For Sale"));
+        QCOMPARE(text(*window, QStringLiteral("lblConditionsPrice")), QStringLiteral("$2,000.00"));
+        QVERIFY(!store::Database::inTransaction());
+    }
+
+    void estateUpdateWritesTheTypeWhenOnlyTheAddressChanged()
+    {
+        ProgramFolder folder;
+        EstateRow odd;
+        odd.type = QStringLiteral("KIRALIK");
+        const qint64 id = folder.addListing(odd);
+        auto window = openWindow();
+        click(*window, QStringLiteral("cmdEditEstate"));
+        QVERIFY(!isChecked(*window, QStringLiteral("optEstateType(0)")));
+        QVERIFY(!isChecked(*window, QStringLiteral("optEstateType(1)")));
+        typeInto(*window, QStringLiteral("txtEstateAdress"), QStringLiteral("2 Side Street"));
+        click(*window, QStringLiteral("cmdEstateUpdate"));
+        QCOMPARE(estateRow(folder, id).at(0).toString(), QStringLiteral("For Sale"));
+        QCOMPARE(estateRow(folder, id).at(4).toString(), QStringLiteral("2 Side Street"));
+    }
+
+    void estateOfAnotherTypeKeepsTheOptions()
+    {
+        ProgramFolder folder;
+        folder.addListing(secondEstate());
+        EstateRow odd;
+        odd.type = QStringLiteral("for sale"); // the comparison is exact
+        const qint64 oddId = folder.addListing(odd);
+        auto window = openWindow();
+        click(*window, QStringLiteral("cmdEditEstate"));
+        click(*window, QStringLiteral("cmdEstateCancel"));
+        click(*window, QStringLiteral("btnNext"));
+        click(*window, QStringLiteral("cmdEditEstate"));
+        QVERIFY(isChecked(*window, QStringLiteral("optEstateType(1)")));
+        click(*window, QStringLiteral("cmdEstateUpdate"));
+        QCOMPARE(estateRow(folder, oddId).at(0).toString(), QStringLiteral("For Rent"));
+    }
+
+    void estateBackRestoresAndWritesNothing()
+    {
+        ProgramFolder folder;
+        const qint64 id = folder.addListing();
+        const QVariantList before = estateRow(folder, id);
+        auto window = openWindow();
+        click(*window, QStringLiteral("cmdEditEstate"));
+        QVERIFY(isChecked(*window, QStringLiteral("optEstateType(0)")));
+        typeInto(*window, QStringLiteral("txtEstateAdress"), QStringLiteral("Elsewhere"));
+        typeInto(*window, QStringLiteral("txtEstateCity"), QStringLiteral("Nowhere"));
+        click(*window, QStringLiteral("optEstateType(1)"));
+        click(*window, QStringLiteral("cmdEstateCancel"));
+        QCOMPARE(window->mode(), EditRecord::Mode::Display);
+        QCOMPARE(text(*window, QStringLiteral("txtEstateAdress")), QStringLiteral("12 Oak Street"));
+        QCOMPARE(text(*window, QStringLiteral("txtEstateCity")), QStringLiteral("Austin"));
+        QVERIFY(isChecked(*window, QStringLiteral("optEstateType(0)")));
+        QCOMPARE(estateRow(folder, id), before);
+    }
+
+    void conditionsEditFormatsThePriceAtOnce()
+    {
+        ProgramFolder folder;
+        folder.addListing();
+        auto window = openWindow();
+        QCOMPARE(text(*window, QStringLiteral("txtConditionsPrice")), QStringLiteral("1500"));
+        click(*window, QStringLiteral("cmdEditConditions"));
+        QCOMPARE(text(*window, QStringLiteral("txtConditionsPrice")), QStringLiteral("$1,500.00"));
+        QVERIFY(control(*window, QStringLiteral("txtConditionsPrice"))->hasFocus());
+    }
+
+    void priceBoxFormatsWhenTheFocusLeaves_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("plain") << "2750.5" << "$2,750.50";
+        QTest::newRow("grouped with blanks") << " 1,234 " << "$1,234.00";
+        QTest::newRow("not a number") << "cheap" << "cheap";
+        QTest::newRow("empty") << "" << "";
+        // Formatting never cuts an amount to the box's fifteen characters.
+        QTest::newRow("too long formatted") << "1234567890.5" << "1234567890.5";
+    }
+
+    void priceBoxFormatsWhenTheFocusLeaves()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        ProgramFolder folder;
+        folder.addListing();
+        auto window = openWindow();
+        click(*window, QStringLiteral("cmdEditConditions"));
+        typeInto(*window, QStringLiteral("txtConditionsPrice"), typed);
+        control(*window, QStringLiteral("txtConditionsInfo"))->setFocus();
+        QCOMPARE(text(*window, QStringLiteral("txtConditionsPrice")), shown);
+    }
+
+    void conditionsUpdateStoresTheAmountAndDollars()
+    {
+        ProgramFolder folder;
+        ServiceDoubles doubles;
+        EstateRow estate;
+        estate.currency = QStringLiteral("EUR");
+        const qint64 id = folder.addListing(estate);
+        auto window = openWindow();
+        click(*window, QStringLiteral("cmdEditConditions"));
+        typeInto(*window, QStringLiteral("txtConditionsPrice"), QStringLiteral("2750.5"));
+        typeInto(*window, QStringLiteral("txtConditionsInfo"), QStringLiteral("Sea view"));
+        click(*window, QStringLiteral("cmdConditionsUpdate"));
+
+        QVERIFY(doubles.messages->isEmpty());
+        const QVariantList row = estateRow(folder, id);
+        QCOMPARE(row.at(1).toLongLong(), 27505000);
+        QCOMPARE(row.at(2).toString(), QStringLiteral("USD"));
+        QCOMPARE(row.at(3).toString(), QStringLiteral("Sea view"));
+        QCOMPARE(row.at(4).toString(), QStringLiteral("12 Oak Street"));
+        QCOMPARE(window->mode(), EditRecord::Mode::Display);
+        QCOMPARE(text(*window, QStringLiteral("lblConditionsPrice")), QStringLiteral("$2,750.50"));
+        QCOMPARE(text(*window, QStringLiteral("lblConditionsInfo")), QStringLiteral("Sea view"));
+    }
+
+    // The price is saved as the box shows it after formatting; Update also answers its access
+    // key while two other "&Update" buttons are hidden.
+    void conditionsUpdateSavesTheFormattedPrice_data()
+    {
+        QTest::addColumn<bool>("byAccessKey");
+        QTest::newRow("mouse") << false;
+        QTest::newRow("access key") << true;
+    }
+
+    void conditionsUpdateSavesTheFormattedPrice()
+    {
+        QFETCH(bool, byAccessKey);
+        ProgramFolder folder;
+        const qint64 id = folder.addListing();
+        auto window = openWindow();
+        click(*window, QStringLiteral("cmdEditConditions"));
+        typeInto(*window, QStringLiteral("txtConditionsPrice"), QStringLiteral("2750.555"));
+        if (byAccessKey)
+            QTest::keyClick(control(*window, QStringLiteral("txtConditionsPrice")), Qt::Key_U, Qt::AltModifier);
+        else
+            click(*window, QStringLiteral("cmdConditionsUpdate"));
+        QTRY_COMPARE(window->mode(), EditRecord::Mode::Display);
+        QCOMPARE(estateRow(folder, id).at(1).toLongLong(), 27505600);
+    }
+
+    void conditionsUpdateWithoutChangesStillWritesDollars()
+    {
+        ProgramFolder folder;
+        EstateRow estate;
+        estate.currency = QString();
+        estate.price = qint64(15001234); // more decimals than the currency text shows
+        const qint64 id = folder.addListing(estate);
+        auto window = openWindow();
+        click(*window, QStringLiteral("cmdEditConditions"));
+        click(*window, QStringLiteral("cmdConditionsUpdate"));
+        QCOMPARE(estateRow(folder, id).at(2).toString(), QStringLiteral("USD"));
+        // What the box showed is what is stored.
+        QCOMPARE(estateRow(folder, id).at(1).toLongLong(), 15001200);
+    }
+
+    void conditionsBackRestoresTheFormattedPrice()
+    {
+        ProgramFolder folder;
+        const qint64 id = folder.addListing();
+        const QVariantList before = estateRow(folder, id);
+        auto window = openWindow();
+        click(*window, QStringLiteral("cmdEditConditions"));
+        typeInto(*window, QStringLiteral("txtConditionsPrice"), QStringLiteral("99"));
+        typeInto(*window, QStringLiteral("txtConditionsInfo"), QStringLiteral("Changed"));
+        click(*window, QStringLiteral("cmdConditionsCancel"));
+        QCOMPARE(window->mode(), EditRecord::Mode::Display);
+        QCOMPARE(text(*window, QStringLiteral("txtConditionsPrice")), QStringLiteral("$1,500.00"));
+        QCOMPARE(text(*window, QStringLiteral("txtConditionsInfo")), QStringLiteral("Three bedrooms"));
+        QCOMPARE(estateRow(folder, id), before);
+    }
+
+    // Another frame's save writes only its own edits, never what a discarded frame showed.
+    void savingOneFrameKeepsTheOthersStored()
+    {
+        ProgramFolder folder;
+        EstateRow estate;
+        estate.price = qint64(15001234);
+        const qint64 id = folder.addListing(estate);
+        auto window = openWindow();
+        click(*window, QStringLiteral("cmdEditConditions"));
+        click(*window, QStringLiteral("cmdConditionsCancel"));
+        QCOMPARE(text(*window, QStringLiteral("txtConditionsPrice")), QStringLiteral("$1,500.12"));
+        click(*window, QStringLiteral("cmdEditCustomer"));
+        typeInto(*window, QStringLiteral("txtIsim"), QStringLiteral("Johnny"));
+        click(*window, QStringLiteral("cmdCustomerUpdate"));
+        QCOMPARE(estateRow(folder, id).at(1).toLongLong(), 15001234);
+        QCOMPARE(folder.scalar(QStringLiteral("SELECT ISIM FROM MUSTERI")).toString(), QStringLiteral("Johnny"));
+    }
+
+    void customerUpdateChangesTheOwnRowInPlace()
+    {
+        ProgramFolder folder;
+        ServiceDoubles doubles;
+        folder.addListing();
+        folder.addListing(secondEstate(), secondCustomer());
+        const auto linksBefore = links(folder);
+        auto before = customers(folder);
+        auto window = openWindow();
+        click(*window, QStringLiteral("cmdEditCustomer"));
+        typeInto(*window, QStringLiteral("txtIsim"), QStringLiteral("Jack"));
+        typeInto(*window, QStringLiteral("txtSoyad"), QStringLiteral("Brown"));
+        typeInto(*window, QStringLiteral("txtAdres"), QStringLiteral("3 Hill Road"));
+        typeInto(*window, QStringLiteral("txtAdres2"), QString());
+        typeInto(*window, QStringLiteral("txtTelefon1"), QStringLiteral("555-0111"));
+        typeInto(*window, QStringLiteral("txtTelefon2"), QStringLiteral("555-0112"));
+        click(*window, QStringLiteral("cmdCustomerUpdate"));
+
+        QVERIFY(doubles.messages->isEmpty());
+        before[0] = {before[0][0], "Jack", "Brown", "3 Hill Road", "", "555-0111", "555-0112"};
+        QCOMPARE(customers(folder), before);
+        QCOMPARE(links(folder), linksBefore);
+        QCOMPARE(window->mode(), EditRecord::Mode::Display);
+        QCOMPARE(text(*window, QStringLiteral("lblName")), QStringLiteral("Jack"));
+        QCOMPARE(text(*window, QStringLiteral("lblAdress2")), QString());
+        QCOMPARE(text(*window, QStringLiteral("lblConditionsPrice")), QStringLiteral("$1,500.00"));
+    }
+
+    void pickedCustomerThenBackLeavesTheStoredCustomer()
+    {
+        ProgramFolder folder;
+        ServiceDoubles doubles;
+        folder.addListing();
+        folder.addListing(secondEstate(), secondCustomer());
+        const auto before = customers(folder);
+        QWidget mainWindow;
+        shell::Windows::setMainWindow(&mainWindow);
+        auto window = openWindow();
+        QString pickerName;
+        QWidget *pickerOwner = nullptr;
+        shell::Windows::setModalRunner([&](QDialog *dialog) {
+            pickerName = dialog->objectName();
+            pickerOwner = dialog->parentWidget();
+            auto *list = dialog->findChild<QTreeWidget *>(QStringLiteral("lstCustomerList"));
+            list->setCurrentItem(list->topLevelItem(1));
+            qobject_cast<CustomerList *>(dialog)->pickSelectedLine();
+        });
+        click(*window, QStringLiteral("cmdEditCustomer"));
+        click(*window, QStringLiteral("cmdCustomerList"));
+        shell::Windows::setModalRunner({});
+        shell::Windows::setMainWindow(nullptr);
+
+        QCOMPARE(pickerName, QStringLiteral("CustomerListForEdit"));
+        QCOMPARE(pickerOwner, &mainWindow);
+        QCOMPARE(window->mode(), EditRecord::Mode::CustomerEditing);
+        QCOMPARE(text(*window, QStringLiteral("txtIsim")), QStringLiteral("Jane"));
+        QCOMPARE(text(*window, QStringLiteral("txtTelefon2")), QString());
+        click(*window, QStringLiteral("cmdCustomerCancel"));
+        QCOMPARE(window->mode(), EditRecord::Mode::Display);
+        QCOMPARE(text(*window, QStringLiteral("txtIsim")), QStringLiteral("John"));
+        QCOMPARE(text(*window, QStringLiteral("txtTelefon2")), QStringLiteral("555-0102"));
+        QCOMPARE(customers(folder), before);
+        QVERIFY(doubles.messages->isEmpty());
+    }
+
+    void pickedCustomerIsSavedIntoTheOwnRow()
+    {
+        ProgramFolder folder;
+        folder.addListing();
+        folder.addListing(secondEstate(), secondCustomer());
+        const auto linksBefore = links(folder);
+        auto before = customers(folder);
+        auto window = openWindow();
+        shell::Windows::setModalRunner([&](QDialog *dialog) {
+            auto *list = dialog->findChild<QTreeWidget *>(QStringLiteral("lstCustomerList"));
+            list->setCurrentItem(list->topLevelItem(1));
+            qobject_cast<CustomerList *>(dialog)->pickSelectedLine();
+        });
+        click(*window, QStringLiteral("cmdEditCustomer"));
+        click(*window, QStringLiteral("cmdCustomerList"));
+        shell::Windows::setModalRunner({});
+        click(*window, QStringLiteral("cmdCustomerUpdate"));
+
+        before[0] = {before[0][0], "Jane", "Doe", "7 Birch Lane", "", "555-0199", ""};
+        QCOMPARE(customers(folder), before);
+        QCOMPARE(links(folder), linksBefore);
+    }
+
+    void customerBackRestoresTheLabels()
+    {
+        ProgramFolder folder;
+        folder.addListing();
+        const auto before = customers(folder);
+        auto window = openWindow();
+        click(*window, QStringLiteral("cmdEditCustomer"));
+        typeInto(*window, QStringLiteral("txtIsim"), QStringLiteral("Nobody"));
+        typeInto(*window, QStringLiteral("txtTelefon1"), QStringLiteral("000"));
+        click(*window, QStringLiteral("cmdCustomerCancel"));
+        QCOMPARE(text(*window, QStringLiteral("txtIsim")), QStringLiteral("John"));
+        QCOMPARE(text(*window, QStringLiteral("txtTelefon1")), QStringLiteral("555-0101"));
+        QCOMPARE(customers(folder), before);
+    }
+
+    // A failing save: refused by a rule of the file while the statement runs, or at the
+    // commit (a deferred rule checked only then).
+    void failedUpdate_data()
+    {
+        QTest::addColumn<int>("frame");
+        QTest::addColumn<bool>("atCommit");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<int>("modeAfter");
+        const int estate = int(EditRecord::Mode::EstateEditing);
+        const int conditions = int(EditRecord::Mode::ConditionsEditing);
+        const int customer = int(EditRecord::Mode::CustomerEditing);
+        const QString failed = QStringLiteral("An error occured during update!");
+        const QString error = QStringLiteral("Error");
+        const QString programTitle = QStringLiteral("Kelvora"); // a box without a title of its own
+        QTest::newRow("estate, statement") << estate << false << failed << error << estate;
+        QTest::newRow("estate, commit") << estate << true << failed << error << estate;
+        QTest::newRow("conditions, statement")
+            << conditions << false << QStringLiteral("An error occured during update") << programTitle << conditions;
+        QTest::newRow("conditions, commit") << conditions << true << QStringLiteral("An error occured during update")
+                                            << programTitle << int(EditRecord::Mode::Display);
+        QTest::newRow("customer, statement") << customer << false << failed << error << customer;
+        QTest::newRow("customer, commit") << customer << true << failed << error << customer;
+    }
+
+    void failedUpdate()
+    {
+        QFETCH(int, frame);
+        QFETCH(bool, atCommit);
+        QFETCH(QString, message);
+        QFETCH(QString, title);
+        QFETCH(int, modeAfter);
+        const struct {
+            const char *box, *label, *table, *column, *stored, *update;
+        } frames[] = {
+            {},
+            {"txtEstateAdress", "lblEstateAdress", "EMLAK", "ADRES", "12 Oak Street", "cmdEstateUpdate"},
+            {"txtConditionsInfo", "lblConditionsInfo", "EMLAK", "ACIKLAMA", "Three bedrooms", "cmdConditionsUpdate"},
+            {"txtIsim", "lblName", "MUSTERI", "ISIM", "John", "cmdCustomerUpdate"},
+        };
+        const auto &f = frames[frame];
+        ProgramFolder folder;
+        ServiceDoubles doubles;
+        EstateRow estate;
+        estate.currency = QStringLiteral("EUR");
+        const qint64 id = folder.addListing(estate);
+        const QVariantList estateBefore = estateRow(folder, id);
+        const auto customersBefore = customers(folder);
+        const QString when = QStringLiteral(" ON %1 WHEN NEW.%2 = 'Refused' BEGIN ").arg(f.table, f.column);
+        if (atCommit) {
+            store::Database::exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+            folder.exec(QStringLiteral("CREATE TABLE dangling (estate INTEGER REFERENCES EMLAK (EMLAK_ID) "
+                                       "DEFERRABLE INITIALLY DEFERRED)"));
+            folder.exec("CREATE TRIGGER refuse AFTER UPDATE" + when + "INSERT INTO dangling VALUES (-1); END");
+        } else {
+            folder.exec("CREATE TRIGGER refuse BEFORE UPDATE" + when + "SELECT RAISE(ABORT, 'refused'); END");
+        }
+        auto window = openWindow();
+        click(*window, QLatin1String(EditButtons[frame]));
+        if (frame == int(EditRecord::Mode::EstateEditing))
+            click(*window, QStringLiteral("optEstateType(1)"));
+        typeInto(*window, QLatin1String(f.box), QStringLiteral("Refused"));
+        click(*window, QLatin1String(f.update));
+
+        QCOMPARE(doubles.messages->shown.size(), 1);
+        QCOMPARE(doubles.messages->last().text, message);
+        QCOMPARE(doubles.messages->last().title, title);
+        QVERIFY(doubles.messages->last().buttons == shell::Buttons::Ok);
+        QVERIFY(!store::Database::inTransaction());
+        QCOMPARE(estateRow(folder, id), estateBefore);
+        QCOMPARE(customers(folder), customersBefore);
+        QCOMPARE(window->mode(), EditRecord::Mode(modeAfter));
+        QCOMPARE(text(*window, QLatin1String(f.label)), QLatin1String(f.stored));
+        if (modeAfter == int(EditRecord::Mode::Display)) {
+            QCOMPARE(text(*window, QLatin1String(f.box)), QLatin1String(f.stored));
+            return;
+        }
+        // Still in editing with the user's values: Update can be pressed again.
+        QCOMPARE(text(*window, QLatin1String(f.box)), QStringLiteral("Refused"));
+        folder.exec(QStringLiteral("DROP TRIGGER refuse"));
+        click(*window, QLatin1String(f.update));
+        QCOMPARE(doubles.messages->shown.size(), 1);
+        QCOMPARE(window->mode(), EditRecord::Mode::Display);
+        QCOMPARE(text(*window, QLatin1String(f.label)), QStringLiteral("Refused"));
+        const QString stored = folder.scalar(QStringLiteral("SELECT %1 FROM %2").arg(f.column, f.table)).toString();
+        QCOMPARE(stored, QStringLiteral("Refused"));
+    }
+
+    void priceTheFileCannotStoreFailsTheConditionsUpdate()
+    {
+        ProgramFolder folder;
+        ServiceDoubles doubles;
+        EstateRow estate;
+        estate.currency = QStringLiteral("EUR");
+        const qint64 id = folder.addListing(estate);
+        const QVariantList before = estateRow(folder, id);
+        auto window = openWindow();
+        click(*window, QStringLiteral("cmdEditConditions"));
+        typeInto(*window, QStringLiteral("txtConditionsPrice"), QStringLiteral("cheap"));
+        typeInto(*window, QStringLiteral("txtConditionsInfo"), QStringLiteral("Sea view"));
+        click(*window, QStringLiteral("cmdConditionsUpdate"));
+        QCOMPARE(doubles.messages->shown.size(), 1);
+        QCOMPARE(doubles.messages->last().text, QStringLiteral("An error occured during update"));
+        QCOMPARE(doubles.messages->last().title, QStringLiteral("Kelvora"));
+        QCOMPARE(estateRow(folder, id), before);
+        QCOMPARE(window->mode(), EditRecord::Mode::ConditionsEditing);
+        QCOMPARE(text(*window, QStringLiteral("txtConditionsPrice")), QStringLiteral("cheap"));
+        QCOMPARE(text(*window, QStringLiteral("txtConditionsInfo")), QStringLiteral("Sea view"));
+    }
+
+    void movingTheBarWhileEditingWritesNothing_data()
+    {
+        QTest::addColumn<int>("frame");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("firstRow");
+        QTest::addColumn<QString>("secondRow");
+        QTest::newRow("estate") << int(EditRecord::Mode::EstateEditing) << "txtEstateAdress" << "12 Oak Street"
+                                << "9 Pine Avenue";
+        QTest::newRow("conditions") << int(EditRecord::Mode::ConditionsEditing) << "txtConditionsPrice"
+                                    << "$1,500.00" << "$2,000.00";
+        QTest::newRow("customer") << int(EditRecord::Mode::CustomerEditing) << "txtIsim" << "John" << "Jane";
+    }
+
+    void movingTheBarWhileEditingWritesNothing()
+    {
+        QFETCH(int, frame);
+        QFETCH(QString, box);
+        QFETCH(QString, firstRow);
+        QFETCH(QString, secondRow);
+        ProgramFolder folder;
+        ServiceDoubles doubles;
+        const qint64 first = folder.addListing();
+        const qint64 second = folder.addListing(secondEstate(), secondCustomer());
+        const QVariantList firstBefore = estateRow(folder, first);
+        const QVariantList secondBefore = estateRow(folder, second);
+        const auto customersBefore = customers(folder);
+        auto window = openWindow();
+        click(*window, QLatin1String(EditButtons[frame]));
+        typeInto(*window, box, QStringLiteral("99"));
+        click(*window, QStringLiteral("btnNext"));
+        QCOMPARE(window->mode(), EditRecord::Mode(frame));
+        QCOMPARE(text(*window, box), secondRow);
+        if (frame == int(EditRecord::Mode::EstateEditing))
+            QVERIFY(isChecked(*window, QStringLiteral("optEstateType(1)")));
+        click(*window, QStringLiteral("btnPrevious"));
+        QCOMPARE(text(*window, box), firstRow);
+        if (frame == int(EditRecord::Mode::EstateEditing))
+            QVERIFY(isChecked(*window, QStringLiteral("optEstateType(0)")));
+        QCOMPARE(estateRow(folder, first), firstBefore);
+        QCOMPARE(estateRow(folder, second), secondBefore);
+        QCOMPARE(customers(folder), customersBefore);
+        QVERIFY(doubles.messages->isEmpty());
+    }
+
+    void editingAnEstateThatIsGoneShowsTheError()
+    {
+        ProgramFolder folder;
+        ServiceDoubles doubles;
+        const qint64 id = folder.addListing();
+        auto window = openWindow();
+        folder.exec(QStringLiteral("DELETE FROM EMLAK WHERE EMLAK_ID = ?"), {id});
+        click(*window, QStringLiteral("cmdEditEstate"));
+        QCOMPARE(doubles.messages->shown.size(), 1);
+        QCOMPARE(doubles.messages->last().text, QStringLiteral("Error Description: No current record."));
+        QCOMPARE(doubles.messages->last().title, QStringLiteral("Error"));
+        QCOMPARE(window->mode(), EditRecord::Mode::Display);
+    }
+
+    void openedByItsName()
+    {
+        ProgramFolder folder;
+        folder.addListing();
+        registerWindows();
+        QWidget owner;
+        QDialog *opened = nullptr;
+        QString title;
+        shell::Windows::setModalRunner([&](QDialog *dialog) {
+            opened = dialog;
+            title = dialog->windowTitle();
+            QCOMPARE(dialog->parentWidget(), &owner);
+        });
+        QVERIFY(shell::Windows::open(QStringLiteral("EditRecord"), &owner));
+        shell::Windows::setModalRunner({});
+        QVERIFY(opened);
+        QCOMPARE(title, QStringLiteral("Edit Record"));
+    }
+};
+
+KELVORA_TEST(EditRecordTest)
+#include "tst_EditRecord.moc"
