@@ -7,6 +7,7 @@
 #include "pictures/RemovePicture.h"
 #include "pictures/UploadPicture.h"
 #include "records/EditRecord.h"
+#include "records/NewRecord.h"
 #include "shell/Windows.h"
 
 // Each subsystem's windows, under the names the main window opens them by:
@@ -32,4 +33,6 @@ void registerWindows()
         return new KelvoraPictures(args.estateId, owner);
     });
     shell::Windows::add("EditRecord", [](QWidget *owner, const shell::WindowArgs &) { return new EditRecord(owner); });
+    shell::Windows::add(QStringLiteral("NewRecord"),
+                        [](QWidget *owner, const shell::WindowArgs &) { return new NewRecord(owner); });
 }

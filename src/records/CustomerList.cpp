@@ -64,6 +64,7 @@ void CustomerList::setUpColumns()
     for (const Column &c : Columns)
         headers.append(QString::fromLatin1(c.header));
     m_list->setHeaderLabels(headers);
+    m_list->header()->setStretchLastSection(false); // every column keeps its own width
     for (int i = 0; i < int(std::size(Columns)); ++i) {
         m_list->setColumnWidth(i, Appearance::twips(Columns[i].widthTwips));
         m_list->headerItem()->setTextAlignment(i, Columns[i].alignment | Qt::AlignVCenter);

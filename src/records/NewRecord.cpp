@@ -1,0 +1,310 @@
+#include "records/NewRecord.h"
+
+#include "records/CustomerList.h"
+#include "shell/Appearance.h"
+#include "shell/Messages.h"
+#include "shell/Printing.h"
+#include "shell/Regional.h"
+#include "shell/ToolBar.h"
+#include "shell/Windows.h"
+#include "store/Listings.h"
+#include "store/StoreError.h"
+
+#include <QButtonGroup>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace shell;
+
+namespace {
+
+const QString ForRent = QStringLiteral("For Rent");
+const QString ForSale = QStringLiteral("For Sale");
+const QString CurrencyUnit = QStringLiteral("USD");
+const QString Warning = QStringLiteral("Warning!");
+
+constexpr int NoLimit = 32767; // QLineEdit's own default: no practical limit
+constexpr int PriceMaxLength = 15;
+
+// Box widths in twips: a short box for 15 characters, a long one for 35.
+constexpr int ShortBox = 2400;
+constexpr int LongBox = 4400;
+constexpr int CaptionColumn = 1150;
+
+QFont entryFont()
+{
+    return Appearance::sansFont(8.25);
+}
+
+} // namespace
+
+NewRecord::NewRecord(QWidget *owner)
+    : QDialog(owner)
+{
+    setObjectName(QStringLiteral("NewRecord"));
+    setWindowTitle(QStringLiteral("New Record"));
+    setFont(entryFont());
+    Appearance::useWindowBackground(this);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setSpacing(Appearance::twips(90));
+    buildToolBar();
+    layout->setMenuBar(m_toolBar);
+    layout->addWidget(buildCustomerFrame());
+    layout->addWidget(buildTypeFrame());
+    layout->addWidget(buildEstateFrame());
+    layout->addWidget(buildConditionFrame());
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    arrangeTabOrder();
+    findChild<QLineEdit *>(QStringLiteral("txtIsim"))->setFocus();
+}
+
+void NewRecord::buildToolBar()
+{
+    auto button = [](const QString &caption, const QString &key, const QString &tip) {
+        return ToolBar::Button{caption, key, tip, QStringLiteral(":/icons/%1.png").arg(key), false};
+    };
+    auto gap = [](const QString &key) { return ToolBar::Button{QString(), key, QString(), QString(), true}; };
+    m_toolBar = new ToolBar(QStringLiteral("Toolbar"), 22,
+                            {button(QStringLiteral("&Save"), QStringLiteral("Save"), QStringLiteral("Save")),
+                             gap(QStringLiteral("PlaceHolder1")),
+                             button(QStringLiteral("&Print"), QStringLiteral("Print"), QStringLiteral("Print")),
+                             gap(QStringLiteral("PlaceHolder2")),
+                             button(QStringLiteral("&Close"), QStringLiteral("Close"), QStringLiteral("Close"))},
+                            this);
+    // Clicking a toolbar button leaves the focus where it is: a price saved without
+    // leaving its box is stored as typed.
+    for (QToolButton *tool : m_toolBar->findChildren<QToolButton *>())
+        tool->setFocusPolicy(Qt::NoFocus);
+    connect(m_toolBar, &ToolBar::buttonClicked, this, &NewRecord::dispatchToolbarCaption);
+}
+
+QGroupBox *NewRecord::newFrame(const QString &name, const QString &caption)
+{
+    auto *frame = new QGroupBox(caption, this);
+    frame->setObjectName(name);
+    frame->setFont(Appearance::captionFont());
+    return frame;
+}
+
+QLineEdit *NewRecord::addBox(QGridLayout *grid, int row, const QString &labelName, const QString &caption,
+                             const QString &boxName, int maxLength, int widthTwips)
+{
+    auto *label = new QLabel(caption);
+    label->setObjectName(labelName);
+    Appearance::styleCaptionLabel(label);
+    label->setMinimumWidth(Appearance::twips(CaptionColumn));
+    auto *box = new QLineEdit;
+    box->setObjectName(boxName);
+    box->setFont(entryFont());
+    box->setMaxLength(maxLength);
+    box->setFixedWidth(Appearance::twips(widthTwips));
+    label->setBuddy(box);
+    grid->addWidget(label, row, 0);
+    grid->addWidget(box, row, 1);
+    return box;
+}
+
+QGroupBox *NewRecord::buildCustomerFrame()
+{
+    QGroupBox *frame = newFrame(QStringLiteral("Frame2"), QStringLiteral("Customer Informations"));
+    auto *grid = new QGridLayout(frame);
+    addBox(grid, 0, QStringLiteral("Label3(0)"), QStringLiteral("Firstname :"), QStringLiteral("txtIsim"), 15, ShortBox);
+    addBox(grid, 1, QStringLiteral("Label4"), QStringLiteral("Lastname :"), QStringLiteral("txtSoyad"), NoLimit,
+           ShortBox);
+    addBox(grid, 2, QStringLiteral("Label6(0)"), QStringLiteral("Address :"), QStringLiteral("txtAdres"), 35, LongBox);
+    addBox(grid, 3, QStringLiteral("Label6(1)"), QStringLiteral("Address :"), QStringLiteral("txtAdres2"), 35, LongBox);
+    addBox(grid, 4, QStringLiteral("Label5"), QStringLiteral("Phone 1 :"), QStringLiteral("txtTelefon1"), 15, ShortBox);
+    addBox(grid, 5, QStringLiteral("Label8"), QStringLiteral("Phone 2 :"), QStringLiteral("txtTelefon2"), 15, ShortBox);
+
+    m_showCustomers = new QToolButton;
+    m_showCustomers->setObjectName(QStringLiteral("cmdShowCustomers"));
+    m_showCustomers->setFont(entryFont());
+    m_showCustomers->setText(QStringLiteral("&Customer"));
+    m_showCustomers->setIcon(QIcon(QStringLiteral(":/icons/Customer.png")));
+    m_showCustomers->setIconSize(QSize(32, 32));
+    m_showCustomers->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    m_showCustomers->setFocusPolicy(Qt::StrongFocus);
+    m_showCustomers->setMinimumWidth(Appearance::twips(1100));
+    connect(m_showCustomers, &QToolButton::clicked, this, &NewRecord::showCustomers);
+    grid->setColumnStretch(2, 1);
+    grid->setColumnMinimumWidth(2, Appearance::twips(300));
+    grid->addWidget(m_showCustomers, 0, 3, 3, 1, Qt::AlignRight | Qt::AlignTop);
+    return frame;
+}
+
+QRadioButton *NewRecord::addTypeOption(QGridLayout *grid, int column, int index, const QString &labelName,
+                                       const QString &caption)
+{
+    auto *option = new QRadioButton;
+    option->setObjectName(QStringLiteral("optEmlakTipi(%1)").arg(index));
+    option->setAccessibleName(caption);
+    auto *label = new QLabel(caption);
+    label->setObjectName(labelName);
+    Appearance::styleCaptionLabel(label);
+    m_typeOptions->addButton(option, index);
+    grid->addWidget(option, 0, column);
+    grid->addWidget(label, 0, column + 1);
+    return option;
+}
+
+QGroupBox *NewRecord::buildTypeFrame()
+{
+    QGroupBox *frame = newFrame(QStringLiteral("Frame1"), QStringLiteral("Real Estate "));
+    auto *grid = new QGridLayout(frame);
+    m_typeOptions = new QButtonGroup(this);
+    m_typeOptions->setExclusive(true);
+    addTypeOption(grid, 0, 0, QStringLiteral("Label1(1)"), ForRent);
+    grid->setColumnMinimumWidth(2, Appearance::twips(600));
+    addTypeOption(grid, 3, 1, QStringLiteral("Label2(1)"), ForSale);
+    grid->setColumnStretch(5, 1);
+    connect(m_typeOptions, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
+        if (checked)
+            m_typeText = id == 0 ? ForRent : ForSale;
+    });
+    return frame;
+}
+
+QGroupBox *NewRecord::buildEstateFrame()
+{
+    QGroupBox *frame = newFrame(QStringLiteral("Frame4"), QStringLiteral("Real Estate Informations"));
+    auto *grid = new QGridLayout(frame);
+    addBox(grid, 0, QStringLiteral("Label12"), QStringLiteral("Address :"), QStringLiteral("txtEmlakAdres"), 35, LongBox);
+    addBox(grid, 1, QStringLiteral("Label13"), QStringLiteral("State :"), QStringLiteral("txtEmlakSehir"), 15, ShortBox);
+    addBox(grid, 2, QStringLiteral("Label14"), QStringLiteral("City :"), QStringLiteral("txtEmlakIlce"), 15, ShortBox);
+    grid->setColumnStretch(2, 1);
+    return frame;
+}
+
+QGroupBox *NewRecord::buildConditionFrame()
+{
+    QGroupBox *frame = newFrame(QStringLiteral("Frame3"), QStringLiteral("Condition"));
+    auto *grid = new QGridLayout(frame);
+    m_price = addBox(grid, 0, QStringLiteral("Label7"), QStringLiteral("Price :"), QStringLiteral("txtMiktar"),
+                     PriceMaxLength, ShortBox);
+    m_price->installEventFilter(this);
+    addBox(grid, 1, QStringLiteral("Label9"), QStringLiteral("Details :"), QStringLiteral("txtAciklama"), 35, LongBox);
+    grid->setColumnStretch(2, 1);
+    return frame;
+}
+
+void NewRecord::arrangeTabOrder()
+{
+    const char *const order[] = {"txtIsim",          "txtSoyad",        "txtAdres",      "txtAdres2",
+                                 "txtTelefon1",      "txtTelefon2",     "optEmlakTipi(0)", "optEmlakTipi(1)",
+                                 "txtEmlakAdres",    "txtEmlakSehir",   "txtEmlakIlce",  "txtMiktar",
+                                 "txtAciklama",      "cmdShowCustomers"};
+    QWidget *previous = nullptr;
+    for (const char *name : order) {
+        QWidget *next = findChild<QWidget *>(QString::fromLatin1(name));
+        if (previous)
+            QWidget::setTabOrder(previous, next);
+        previous = next;
+    }
+}
+
+bool NewRecord::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_price && event->type() == QEvent::FocusOut) {
+        // Only a move to another control of this window leaves the box; the window losing
+        // its activation (a message box, another program) does not.
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            formatPrice();
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void NewRecord::formatPrice()
+{
+    const std::optional<store::Money> amount = Regional::readAmount(m_price->text());
+    if (!amount)
+        return;
+    const QString currency = Regional::currencyText(*amount);
+    // The limit is for typing: a formatted amount longer than it is shown whole, never cut
+    // into a different amount.
+    if (currency.size() > m_price->maxLength())
+        m_price->setMaxLength(int(currency.size()));
+    m_price->setText(currency);
+}
+
+void NewRecord::dispatchToolbarCaption(const QString &caption)
+{
+    if (caption == QLatin1String("&Save"))
+        save();
+    else if (caption == QLatin1String("&Print"))
+        printNewRecord();
+    else if (caption == QLatin1String("&Close"))
+        close();
+}
+
+QString NewRecord::text(const char *boxName) const
+{
+    return findChild<QLineEdit *>(QString::fromLatin1(boxName))->text();
+}
+
+bool NewRecord::entriesAreComplete()
+{
+    const bool typeMissing = m_typeOptions->checkedButton() == nullptr;
+    const bool priceNotNumeric = !Regional::isNumeric(m_price->text());
+    if (typeMissing) {
+        Messages::show(QStringLiteral("Please select the Real Estate type!"), Warning, Buttons::Ok, this);
+        return false;
+    }
+    if (priceNotNumeric) {
+        Messages::show(QStringLiteral("Please enter the price as a numeric value!"), Warning, Buttons::Ok, this);
+        return false;
+    }
+    return true;
+}
+
+void NewRecord::save()
+{
+    if (!entriesAreComplete())
+        return;
+    store::CustomerRecord customer;
+    customer.firstName = text("txtIsim");
+    customer.lastName = text("txtSoyad");
+    customer.address = text("txtAdres");
+    customer.address2 = text("txtAdres2");
+    customer.phone1 = text("txtTelefon1");
+    customer.phone2 = text("txtTelefon2");
+    store::Listings::Estate estate;
+    estate.type = m_typeText;
+    estate.price = *Regional::readAmount(m_price->text());
+    estate.currency = CurrencyUnit;
+    estate.details = text("txtAciklama");
+    estate.address = text("txtEmlakAdres");
+    estate.state = text("txtEmlakSehir");
+    estate.city = text("txtEmlakIlce");
+    try {
+        store::Listings::addListing(customer, estate);
+    } catch (const store::StoreError &error) {
+        Messages::showError(error.message(), this);
+        return;
+    }
+    Messages::show(QStringLiteral("Real Estate and Customer Informations are saved!"), QStringLiteral("Record Saved"),
+                   Buttons::Ok, this);
+    accept();
+}
+
+void NewRecord::printNewRecord()
+{
+    Printing::printWidgetOrReport(this);
+}
+
+void NewRecord::showCustomers()
+{
+    QWidget *owner = Windows::mainWindow() ? Windows::mainWindow() : this;
+    QPointer<CustomerList> picker = new CustomerList(CustomerList::Target::NewRecord, this, owner);
+    Windows::runModal(picker);
+    delete picker.data();
+}

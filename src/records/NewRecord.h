@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+class QButtonGroup;
+class QGridLayout;
+class QGroupBox;
+class QLineEdit;
+class QRadioButton;
+class QToolButton;
+namespace shell { class ToolBar; }
+
+// Entry of a whole new listing: the customer who offers it, its type, the property's
+// address and its price and details. Save writes a new customer, a new estate and the
+// link row between them in one transaction and closes the window.
+class NewRecord : public QDialog {
+    Q_OBJECT
+public:
+    explicit NewRecord(QWidget *owner = nullptr);
+
+    // What a toolbar click does with the clicked button's caption.
+    void dispatchToolbarCaption(const QString &caption);
+
+    void save();
+    void printNewRecord();
+    void showCustomers();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildToolBar();
+    QGroupBox *buildCustomerFrame();
+    QGroupBox *buildTypeFrame();
+    QGroupBox *buildEstateFrame();
+    QGroupBox *buildConditionFrame();
+    QGroupBox *newFrame(const QString &name, const QString &caption);
+    QLineEdit *addBox(QGridLayout *grid, int row, const QString &labelName, const QString &caption,
+                      const QString &boxName, int maxLength, int widthTwips);
+    QRadioButton *addTypeOption(QGridLayout *grid, int column, int index, const QString &labelName,
+                                const QString &caption);
+    void arrangeTabOrder();
+
+    // The price box, when left: a numeric text becomes the same amount as currency text.
+    void formatPrice();
+    // The two faults Save tests, in the order they are reported; true when there is none.
+    bool entriesAreComplete();
+    QString text(const char *boxName) const;
+
+    shell::ToolBar *m_toolBar = nullptr;
+    QButtonGroup *m_typeOptions = nullptr;
+    QLineEdit *m_price = nullptr;
+    QToolButton *m_showCustomers = nullptr;
+    QString m_typeText; // "For Rent" or "For Sale" once an option is selected
+};

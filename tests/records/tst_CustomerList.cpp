@@ -1,0 +1,283 @@
+#include "Doubles.h"
+#include "ProgramFolder.h"
+#include "TestRegistry.h"
+
+#include "records/CustomerList.h"
+
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTest>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+using testsupport::CustomerRow;
+using testsupport::ProgramFolder;
+using testsupport::ServiceDoubles;
+using Target = CustomerList::Target;
+
+Q_DECLARE_METATYPE(CustomerList::Target)
+
+namespace {
+
+const char *const CustomerBoxes[] = {"txtIsim", "txtSoyad", "txtAdres", "txtAdres2", "txtTelefon1", "txtTelefon2"};
+
+// A window with the six customer boxes a pick fills, and one box a pick must not touch.
+class TargetWindow : public QWidget {
+public:
+    TargetWindow()
+    {
+        auto *layout = new QVBoxLayout(this);
+        for (const char *name : CustomerBoxes)
+            addBox(layout, QString::fromLatin1(name));
+        addBox(layout, QStringLiteral("txtEmlakAdres"));
+    }
+    QLineEdit *box(const char *name) const { return findChild<QLineEdit *>(QString::fromLatin1(name)); }
+    QStringList customerTexts() const
+    {
+        QStringList texts;
+        for (const char *name : CustomerBoxes)
+            texts.append(box(name)->text());
+        return texts;
+    }
+
+private:
+    void addBox(QVBoxLayout *layout, const QString &name)
+    {
+        auto *edit = new QLineEdit(QStringLiteral("before"), this);
+        edit->setObjectName(name);
+        layout->addWidget(edit);
+    }
+};
+
+QTreeWidget *listOf(CustomerList &picker)
+{
+    return picker.findChild<QTreeWidget *>(QStringLiteral("lstCustomerList"));
+}
+
+QList<QStringList> linesOf(CustomerList &picker)
+{
+    QList<QStringList> lines;
+    QTreeWidget *list = listOf(picker);
+    for (int row = 0; row < list->topLevelItemCount(); ++row) {
+        QStringList line;
+        for (int column = 0; column < list->columnCount(); ++column)
+            line.append(list->topLevelItem(row)->text(column));
+        lines.append(line);
+    }
+    return lines;
+}
+
+void doubleClickLine(CustomerList &picker, int row)
+{
+    QTreeWidget *list = listOf(picker);
+    const QPoint at = list->visualItemRect(list->topLevelItem(row)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+}
+
+const CustomerRow Mary{QStringLiteral("Mary"), QStringLiteral("Jones"), QStringLiteral("9 Pine Lane"), QString(),
+                       QStringLiteral("555-0199"), QString()};
+
+} // namespace
+
+class CustomerListTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+
+    void columns_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("header");
+        QTest::addColumn<int>("widthTwips");
+        QTest::addColumn<int>("alignment");
+        const int centred = Qt::AlignHCenter;
+        QTest::newRow("id") << 0 << "ID" << 400 << int(Qt::AlignLeft);
+        QTest::newRow("first name") << 1 << "FIRSTNAME" << 1000 << centred;
+        QTest::newRow("last name") << 2 << "LASTNAME" << 1000 << centred;
+        QTest::newRow("address") << 3 << "ADRESS" << 1000 << centred;
+        QTest::newRow("address 2") << 4 << "ADRESS" << 1000 << centred;
+        QTest::newRow("phone 1") << 5 << "PHONE 1" << 1000 << centred;
+        QTest::newRow("phone 2") << 6 << "PHONE 2" << 1000 << centred;
+    }
+
+    void columns()
+    {
+        QFETCH(int, column);
+        QFETCH(QString, header);
+        QFETCH(int, widthTwips);
+        QFETCH(int, alignment);
+        ProgramFolder folder;
+        ServiceDoubles doubles;
+        folder.addCustomer();
+        TargetWindow target;
+        CustomerList picker(Target::NewRecord, &target, &target);
+        picker.show();
+        QTreeWidget *list = listOf(picker);
+        QCOMPARE(list->columnCount(), 7);
+        QCOMPARE(list->headerItem()->text(column), header);
+        QCOMPARE(list->columnWidth(column), (widthTwips + 7) / 15);
+        QCOMPARE(list->header()->sectionSize(column), (widthTwips + 7) / 15);
+        QCOMPARE(list->headerItem()->textAlignment(column) & Qt::AlignHorizontal_Mask, alignment);
+        QCOMPARE(list->topLevelItem(0)->textAlignment(column) & Qt::AlignHorizontal_Mask, alignment);
+    }
+
+    void windowTitleColourAndNames_data()
+    {
+        QTest::addColumn<Target>("kind");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("from NewRecord") << Target::NewRecord << "CustomerList";
+        QTest::newRow("from EditRecord") << Target::EditRecord << "CustomerListForEdit";
+    }
+
+    void windowTitleColourAndNames()
+    {
+        QFETCH(Target, kind);
+        QFETCH(QString, name);
+        ProgramFolder folder;
+        ServiceDoubles doubles;
+        QWidget owner;
+        TargetWindow target;
+        CustomerList picker(kind, &target, &owner);
+        QCOMPARE(picker.objectName(), name);
+        QCOMPARE(picker.windowTitle(), QStringLiteral("Customer List"));
+        QCOMPARE(picker.parentWidget(), &owner);
+        QCOMPARE(picker.palette().color(QPalette::Window), QColor(192, 192, 255));
+        QVERIFY(!listOf(picker)->isSortingEnabled());
+    }
+
+    void newRecordPickerStandsAtItsFixedPlace()
+    {
+        ProgramFolder folder;
+        ServiceDoubles doubles;
+        QWidget owner;
+        owner.setGeometry(600, 500, 300, 200);
+        TargetWindow target;
+        CustomerList picker(Target::NewRecord, &target, &owner);
+        picker.show();
+        QCOMPARE(picker.pos(), QPoint(363, 329)); // left 5445, top 4935 twips
+    }
+
+    void editRecordPickerIsPlacedByTheSystem()
+    {
+        ProgramFolder folder;
+        ServiceDoubles doubles;
+        QWidget owner;
+        TargetWindow target;
+        CustomerList picker(Target::EditRecord, &target, &owner);
+        QVERIFY(!picker.testAttribute(Qt::WA_Moved));
+    }
+
+    void listsEveryCustomerInTableOrder()
+    {
+        ProgramFolder folder;
+        ServiceDoubles doubles;
+        const qint64 john = folder.addCustomer();
+        const qint64 removed = folder.addCustomer({QStringLiteral("Gone")});
+        const qint64 mary = folder.addCustomer(Mary);
+        folder.exec(QStringLiteral("DELETE FROM MUSTERI WHERE MUSTERI_ID = ?"), {removed});
+        const qint64 johnAgain = folder.addCustomer(); // the same person for a second estate
+        TargetWindow target;
+        CustomerList picker(Target::NewRecord, &target, &target);
+
+        QVERIFY(doubles.messages->isEmpty());
+        const QList<QStringList> expected{
+            {QString::number(john), "John", "Smith", "4 Elm Road", "Apt 2", "555-0101", "555-0102"},
+            {QString::number(mary), "Mary", "Jones", "9 Pine Lane", "", "555-0199", ""},
+            {QString::number(johnAgain), "John", "Smith", "4 Elm Road", "Apt 2", "555-0101", "555-0102"},
+        };
+        QCOMPARE(linesOf(picker), expected);
+    }
+
+    void bothPickersListTheSameLines()
+    {
+        ProgramFolder folder;
+        ServiceDoubles doubles;
+        for (int i = 0; i < 5; ++i)
+            folder.addCustomer({QStringLiteral("Name %1").arg(i)});
+        folder.addCustomer(Mary);
+        TargetWindow target;
+        CustomerList forNew(Target::NewRecord, &target, &target);
+        CustomerList forEdit(Target::EditRecord, &target, &target);
+        QCOMPARE(linesOf(forNew).size(), 6);
+        QCOMPARE(linesOf(forNew), linesOf(forEdit));
+    }
+
+    void emptyTableShowsItsMessageAndAnEmptyList()
+    {
+        ProgramFolder folder;
+        ServiceDoubles doubles;
+        TargetWindow target;
+        CustomerList picker(Target::NewRecord, &target, &target);
+        picker.show();
+        QCOMPARE(doubles.messages->shown.size(), 1);
+        QCOMPARE(doubles.messages->last().text, QStringLiteral("No current records found!"));
+        QCOMPARE(doubles.messages->last().title, QStringLiteral("Information"));
+        QCOMPARE(doubles.messages->last().buttons, shell::Buttons::Ok);
+        QCOMPARE(listOf(picker)->topLevelItemCount(), 0);
+        QCOMPARE(listOf(picker)->headerItem()->text(6), QStringLiteral("PHONE 2"));
+        QVERIFY(picker.isVisible());
+    }
+
+    void pickCopiesAllSixValuesAndCloses_data()
+    {
+        QTest::addColumn<Target>("kind");
+        QTest::newRow("into NewRecord") << Target::NewRecord;
+        QTest::newRow("into EditRecord") << Target::EditRecord;
+    }
+
+    void pickCopiesAllSixValuesAndCloses()
+    {
+        QFETCH(Target, kind);
+        ProgramFolder folder;
+        ServiceDoubles doubles;
+        folder.addCustomer();
+        folder.addCustomer(Mary);
+        TargetWindow target;
+        CustomerList picker(kind, &target, &target);
+        picker.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&picker));
+        doubleClickLine(picker, 1);
+
+        QCOMPARE(target.customerTexts(),
+                 (QStringList{"Mary", "Jones", "9 Pine Lane", "", "555-0199", ""})); // empty values replace too
+        for (const char *name : CustomerBoxes)
+            QVERIFY2(target.box(name)->isModified(), name); // an edit of the box, for EditRecord's Update
+        QCOMPARE(target.box("txtEmlakAdres")->text(), QStringLiteral("before"));
+        QVERIFY(!picker.isVisible());
+        QCOMPARE(picker.result(), int(QDialog::Accepted));
+        QCOMPARE(folder.count(QStringLiteral("MUSTERI")), 2);
+        QCOMPARE(folder.count(QStringLiteral("MUSTERI_EMLAK")), 0);
+    }
+
+    void doubleClickWithNoLineSelectedDoesNothing_data()
+    {
+        QTest::addColumn<int>("customers");
+        QTest::newRow("empty list") << 0;
+        QTest::newRow("below the lines") << 2;
+    }
+
+    void doubleClickWithNoLineSelectedDoesNothing()
+    {
+        QFETCH(int, customers);
+        ProgramFolder folder;
+        ServiceDoubles doubles;
+        for (int i = 0; i < customers; ++i)
+            folder.addCustomer();
+        TargetWindow target;
+        CustomerList picker(Target::NewRecord, &target, &target);
+        picker.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&picker));
+        QTreeWidget *list = listOf(picker);
+        QVERIFY(list->selectedItems().isEmpty());
+        const QPoint belowTheLines(list->viewport()->width() / 2, list->viewport()->height() - 5);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, belowTheLines);
+        picker.pickSelectedLine();
+
+        QVERIFY(picker.isVisible());
+        QCOMPARE(target.customerTexts(), QStringList(6, QStringLiteral("before")));
+    }
+};
+
+KELVORA_TEST(CustomerListTest)
+#include "tst_CustomerList.moc"

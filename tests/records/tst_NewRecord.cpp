@@ -1,0 +1,745 @@
+#include "Doubles.h"
+#include "ProgramFolder.h"
+#include "TestRegistry.h"
+
+#include "app/WindowList.h"
+#include "records/CustomerList.h"
+#include "records/NewRecord.h"
+#include "shell/MainForm.h"
+#include "shell/Windows.h"
+
+#include <QAction>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QRadioButton>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <memory>
+
+using testsupport::CustomerRow;
+using testsupport::ProgramFolder;
+using testsupport::ServiceDoubles;
+
+namespace {
+
+const char *const EveryBox[] = {"txtIsim",       "txtSoyad",      "txtAdres",     "txtAdres2",
+                                "txtTelefon1",   "txtTelefon2",   "txtEmlakAdres", "txtEmlakSehir",
+                                "txtEmlakIlce",  "txtMiktar",     "txtAciklama"};
+
+QLineEdit *box(QWidget &window, const char *name)
+{
+    auto *found = window.findChild<QLineEdit *>(QString::fromLatin1(name));
+    if (!found)
+        qFatal("no box %s", name);
+    return found;
+}
+
+QRadioButton *typeOption(QWidget &window, int index)
+{
+    return window.findChild<QRadioButton *>(QStringLiteral("optEmlakTipi(%1)").arg(index));
+}
+
+QToolButton *toolbarButton(QWidget &window, const char *key)
+{
+    return window.findChild<QToolBar *>(QStringLiteral("Toolbar"))->findChild<QToolButton *>(QString::fromLatin1(key));
+}
+
+void clickToolbar(QWidget &window, const char *key)
+{
+    QTest::mouseClick(toolbarButton(window, key), Qt::LeftButton);
+}
+
+void typeInto(QWidget &window, const char *name, const QString &text)
+{
+    QLineEdit *edit = box(window, name);
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+}
+
+// A shown, active window, as a user meets it.
+std::unique_ptr<NewRecord> openWindow()
+{
+    auto window = std::make_unique<NewRecord>();
+    window->show();
+    window->activateWindow();
+    if (!QTest::qWaitForWindowActive(window.get()))
+        qFatal("the window did not become active");
+    return window;
+}
+
+void typeCustomer(QWidget &window, const CustomerRow &customer)
+{
+    typeInto(window, "txtIsim", customer.firstName);
+    typeInto(window, "txtSoyad", customer.lastName);
+    typeInto(window, "txtAdres", customer.address);
+    typeInto(window, "txtAdres2", customer.address2);
+    typeInto(window, "txtTelefon1", customer.phone1);
+    typeInto(window, "txtTelefon2", customer.phone2);
+}
+
+void typeEstate(QWidget &window, int type, const QString &price)
+{
+    QTest::mouseClick(typeOption(window, type), Qt::LeftButton);
+    typeInto(window, "txtEmlakAdres", QStringLiteral("12 Oak Street"));
+    typeInto(window, "txtEmlakSehir", QStringLiteral("Texas"));
+    typeInto(window, "txtEmlakIlce", QStringLiteral("Austin"));
+    typeInto(window, "txtMiktar", price);
+    typeInto(window, "txtAciklama", QStringLiteral("Three bedrooms"));
+}
+
+// Clicks the Customer button and, in the picker, double-clicks the line of `customerId`.
+void pickCustomer(NewRecord &window, qint64 customerId)
+{
+    bool picked = false;
+    shell::Windows::setModalRunner([&](QDialog *picker) {
+        picker->show();
+        auto *list = picker->findChild<QTreeWidget *>(QStringLiteral("lstCustomerList"));
+        const QList<QTreeWidgetItem *> lines =
+            list->findItems(QString::number(customerId), Qt::MatchExactly, 0);
+        QCOMPARE(lines.size(), 1);
+        const QRect line = list->visualItemRect(lines.first());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, line.center());
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, line.center());
+        picked = picker->result() == QDialog::Accepted && !picker->isVisible();
+    });
+    QTest::mouseClick(window.findChild<QToolButton *>(QStringLiteral("cmdShowCustomers")), Qt::LeftButton);
+    shell::Windows::setModalRunner({});
+    QVERIFY2(picked, "the picker did not close on the pick");
+}
+
+} // namespace
+
+class NewRecordTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+    void cleanup()
+    {
+        shell::Windows::setModalRunner({});
+        shell::Windows::setMainWindow(nullptr);
+    }
+
+    void opensEmptyWithNoTypeAndTheFocusInFirstName()
+    {
+        ProgramFolder folder;
+        auto window = openWindow();
+        QCOMPARE(window->windowTitle(), QStringLiteral("New Record"));
+        QCOMPARE(window->palette().color(QPalette::Window), QColor(192, 192, 255));
+        for (const char *name : EveryBox)
+            QVERIFY2(box(*window, name)->text().isEmpty(), name);
+        QVERIFY(!typeOption(*window, 0)->isChecked());
+        QVERIFY(!typeOption(*window, 1)->isChecked());
+        QCOMPARE(QApplication::focusWidget(), box(*window, "txtIsim"));
+    }
+
+    void framesAndTheirCaptions_data()
+    {
+        QTest::addColumn<QString>("frame");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QStringList>("controls");
+        QTest::newRow("customer") << "Frame2" << "Customer Informations"
+                                  << QStringList{"txtIsim", "txtSoyad", "txtAdres", "txtAdres2", "txtTelefon1",
+                                                 "txtTelefon2", "cmdShowCustomers"};
+        QTest::newRow("type") << "Frame1" << "Real Estate " << QStringList{"optEmlakTipi(0)", "optEmlakTipi(1)"};
+        QTest::newRow("estate") << "Frame4" << "Real Estate Informations"
+                                << QStringList{"txtEmlakAdres", "txtEmlakSehir", "txtEmlakIlce"};
+        QTest::newRow("condition") << "Frame3" << "Condition" << QStringList{"txtMiktar", "txtAciklama"};
+    }
+
+    void framesAndTheirCaptions()
+    {
+        QFETCH(QString, frame);
+        QFETCH(QString, caption);
+        QFETCH(QStringList, controls);
+        ProgramFolder folder;
+        NewRecord window;
+        auto *group = window.findChild<QGroupBox *>(frame);
+        QVERIFY(group);
+        QCOMPARE(group->title(), caption);
+        QVERIFY(group->font().bold());
+        for (const QString &name : controls)
+            QVERIFY2(group->findChild<QWidget *>(name), qPrintable(name));
+    }
+
+    void framesStandOneAboveTheOther()
+    {
+        ProgramFolder folder;
+        auto window = openWindow();
+        const auto *toolbar = window->findChild<QToolBar *>(QStringLiteral("Toolbar"));
+        int bottom = toolbar->geometry().bottom();
+        for (const char *name : {"Frame2", "Frame1", "Frame4", "Frame3"}) {
+            const QRect frame = window->findChild<QGroupBox *>(QString::fromLatin1(name))->geometry();
+            QVERIFY2(frame.top() > bottom, name);
+            bottom = frame.bottom();
+        }
+    }
+
+    void boxesWithTheirCaptionLabels_data()
+    {
+        QTest::addColumn<QString>("boxName");
+        QTest::addColumn<QString>("labelName");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<int>("maxLength");
+        const int none = 32767;
+        QTest::newRow("first name") << "txtIsim" << "Label3(0)" << "Firstname :" << 15;
+        QTest::newRow("last name") << "txtSoyad" << "Label4" << "Lastname :" << none;
+        QTest::newRow("address") << "txtAdres" << "Label6(0)" << "Address :" << 35;
+        QTest::newRow("address 2") << "txtAdres2" << "Label6(1)" << "Address :" << 35;
+        QTest::newRow("phone 1") << "txtTelefon1" << "Label5" << "Phone 1 :" << 15;
+        QTest::newRow("phone 2") << "txtTelefon2" << "Label8" << "Phone 2 :" << 15;
+        QTest::newRow("estate address") << "txtEmlakAdres" << "Label12" << "Address :" << 35;
+        QTest::newRow("state") << "txtEmlakSehir" << "Label13" << "State :" << 15;
+        QTest::newRow("city") << "txtEmlakIlce" << "Label14" << "City :" << 15;
+        QTest::newRow("price") << "txtMiktar" << "Label7" << "Price :" << 15;
+        QTest::newRow("details") << "txtAciklama" << "Label9" << "Details :" << 35;
+    }
+
+    void boxesWithTheirCaptionLabels()
+    {
+        QFETCH(QString, boxName);
+        QFETCH(QString, labelName);
+        QFETCH(QString, caption);
+        QFETCH(int, maxLength);
+        ProgramFolder folder;
+        auto window = openWindow();
+        auto *edit = window->findChild<QLineEdit *>(boxName);
+        auto *label = window->findChild<QLabel *>(labelName);
+        QVERIFY(edit && label);
+        QCOMPARE(label->text(), caption);
+        QCOMPARE(edit->maxLength(), maxLength);
+        QVERIFY(label->font().bold());
+        QCOMPARE(label->palette().color(QPalette::WindowText), QColor(0, 0, 192));
+        // beside its box: on the same line, to its left
+        QVERIFY(label->geometry().right() < edit->geometry().left());
+        QVERIFY(qAbs(label->geometry().center().y() - edit->geometry().center().y()) <= 2);
+    }
+
+    void typeOptionsShowTheirNamesInLabels_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("labelName");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("for rent") << 0 << "Label1(1)" << "For Rent";
+        QTest::newRow("for sale") << 1 << "Label2(1)" << "For Sale";
+    }
+
+    void typeOptionsShowTheirNamesInLabels()
+    {
+        QFETCH(int, index);
+        QFETCH(QString, labelName);
+        QFETCH(QString, caption);
+        ProgramFolder folder;
+        auto window = openWindow();
+        QRadioButton *option = typeOption(*window, index);
+        QVERIFY(option);
+        QVERIFY(option->text().isEmpty());
+        QCOMPARE(window->findChild<QLabel *>(labelName)->text(), caption);
+        QTest::mouseClick(option, Qt::LeftButton);
+        QVERIFY(option->isChecked());
+        QVERIFY(!typeOption(*window, 1 - index)->isChecked()); // one group
+    }
+
+    void tabOrderFollowsTheEntryOrder()
+    {
+        ProgramFolder folder;
+        auto window = openWindow();
+        const QStringList entryOrder{"txtIsim",       "txtSoyad",        "txtAdres",        "txtAdres2",
+                                     "txtTelefon1",   "txtTelefon2",     "optEmlakTipi(0)", "optEmlakTipi(1)",
+                                     "txtEmlakAdres", "txtEmlakSehir",   "txtEmlakIlce",    "txtMiktar",
+                                     "txtAciklama",   "cmdShowCustomers"};
+        QStringList chain;
+        QWidget *control = box(*window, "txtIsim");
+        do {
+            if (control->focusPolicy() & Qt::TabFocus)
+                chain.append(control->objectName());
+            control = control->nextInFocusChain();
+        } while (control != box(*window, "txtIsim"));
+        QCOMPARE(chain, entryOrder);
+    }
+
+    void typeOptionsAreOneTabStopChosenWithArrows()
+    {
+        ProgramFolder folder;
+        ServiceDoubles doubles;
+        auto window = openWindow();
+        box(*window, "txtTelefon2")->setFocus();
+        QStringList visited;
+        for (int i = 0; i < 3; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            visited.append(QApplication::focusWidget()->objectName());
+        }
+        QCOMPARE(visited, (QStringList{"optEmlakTipi(0)", "txtEmlakAdres", "txtEmlakSehir"}));
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), typeOption(*window, 0));
+        QTest::keyClick(typeOption(*window, 0), Qt::Key_Space);
+        QVERIFY(typeOption(*window, 0)->isChecked());
+        QTest::keyClick(typeOption(*window, 0), Qt::Key_Right);
+        QCOMPARE(QApplication::focusWidget(), typeOption(*window, 1));
+        QVERIFY(typeOption(*window, 1)->isChecked());
+        QVERIFY(!typeOption(*window, 0)->isChecked());
+
+        typeInto(*window, "txtMiktar", QStringLiteral("5"));
+        clickToolbar(*window, "Save");
+        QCOMPARE(folder.scalar(QStringLiteral("SELECT EMLAKTIPI FROM EMLAK")).toString(), QStringLiteral("For Sale"));
+    }
+
+    void toolbarHasItsThreeButtonsAndGaps()
+    {
+        ProgramFolder folder;
+        NewRecord window;
+        auto *toolbar = window.findChild<QToolBar *>(QStringLiteral("Toolbar"));
+        QVERIFY(toolbar);
+        QCOMPARE(toolbar->iconSize(), QSize(22, 22));
+        QStringList captions;
+        for (QToolButton *tool : toolbar->findChildren<QToolButton *>(Qt::FindDirectChildrenOnly)) {
+            if (tool->objectName() == QLatin1String("qt_toolbar_ext_button"))
+                continue;
+            captions.append(tool->text().isEmpty() ? QStringLiteral("gap") : tool->text());
+            if (!tool->text().isEmpty()) {
+                QCOMPARE(tool->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+                QVERIFY(!tool->icon().isNull());
+                QCOMPARE(tool->toolTip(), tool->text().mid(1));
+            }
+        }
+        QCOMPARE(captions, (QStringList{"&Save", "gap", "&Print", "gap", "&Close"}));
+    }
+
+    void saveRefusesIncompleteEntries_data()
+    {
+        QTest::addColumn<int>("type"); // -1: none selected
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("message");
+        const QString typeMissing = QStringLiteral("Please select the Real Estate type!");
+        const QString priceNotNumeric = QStringLiteral("Please enter the price as a numeric value!");
+        QTest::newRow("no type, empty price: only the type") << -1 << "" << typeMissing;
+        QTest::newRow("no type, text price: only the type") << -1 << "abc" << typeMissing;
+        QTest::newRow("no type, good price") << -1 << "1500" << typeMissing;
+        QTest::newRow("for rent, empty price") << 0 << "" << priceNotNumeric;
+        QTest::newRow("for sale, text price") << 1 << "abc" << priceNotNumeric;
+        QTest::newRow("for rent, blanks") << 0 << "   " << priceNotNumeric;
+        QTest::newRow("for sale, digits and letters") << 1 << "12abc" << priceNotNumeric;
+    }
+
+    void saveRefusesIncompleteEntries()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, price);
+        QFETCH(QString, message);
+        ProgramFolder folder;
+        ServiceDoubles doubles;
+        auto window = openWindow();
+        typeCustomer(*window, CustomerRow{});
+        if (type >= 0)
+            QTest::mouseClick(typeOption(*window, type), Qt::LeftButton);
+        typeInto(*window, "txtMiktar", price);
+        clickToolbar(*window, "Save");
+
+        QCOMPARE(doubles.messages->shown.size(), 1);
+        QCOMPARE(doubles.messages->last().text, message);
+        QCOMPARE(doubles.messages->last().title, QStringLiteral("Warning!"));
+        QCOMPARE(doubles.messages->last().buttons, shell::Buttons::Ok);
+        QCOMPARE(folder.count(QStringLiteral("MUSTERI")), 0);
+        QCOMPARE(folder.count(QStringLiteral("EMLAK")), 0);
+        QCOMPARE(folder.count(QStringLiteral("MUSTERI_EMLAK")), 0);
+        QVERIFY(window->isVisible());
+        QCOMPARE(box(*window, "txtIsim")->text(), QStringLiteral("John"));
+        QCOMPARE(box(*window, "txtMiktar")->text(), price);
+    }
+
+    void goodSaveWritesOneListingAndCloses()
+    {
+        ProgramFolder folder;
+        ServiceDoubles doubles;
+        auto window = openWindow();
+        typeCustomer(*window, CustomerRow{});
+        typeEstate(*window, 1, QStringLiteral("1500"));
+        typeInto(*window, "txtMiktar", QStringLiteral("1500"));
+        QTest::keyClick(box(*window, "txtMiktar"), Qt::Key_Tab);
+        QCOMPARE(box(*window, "txtMiktar")->text(), QStringLiteral("$1,500.00"));
+        clickToolbar(*window, "Save");
+
+        QCOMPARE(doubles.messages->shown.size(), 1);
+        QCOMPARE(doubles.messages->last().text, QStringLiteral("Real Estate and Customer Informations are saved!"));
+        QCOMPARE(doubles.messages->last().title, QStringLiteral("Record Saved"));
+        QVERIFY(!window->isVisible());
+        QCOMPARE(window->result(), int(QDialog::Accepted));
+
+        const auto customers = folder.rows(
+            QStringLiteral("SELECT MUSTERI_ID, ISIM, SOYAD, ADRES, ADRES2, TELEFON1, TELEFON2 FROM MUSTERI"));
+        QCOMPARE(customers.size(), 1);
+        QCOMPARE(customers[0].mid(1), (QVariantList{"John", "Smith", "4 Elm Road", "Apt 2", "555-0101", "555-0102"}));
+        const auto estates = folder.rows(QStringLiteral(
+            "SELECT EMLAK_ID, EMLAKTIPI, FIYATI, typeof(FIYATI), PARABIRIMI, ACIKLAMA, ADRES, IL, ILCE FROM EMLAK"));
+        QCOMPARE(estates.size(), 1);
+        QCOMPARE(estates[0].mid(1), (QVariantList{"For Sale", 15000000, "integer", "USD", "Three bedrooms",
+                                                  "12 Oak Street", "Texas", "Austin"}));
+        const auto links = folder.rows(QStringLiteral("SELECT EMLAK_ID, MUSTERI_ID FROM MUSTERI_EMLAK"));
+        QCOMPARE(links.size(), 1);
+        QCOMPARE(links[0], (QVariantList{estates[0][0], customers[0][0]}));
+    }
+
+    void priceBoxFormatsANumericTextWhenLeft_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("digits") << "1500" << "$1,500.00";
+        QTest::newRow("blanks, grouping, one decimal") << " 1,234.5 " << "$1,234.50";
+        QTest::newRow("currency symbol") << "$12" << "$12.00";
+        QTest::newRow("cents") << "0.99" << "$0.99";
+        QTest::newRow("letters stay") << "abc" << "abc";
+        QTest::newRow("empty stays") << "" << "";
+        QTest::newRow("digits with letters stay") << "15k" << "15k";
+        // longer than the box's 15 characters once formatted: shown whole, never cut
+        QTest::newRow("a billion") << "1000000000" << "$1,000,000,000.00";
+    }
+
+    void priceBoxFormatsANumericTextWhenLeft()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        ProgramFolder folder;
+        auto window = openWindow();
+        typeInto(*window, "txtMiktar", typed);
+        QCOMPARE(box(*window, "txtMiktar")->text(), typed);
+        QTest::keyClick(box(*window, "txtMiktar"), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), box(*window, "txtAciklama"));
+        QCOMPARE(box(*window, "txtMiktar")->text(), shown);
+    }
+
+    void priceBoxFormatsWhenLeftByMouse()
+    {
+        ProgramFolder folder;
+        auto window = openWindow();
+        typeInto(*window, "txtMiktar", QStringLiteral("250000"));
+        QTest::mouseClick(box(*window, "txtEmlakIlce"), Qt::LeftButton);
+        QCOMPARE(box(*window, "txtMiktar")->text(), QStringLiteral("$250,000.00"));
+    }
+
+    void savedPriceIsTheExactAmount_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("leaveTheBox");
+        QTest::addColumn<QString>("shownAtSave");
+        QTest::addColumn<qint64>("stored"); // ten-thousandths
+        QTest::newRow("left with Tab") << "1500" << true << "$1,500.00" << qint64(15000000);
+        QTest::newRow("not left: as typed") << "1234.5" << false << "1234.5" << qint64(12345000);
+        QTest::newRow("not left: four decimals") << "0.1234" << false << "0.1234" << qint64(1234);
+        QTest::newRow("left: rounded to cents as shown") << "2.675" << true << "$2.68" << qint64(26800);
+        QTest::newRow("left: a billion, whole") << "1000000000" << true << "$1,000,000,000.00"
+                                                << qint64(10000000000000);
+    }
+
+    void savedPriceIsTheExactAmount()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, leaveTheBox);
+        QFETCH(QString, shownAtSave);
+        QFETCH(qint64, stored);
+        ProgramFolder folder;
+        ServiceDoubles doubles;
+        auto window = openWindow();
+        typeEstate(*window, 0, QString());
+        typeInto(*window, "txtMiktar", typed);
+        if (leaveTheBox)
+            QTest::keyClick(box(*window, "txtMiktar"), Qt::Key_Tab);
+        QString shownWhenSaved;
+        doubles.messages->onShow = [&](const testsupport::ShownMessage &) {
+            shownWhenSaved = box(*window, "txtMiktar")->text();
+        };
+        clickToolbar(*window, "Save");
+        QCOMPARE(doubles.messages->last().title, QStringLiteral("Record Saved"));
+        QCOMPARE(shownWhenSaved, shownAtSave);
+        QCOMPARE(folder.scalar(QStringLiteral("SELECT FIYATI FROM EMLAK")).toLongLong(), stored);
+        QCOMPARE(folder.scalar(QStringLiteral("SELECT EMLAKTIPI FROM EMLAK")).toString(), QStringLiteral("For Rent"));
+    }
+
+    void emptyBoxesAreStoredAsEmptyTexts()
+    {
+        ProgramFolder folder;
+        ServiceDoubles doubles;
+        auto window = openWindow();
+        QTest::mouseClick(typeOption(*window, 1), Qt::LeftButton);
+        typeInto(*window, "txtMiktar", QStringLiteral("10"));
+        clickToolbar(*window, "Save");
+        QCOMPARE(doubles.messages->last().title, QStringLiteral("Record Saved"));
+        QCOMPARE(folder.scalar(QStringLiteral("SELECT count(*) FROM MUSTERI WHERE ISIM = '' AND SOYAD = '' AND "
+                                              "ADRES = '' AND ADRES2 = '' AND TELEFON1 = '' AND TELEFON2 = ''"))
+                     .toInt(),
+                 1);
+        QCOMPARE(folder.scalar(QStringLiteral("SELECT count(*) FROM EMLAK WHERE ACIKLAMA = '' AND ADRES = '' AND "
+                                              "IL = '' AND ILCE = ''"))
+                     .toInt(),
+                 1);
+        QCOMPARE(folder.count(QStringLiteral("MUSTERI_EMLAK")), 1);
+    }
+
+    void refusedSaveLeavesNothingAndKeepsTheEntries_data()
+    {
+        QTest::addColumn<QString>("lastName");
+        QTest::addColumn<QString>("refusal"); // an extra rule of the database for this case
+        QTest::addColumn<QString>("engineText");
+        QTest::newRow("last name over its column (first row)")
+            << "Abcdefghijklmnop" << "" << "CHECK constraint failed";
+        QTest::newRow("link row refused (last row)")
+            << "Smith"
+            << "CREATE TRIGGER refuse BEFORE INSERT ON MUSTERI_EMLAK BEGIN SELECT RAISE(ABORT, 'link refused'); END"
+            << "link refused";
+    }
+
+    void refusedSaveLeavesNothingAndKeepsTheEntries()
+    {
+        QFETCH(QString, lastName);
+        QFETCH(QString, refusal);
+        QFETCH(QString, engineText);
+        ProgramFolder folder;
+        ServiceDoubles doubles;
+        if (!refusal.isEmpty())
+            folder.exec(refusal);
+        auto window = openWindow();
+        CustomerRow customer;
+        customer.lastName = lastName;
+        typeCustomer(*window, customer);
+        typeEstate(*window, 0, QStringLiteral("1500"));
+        QCOMPARE(box(*window, "txtSoyad")->text(), lastName); // the box has no limit of its own
+        clickToolbar(*window, "Save");
+
+        QCOMPARE(doubles.messages->shown.size(), 1);
+        QVERIFY(doubles.messages->last().text.startsWith(QStringLiteral("Error Description: ")));
+        QVERIFY2(doubles.messages->last().text.contains(engineText), qPrintable(doubles.messages->last().text));
+        QCOMPARE(doubles.messages->last().title, QStringLiteral("Error"));
+        QCOMPARE(folder.count(QStringLiteral("MUSTERI")), 0);
+        QCOMPARE(folder.count(QStringLiteral("EMLAK")), 0);
+        QCOMPARE(folder.count(QStringLiteral("MUSTERI_EMLAK")), 0);
+        QVERIFY(window->isVisible());
+        QCOMPARE(box(*window, "txtIsim")->text(), QStringLiteral("John"));
+        QCOMPARE(box(*window, "txtSoyad")->text(), lastName);
+        QCOMPARE(box(*window, "txtMiktar")->text(), QStringLiteral("$1,500.00"));
+        QCOMPARE(box(*window, "txtAciklama")->text(), QStringLiteral("Three bedrooms"));
+        QVERIFY(typeOption(*window, 0)->isChecked());
+    }
+
+    void correctedEntriesSaveAfterARefusal()
+    {
+        ProgramFolder folder;
+        ServiceDoubles doubles;
+        auto window = openWindow();
+        CustomerRow customer;
+        customer.lastName = QStringLiteral("Abcdefghijklmnop");
+        typeCustomer(*window, customer);
+        typeEstate(*window, 1, QStringLiteral("1500"));
+        clickToolbar(*window, "Save");
+        QCOMPARE(doubles.messages->last().title, QStringLiteral("Error"));
+        typeInto(*window, "txtSoyad", QStringLiteral("Abcdefghijklmno"));
+        clickToolbar(*window, "Save");
+        QCOMPARE(doubles.messages->last().title, QStringLiteral("Record Saved"));
+        QCOMPARE(folder.scalar(QStringLiteral("SELECT SOYAD FROM MUSTERI")).toString(),
+                 QStringLiteral("Abcdefghijklmno"));
+        QCOMPARE(folder.count(QStringLiteral("MUSTERI_EMLAK")), 1);
+        QVERIFY(!window->isVisible());
+    }
+
+    void missingDatabaseShowsTheErrorForm()
+    {
+        ProgramFolder folder;
+        ServiceDoubles doubles;
+        auto window = openWindow();
+        typeEstate(*window, 0, QStringLiteral("1500"));
+        QVERIFY(QFile::remove(folder.databaseFile()));
+        clickToolbar(*window, "Save");
+        QCOMPARE(doubles.messages->shown.size(), 1);
+        QVERIFY(doubles.messages->last().text.startsWith(QStringLiteral("Error Description: ")));
+        QCOMPARE(doubles.messages->last().title, QStringLiteral("Error"));
+        QVERIFY(window->isVisible());
+        QVERIFY(!QFile::exists(folder.databaseFile()));
+    }
+
+    void printSendsTheWindowImageAndSavesNothing()
+    {
+        ProgramFolder folder;
+        ServiceDoubles doubles;
+        auto window = openWindow();
+        typeCustomer(*window, CustomerRow{});
+        typeEstate(*window, 1, QStringLiteral("1500"));
+        clickToolbar(*window, "Print");
+        QCOMPARE(doubles.printer->printed.size(), 1);
+        QCOMPARE(doubles.printer->printed.first().size(), window->size());
+        QVERIFY(doubles.messages->isEmpty());
+        QCOMPARE(folder.count(QStringLiteral("MUSTERI")), 0);
+        QCOMPARE(folder.count(QStringLiteral("EMLAK")), 0);
+        QVERIFY(window->isVisible());
+        QCOMPARE(box(*window, "txtIsim")->text(), QStringLiteral("John"));
+    }
+
+    void failedPrintShowsItsMessage()
+    {
+        ProgramFolder folder;
+        ServiceDoubles doubles;
+        doubles.printer->fail = true;
+        auto window = openWindow();
+        typeCustomer(*window, CustomerRow{});
+        typeEstate(*window, 1, QStringLiteral("1500"));
+        clickToolbar(*window, "Print");
+        QCOMPARE(doubles.messages->shown.size(), 1);
+        QCOMPARE(doubles.messages->last().text, QStringLiteral("There is an error occured when printing!"));
+        QCOMPARE(doubles.messages->last().title, QStringLiteral("Print Error Occured"));
+        QCOMPARE(folder.count(QStringLiteral("MUSTERI")), 0);
+        QCOMPARE(folder.count(QStringLiteral("EMLAK")), 0);
+        QVERIFY(window->isVisible());
+        QCOMPARE(box(*window, "txtIsim")->text(), QStringLiteral("John"));
+        QVERIFY(typeOption(*window, 1)->isChecked());
+    }
+
+    void closeDiscardsWithoutAsking_data()
+    {
+        QTest::addColumn<bool>("byCloseBox");
+        QTest::newRow("Close button") << false;
+        QTest::newRow("close box") << true;
+    }
+
+    void closeDiscardsWithoutAsking()
+    {
+        QFETCH(bool, byCloseBox);
+        ProgramFolder folder;
+        ServiceDoubles doubles;
+        auto window = openWindow();
+        typeCustomer(*window, CustomerRow{});
+        typeEstate(*window, 1, QStringLiteral("1500"));
+        if (byCloseBox)
+            window->close();
+        else
+            clickToolbar(*window, "Close");
+        QVERIFY(!window->isVisible());
+        QCOMPARE(window->result(), int(QDialog::Rejected));
+        QVERIFY(doubles.messages->isEmpty());
+        QCOMPARE(folder.count(QStringLiteral("MUSTERI")), 0);
+        QCOMPARE(folder.count(QStringLiteral("EMLAK")), 0);
+    }
+
+    void placeholdersAndOtherCaptionsDoNothing()
+    {
+        ProgramFolder folder;
+        ServiceDoubles doubles;
+        auto window = openWindow();
+        typeEstate(*window, 1, QStringLiteral("1500"));
+        clickToolbar(*window, "PlaceHolder1");
+        clickToolbar(*window, "PlaceHolder2");
+        window->dispatchToolbarCaption(QStringLiteral("Save")); // compared exactly, with the '&'
+        window->dispatchToolbarCaption(QStringLiteral("&save"));
+        QVERIFY(window->isVisible());
+        QVERIFY(doubles.messages->isEmpty());
+        QVERIFY(doubles.printer->printed.isEmpty());
+        QCOMPARE(folder.count(QStringLiteral("EMLAK")), 0);
+    }
+
+    void customerButtonOpensThePickerOwnedByTheMainWindow()
+    {
+        ProgramFolder folder;
+        folder.addCustomer();
+        QWidget mainWindow;
+        shell::Windows::setMainWindow(&mainWindow);
+        auto window = openWindow();
+        QPointer<QDialog> opened;
+        QString name;
+        QWidget *owner = nullptr;
+        shell::Windows::setModalRunner([&](QDialog *picker) {
+            opened = picker;
+            name = picker->objectName();
+            owner = picker->parentWidget();
+        });
+        QTest::mouseClick(window->findChild<QToolButton *>(QStringLiteral("cmdShowCustomers")), Qt::LeftButton);
+        QCOMPARE(name, QStringLiteral("CustomerList"));
+        QCOMPARE(owner, &mainWindow);
+        QVERIFY(opened.isNull()); // discarded once it has closed
+    }
+
+    void pickedCustomerFillsTheSixBoxesOnly()
+    {
+        ProgramFolder folder;
+        folder.addCustomer();
+        const qint64 picked = folder.addCustomer({QStringLiteral("Mary"), QStringLiteral("Jones"),
+                                                  QStringLiteral("9 Pine Lane"), QString(), QStringLiteral("555-0199"),
+                                                  QString()});
+        auto window = openWindow();
+        typeCustomer(*window, {QStringLiteral("Old"), QStringLiteral("Old"), QStringLiteral("Old"),
+                               QStringLiteral("Old second line"), QStringLiteral("Old"), QStringLiteral("Old phone")});
+        typeEstate(*window, 0, QStringLiteral("700"));
+        pickCustomer(*window, picked);
+
+        QCOMPARE(box(*window, "txtIsim")->text(), QStringLiteral("Mary"));
+        QCOMPARE(box(*window, "txtSoyad")->text(), QStringLiteral("Jones"));
+        QCOMPARE(box(*window, "txtAdres")->text(), QStringLiteral("9 Pine Lane"));
+        QCOMPARE(box(*window, "txtAdres2")->text(), QString());
+        QCOMPARE(box(*window, "txtTelefon1")->text(), QStringLiteral("555-0199"));
+        QCOMPARE(box(*window, "txtTelefon2")->text(), QString());
+        QCOMPARE(box(*window, "txtEmlakAdres")->text(), QStringLiteral("12 Oak Street"));
+        QCOMPARE(box(*window, "txtMiktar")->text(), QStringLiteral("$700.00"));
+        QVERIFY(typeOption(*window, 0)->isChecked());
+        QVERIFY(window->isVisible());
+        QCOMPARE(folder.count(QStringLiteral("MUSTERI")), 2);
+    }
+
+    void twoSavesOfAPickedCustomerGiveTwoCustomerRows()
+    {
+        ProgramFolder folder;
+        ServiceDoubles doubles;
+        const qint64 picked = folder.addCustomer();
+        for (const QString &price : {QStringLiteral("1500"), QStringLiteral("2500")}) {
+            auto window = openWindow();
+            pickCustomer(*window, picked);
+            typeEstate(*window, 1, price);
+            clickToolbar(*window, "Save");
+            QCOMPARE(doubles.messages->last().title, QStringLiteral("Record Saved"));
+        }
+        const auto listings = folder.rows(QStringLiteral(
+            "SELECT L.EMLAK_ID, L.MUSTERI_ID, M.ISIM, M.SOYAD, M.ADRES, M.ADRES2, M.TELEFON1, M.TELEFON2, E.FIYATI "
+            "FROM MUSTERI_EMLAK L JOIN MUSTERI M ON M.MUSTERI_ID = L.MUSTERI_ID "
+            "JOIN EMLAK E ON E.EMLAK_ID = L.EMLAK_ID ORDER BY E.FIYATI"));
+        QCOMPARE(listings.size(), 2);
+        QCOMPARE(folder.count(QStringLiteral("MUSTERI")), 3);
+        QVERIFY(listings[0][0] != listings[1][0]);
+        QVERIFY(listings[0][1] != listings[1][1]);
+        for (const QVariantList &listing : listings) {
+            QVERIFY(listing[1].toLongLong() != picked); // the picked row is neither linked nor changed
+            QCOMPARE(listing.mid(2, 6), (QVariantList{"John", "Smith", "4 Elm Road", "Apt 2", "555-0101", "555-0102"}));
+        }
+        QCOMPARE(listings[0][8].toLongLong(), qint64(15000000));
+        QCOMPARE(listings[1][8].toLongLong(), qint64(25000000));
+    }
+
+    void openedFromTheMainWindowEmptyEachTime()
+    {
+        ProgramFolder folder;
+        ServiceDoubles doubles;
+        shell::Windows::clear();
+        registerWindows();
+        MainForm mainForm;
+        shell::Windows::setMainWindow(&mainForm);
+        QStringList seen;
+        shell::Windows::setModalRunner([&](QDialog *dialog) {
+            auto *window = qobject_cast<NewRecord *>(dialog);
+            QVERIFY(window);
+            QCOMPARE(window->parentWidget(), &mainForm);
+            window->show();
+            seen.append(box(*window, "txtIsim")->text() + QLatin1Char('|') +
+                        QString::number(typeOption(*window, 0)->isChecked() || typeOption(*window, 1)->isChecked()));
+            typeInto(*window, "txtIsim", QStringLiteral("Ann"));
+            typeEstate(*window, 0, QStringLiteral("900"));
+            clickToolbar(*window, "Save");
+        });
+        mainForm.findChild<QAction *>(QStringLiteral("mnuNewRecord"))->trigger();
+        mainForm.dispatchToolbarCaption(QStringLiteral("New Record"));
+        shell::Windows::clear();
+        QCOMPARE(seen, (QStringList{"|0", "|0"}));
+        QCOMPARE(folder.count(QStringLiteral("MUSTERI_EMLAK")), 2);
+    }
+};
+
+KELVORA_TEST(NewRecordTest)
+#include "tst_NewRecord.moc"
