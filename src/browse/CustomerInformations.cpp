@@ -1,6 +1,7 @@
 #include "browse/CustomerInformations.h"
 
 #include "shell/Appearance.h"
+#include "shell/Controls.h"
 #include "shell/Messages.h"
 #include "shell/Printing.h"
 #include "shell/ToolBar.h"
@@ -13,30 +14,13 @@
 #include <QVBoxLayout>
 
 using namespace shell;
+using namespace shell::Controls;
 
 namespace {
 
 const QString CloseCaption = QStringLiteral("&Close");
 const QString PrintCaption = QStringLiteral("&Print");
 const int ToolbarIconSize = 24;
-
-QLabel *captionLabel(const QString &name, const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(name);
-    Appearance::styleCaptionLabel(label);
-    return label;
-}
-
-QLabel *valueLabel(const QString &name, int minimumTwips, QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    label->setObjectName(name);
-    label->setFont(Appearance::sansFont(8.25));
-    label->setMinimumWidth(Appearance::twips(minimumTwips));
-    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    return label;
-}
 
 } // namespace
 
@@ -72,9 +56,7 @@ CustomerInformations::CustomerInformations(qint64 estateId, QWidget *owner)
 
 QGroupBox *CustomerInformations::makeCustomerFrame()
 {
-    auto *box = new QGroupBox(QStringLiteral("Customer Informations"), this);
-    box->setObjectName(QStringLiteral("Frame2"));
-    box->setFont(Appearance::captionFont());
+    QGroupBox *box = frame(QStringLiteral("Frame2"), QStringLiteral("Customer Informations"), this);
 
     auto *firstName = valueLabel(QStringLiteral("lblIsim"), 1500, box);
     auto *lastName = valueLabel(QStringLiteral("lblSoyad"), 1500, box);

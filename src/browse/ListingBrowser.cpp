@@ -2,6 +2,7 @@
 
 #include "browse/CustomerInformations.h"
 #include "shell/Appearance.h"
+#include "shell/Controls.h"
 #include "shell/Printing.h"
 #include "shell/Windows.h"
 #include "store/BoundBrowser.h"
@@ -15,6 +16,7 @@
 #include <QVBoxLayout>
 
 using namespace shell;
+using namespace shell::Controls;
 
 // What tells the for-rent window from the for-sale window; every other name is shared.
 struct ListingBrowser::Configuration {
@@ -30,34 +32,6 @@ namespace {
 
 const QString KeyColumn = QStringLiteral("EMLAK_ID");
 const int ButtonIconSize = 32;
-
-QLabel *captionLabel(const QString &name, const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(name);
-    Appearance::styleCaptionLabel(label);
-    return label;
-}
-
-// A label showing a column of the shown estate; long texts are cut at the frame's edge
-// instead of widening the window while the user steps through the estates.
-QLabel *valueLabel(const QString &name, int minimumTwips, QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    label->setObjectName(name);
-    label->setFont(Appearance::sansFont(8.25));
-    label->setMinimumWidth(Appearance::twips(minimumTwips));
-    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    return label;
-}
-
-QGroupBox *frame(const QString &name, const QString &title, QWidget *parent)
-{
-    auto *box = new QGroupBox(title, parent);
-    box->setObjectName(name);
-    box->setFont(Appearance::captionFont());
-    return box;
-}
 
 } // namespace
 
@@ -144,13 +118,7 @@ QGroupBox *ListingBrowser::makeConditionsFrame(const Configuration &config)
 
 QToolButton *ListingBrowser::makeCommandButton(const QString &name, const QString &caption, const QString &icon)
 {
-    auto *button = new QToolButton(this);
-    button->setObjectName(name);
-    button->setText(caption);
-    button->setIcon(QIcon(icon));
-    button->setIconSize(QSize(ButtonIconSize, ButtonIconSize));
-    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    button->setMinimumSize(Appearance::twips(1455), Appearance::twips(900));
+    QToolButton *button = commandButton(name, caption, icon, ButtonIconSize, this, QSize(1455, 900));
     button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     return button;
 }

@@ -1,6 +1,7 @@
 #include "closing/DeleteRecord.h"
 
 #include "shell/Appearance.h"
+#include "shell/Controls.h"
 #include "shell/Messages.h"
 #include "shell/Regional.h"
 #include "store/BoundBrowser.h"
@@ -18,6 +19,7 @@
 #include <QVBoxLayout>
 
 using namespace shell;
+using namespace shell::Controls;
 
 namespace {
 
@@ -53,14 +55,6 @@ QIcon soldSignIcon()
     return QIcon(pixmap);
 }
 
-QGroupBox *frame(const QString &name, const QString &caption, QWidget *parent)
-{
-    auto *box = new QGroupBox(caption, parent);
-    box->setObjectName(name);
-    box->setFont(Appearance::captionFont());
-    return box;
-}
-
 } // namespace
 
 DeleteRecord::DeleteRecord(QWidget *owner)
@@ -73,43 +67,26 @@ DeleteRecord::DeleteRecord(QWidget *owner)
     loadEstates();
 }
 
-QLabel *DeleteRecord::captionLabel(const QString &name, const QString &caption)
-{
-    auto *label = new QLabel(caption, this);
-    label->setObjectName(name);
-    Appearance::styleCaptionLabel(label);
-    return label;
-}
-
-QLabel *DeleteRecord::valueLabel(const QString &name)
-{
-    auto *label = new QLabel(this);
-    label->setObjectName(name);
-    label->setFont(Appearance::sansFont(8.25));
-    label->setMinimumWidth(Appearance::twips(1200));
-    return label;
-}
-
 QWidget *DeleteRecord::estateFrame()
 {
     QGroupBox *box = frame(QStringLiteral("Frame4"), QStringLiteral("Real Estate Informartions"), this);
-    m_estateNo = valueLabel(QStringLiteral("lblEmlakNo"));
-    m_type = valueLabel(QStringLiteral("lblType"));
-    m_address = valueLabel(QStringLiteral("lblAdress"));
-    m_state = valueLabel(QStringLiteral("lblState(1)"));
-    m_city = valueLabel(QStringLiteral("lblCity(1)"));
+    m_estateNo = valueLabel(QStringLiteral("lblEmlakNo"), 1200, this);
+    m_type = valueLabel(QStringLiteral("lblType"), 1200, this);
+    m_address = valueLabel(QStringLiteral("lblAdress"), 1200, this);
+    m_state = valueLabel(QStringLiteral("lblState(1)"), 1200, this);
+    m_city = valueLabel(QStringLiteral("lblCity(1)"), 1200, this);
 
     auto *grid = new QGridLayout(box);
     grid->setHorizontalSpacing(8);
-    grid->addWidget(captionLabel(QStringLiteral("Label12(1)"), QStringLiteral("Estate Id :")), 0, 0);
+    grid->addWidget(captionLabel(QStringLiteral("Label12(1)"), QStringLiteral("Estate Id :"), this), 0, 0);
     grid->addWidget(m_estateNo, 0, 1);
-    grid->addWidget(captionLabel(QStringLiteral("Label3"), QStringLiteral("Type:")), 0, 2);
+    grid->addWidget(captionLabel(QStringLiteral("Label3"), QStringLiteral("Type:"), this), 0, 2);
     grid->addWidget(m_type, 0, 3);
-    grid->addWidget(captionLabel(QStringLiteral("Label12(0)"), QStringLiteral("Address :")), 1, 0);
+    grid->addWidget(captionLabel(QStringLiteral("Label12(0)"), QStringLiteral("Address :"), this), 1, 0);
     grid->addWidget(m_address, 1, 1, 1, 3);
-    grid->addWidget(captionLabel(QStringLiteral("Label13(0)"), QStringLiteral("State :")), 2, 0);
+    grid->addWidget(captionLabel(QStringLiteral("Label13(0)"), QStringLiteral("State :"), this), 2, 0);
     grid->addWidget(m_state, 2, 1);
-    grid->addWidget(captionLabel(QStringLiteral("Label5(1)"), QStringLiteral("City :")), 2, 2);
+    grid->addWidget(captionLabel(QStringLiteral("Label5(1)"), QStringLiteral("City :"), this), 2, 2);
     grid->addWidget(m_city, 2, 3);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
@@ -119,13 +96,13 @@ QWidget *DeleteRecord::estateFrame()
 QWidget *DeleteRecord::conditionsFrame()
 {
     QGroupBox *box = frame(QStringLiteral("Frame3"), QStringLiteral("Conditions"), this);
-    m_price = valueLabel(QStringLiteral("lblPrice"));
-    m_details = valueLabel(QStringLiteral("Label10"));
+    m_price = valueLabel(QStringLiteral("lblPrice"), 1200, this);
+    m_details = valueLabel(QStringLiteral("Label10"), 1200, this);
     auto *grid = new QGridLayout(box);
     grid->setHorizontalSpacing(8);
-    grid->addWidget(captionLabel(QStringLiteral("Label7"), QStringLiteral("Price :")), 0, 0);
+    grid->addWidget(captionLabel(QStringLiteral("Label7"), QStringLiteral("Price :"), this), 0, 0);
     grid->addWidget(m_price, 0, 1);
-    grid->addWidget(captionLabel(QStringLiteral("Label9"), QStringLiteral("Details :")), 1, 0);
+    grid->addWidget(captionLabel(QStringLiteral("Label9"), QStringLiteral("Details :"), this), 1, 0);
     grid->addWidget(m_details, 1, 1);
     grid->setColumnStretch(1, 1);
     return box;

@@ -22,8 +22,6 @@ public:
 
 private:
     void buildControls();
-    QLabel *captionLabel(const QString &name, const QString &caption);
-    QLabel *valueLabel(const QString &name);
     QWidget *estateFrame();
     QWidget *conditionsFrame();
     void loadEstates();

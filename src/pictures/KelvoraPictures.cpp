@@ -1,6 +1,6 @@
 #include "pictures/KelvoraPictures.h"
 
-#include "pictures/Controls.h"
+#include "shell/Controls.h"
 #include "pictures/PicturesFolder.h"
 #include "pictures/PrintPage.h"
 #include "shell/Appearance.h"
@@ -32,10 +32,9 @@ KelvoraPictures::KelvoraPictures(qint64 estateId, QWidget *owner)
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setFixedWidth(Appearance::twips(2415));
 
-    m_print = pictures::commandButton(QStringLiteral("cmdDuzenle"), QStringLiteral("&Print"),
-                                      QStringLiteral(":/icons/Print.png"), this);
+    m_print = Controls::commandButton(QStringLiteral("cmdDuzenle"), QStringLiteral("&Print"), QStringLiteral(":/icons/Print.png"), 22, this, QSize(1215, 735));
 
-    m_picture = pictures::namedLabel(QStringLiteral("imgKelvora"), QString(), this);
+    m_picture = Controls::namedLabel(QStringLiteral("imgKelvora"), QString(), this);
     m_picture->setFixedSize(Appearance::twips(9000), Appearance::twips(7500));
     m_picture->setScaledContents(true);
 

@@ -1,6 +1,6 @@
 #include "pictures/RemovePicture.h"
 
-#include "pictures/Controls.h"
+#include "shell/Controls.h"
 #include "shell/Appearance.h"
 #include "shell/Messages.h"
 #include "store/BoundBrowser.h"
@@ -15,7 +15,7 @@
 #include <QVBoxLayout>
 
 using namespace shell;
-using namespace pictures;
+using namespace shell::Controls;
 
 RemovePicture::RemovePicture(QWidget *owner)
     : QDialog(owner)
@@ -94,10 +94,8 @@ QWidget *RemovePicture::buildBrowserFrame()
 {
     QGroupBox *bottom = frame(QStringLiteral("Frame1"), QString(), this);
     m_browser->setParent(bottom);
-    m_remove = commandButton(QStringLiteral("cmdRemove"), QStringLiteral("&Remove"), QStringLiteral(":/icons/Remove.png"),
-                             bottom);
-    m_close = commandButton(QStringLiteral("cmdClose"), QStringLiteral("&Close"), QStringLiteral(":/icons/Close.png"),
-                            bottom);
+    m_remove = commandButton(QStringLiteral("cmdRemove"), QStringLiteral("&Remove"), QStringLiteral(":/icons/Remove.png"), 22, bottom, QSize(1215, 735));
+    m_close = commandButton(QStringLiteral("cmdClose"), QStringLiteral("&Close"), QStringLiteral(":/icons/Close.png"), 22, bottom, QSize(1215, 735));
     auto *grid = new QGridLayout(bottom);
     grid->addWidget(m_browser, 0, 0, 1, 3);
     grid->addWidget(m_remove, 1, 0, Qt::AlignLeft);

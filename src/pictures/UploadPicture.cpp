@@ -1,6 +1,6 @@
 #include "pictures/UploadPicture.h"
 
-#include "pictures/Controls.h"
+#include "shell/Controls.h"
 #include "pictures/PicturesFolder.h"
 #include "shell/Appearance.h"
 #include "shell/Messages.h"
@@ -29,6 +29,7 @@
 
 using namespace shell;
 using namespace pictures;
+using namespace shell::Controls;
 
 namespace pictures {
 
@@ -187,10 +188,8 @@ void UploadPicture::buildPictureFrame(QWidget *pictureFrame)
     m_path->setObjectName(QStringLiteral("txtResimAdi"));
     m_path->setEnabled(false);
 
-    m_save = commandButton(QStringLiteral("cmdKaydet"), QStringLiteral("&Save"),
-                                     QStringLiteral(":/icons/Save.png"), pictureFrame);
-    m_close = commandButton(QStringLiteral("cmdKapat"), QStringLiteral("Close"),
-                                      QStringLiteral(":/icons/Close.png"), pictureFrame);
+    m_save = commandButton(QStringLiteral("cmdKaydet"), QStringLiteral("&Save"), QStringLiteral(":/icons/Save.png"), 22, pictureFrame, QSize(1215, 735));
+    m_close = commandButton(QStringLiteral("cmdKapat"), QStringLiteral("Close"), QStringLiteral(":/icons/Close.png"), 22, pictureFrame, QSize(1215, 735));
 
     auto *grid = new QGridLayout(pictureFrame);
     grid->addWidget(warningLabel(QStringLiteral("Label1(1)"), QStringLiteral("Please Select a Directory"), pictureFrame),

@@ -3,7 +3,7 @@
 #include "records/CustomerList.h"
 #include "shell/Appearance.h"
 #include "shell/Messages.h"
-#include "shell/Regional.h"
+#include "shell/PriceBox.h"
 #include "shell/Windows.h"
 #include "store/BoundBrowser.h"
 #include "store/Database.h"
@@ -89,7 +89,7 @@ EditRecord::EditRecord(QWidget *owner)
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(m_browser, &store::BoundBrowser::repositioned, this, &EditRecord::followCurrentRow);
-    m_priceBox->installEventFilter(this);
+    PriceBox::attach(m_priceBox);
     load();
 }
 
@@ -358,38 +358,8 @@ void EditRecord::followCurrentRow()
             // The options stay as they are.
         }
     } else if (m_mode == Mode::ConditionsEditing) {
-        formatPriceBox();
+        PriceBox::format(m_priceBox);
     }
-}
-
-bool EditRecord::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_priceBox && event->type() == QEvent::FocusOut)
-        formatPriceBox();
-    return QDialog::eventFilter(watched, event);
-}
-
-// A numeric price text becomes the amount in the currency format.
-void EditRecord::formatPriceBox()
-{
-    const QString text = m_priceBox->text();
-    if (text.isEmpty())
-        return;
-    if (const auto amount = Regional::readAmount(text))
-        putIntoPriceBox(Regional::currencyText(*amount));
-}
-
-// Never cuts an amount to the box's limit: what does not fit stays a plain number.
-void EditRecord::putIntoPriceBox(const QString &text)
-{
-    if (text.size() <= m_priceBox->maxLength()) {
-        m_priceBox->setText(text);
-        return;
-    }
-    if (const auto amount = Regional::readAmount(text))
-        m_priceBox->setText(Regional::amountEditText(*amount));
-    else
-        m_priceBox->setText(text);
 }
 
 void EditRecord::restoreBoxesFromLabels(const QList<QPair<QLineEdit *, QLabel *>> &pairs)
@@ -519,14 +489,14 @@ void EditRecord::editConditions()
 {
     setMode(Mode::ConditionsEditing);
     m_priceBox->setFocus();
-    formatPriceBox();
+    PriceBox::format(m_priceBox);
 }
 
 void EditRecord::updateConditions()
 {
     // Leaving the box formats the price before it is saved, also when Update is pressed
     // without the focus leaving it (its access key).
-    formatPriceBox();
+    PriceBox::format(m_priceBox);
     const bool saved = saveFrame(
         Mode::ConditionsEditing, [this] { store::EstateEditing::writeDollarCurrency(currentEstateKey()); }, true);
     if (!saved) {
@@ -540,7 +510,7 @@ void EditRecord::cancelConditions()
 {
     m_detailsBox->setText(m_details->text());
     m_detailsBox->setModified(false);
-    putIntoPriceBox(m_price->text());
+    PriceBox::setText(m_priceBox, m_price->text());
     m_priceBox->setModified(false);
     setMode(Mode::Display);
 }

@@ -29,7 +29,6 @@ public:
     Mode mode() const { return m_mode; }
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // The controls of one frame that the modes show, hide or disable.
@@ -76,8 +75,6 @@ private:
 
     void selectOptionFor(const QString &type);
     QString chosenType() const;
-    void formatPriceBox();
-    void putIntoPriceBox(const QString &text);
     void restoreBoxesFromLabels(const QList<QPair<QLineEdit *, QLabel *>> &pairs);
 
     bool saveFrame(Mode editing, const std::function<void()> &writeOwnColumns, bool displayBeforeCommit);

@@ -2,7 +2,9 @@
 
 #include "records/CustomerList.h"
 #include "shell/Appearance.h"
+#include "shell/Controls.h"
 #include "shell/Messages.h"
+#include "shell/PriceBox.h"
 #include "shell/Printing.h"
 #include "shell/Regional.h"
 #include "shell/ToolBar.h"
@@ -11,7 +13,6 @@
 #include "store/StoreError.h"
 
 #include <QButtonGroup>
-#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -89,10 +90,7 @@ void NewRecord::buildToolBar()
 
 QGroupBox *NewRecord::newFrame(const QString &name, const QString &caption)
 {
-    auto *frame = new QGroupBox(caption, this);
-    frame->setObjectName(name);
-    frame->setFont(Appearance::captionFont());
-    return frame;
+    return Controls::frame(name, caption, this);
 }
 
 QLineEdit *NewRecord::addBox(QGridLayout *grid, int row, const QString &labelName, const QString &caption,
@@ -190,7 +188,7 @@ QGroupBox *NewRecord::buildConditionFrame()
     auto *grid = new QGridLayout(frame);
     m_price = addBox(grid, 0, QStringLiteral("Label7"), QStringLiteral("Price :"), QStringLiteral("txtMiktar"),
                      PriceMaxLength, ShortBox);
-    m_price->installEventFilter(this);
+    PriceBox::attach(m_price);
     addBox(grid, 1, QStringLiteral("Label9"), QStringLiteral("Details :"), QStringLiteral("txtAciklama"), 35, LongBox);
     grid->setColumnStretch(2, 1);
     return frame;
@@ -209,31 +207,6 @@ void NewRecord::arrangeTabOrder()
             QWidget::setTabOrder(previous, next);
         previous = next;
     }
-}
-
-bool NewRecord::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_price && event->type() == QEvent::FocusOut) {
-        // Only a move to another control of this window leaves the box; the window losing
-        // its activation (a message box, another program) does not.
-        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-            formatPrice();
-    }
-    return QDialog::eventFilter(watched, event);
-}
-
-void NewRecord::formatPrice()
-{
-    const std::optional<store::Money> amount = Regional::readAmount(m_price->text());
-    if (!amount)
-        return;
-    const QString currency = Regional::currencyText(*amount);
-    // The limit is for typing: a formatted amount longer than it is shown whole, never cut
-    // into a different amount.
-    if (currency.size() > m_price->maxLength())
-        m_price->setMaxLength(int(currency.size()));
-    m_price->setText(currency);
 }
 
 void NewRecord::dispatchToolbarCaption(const QString &caption)

@@ -27,7 +27,6 @@ public:
     void showCustomers();
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildToolBar();
@@ -43,7 +42,6 @@ private:
     void arrangeTabOrder();
 
     // The price box, when left: a numeric text becomes the same amount as currency text.
-    void formatPrice();
     // The two faults Save tests, in the order they are reported; true when there is none.
     bool entriesAreComplete();
     QString text(const char *boxName) const;

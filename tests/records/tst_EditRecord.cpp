@@ -459,7 +459,7 @@ private slots:
         QTest::newRow("not a number") << "cheap" << "cheap";
         QTest::newRow("empty") << "" << "";
         // Formatting never cuts an amount to the box's fifteen characters.
-        QTest::newRow("too long formatted") << "1234567890.5" << "1234567890.5";
+        QTest::newRow("longer than the box once formatted") << "1234567890.5" << "$1,234,567,890.50";
     }
 
     void priceBoxFormatsWhenTheFocusLeaves()

@@ -1,4 +1,4 @@
-#include "pictures/Controls.h"
+#include "shell/Controls.h"
 
 #include "shell/Appearance.h"
 
@@ -7,21 +7,20 @@
 #include <QLabel>
 #include <QToolButton>
 
-using namespace shell;
+namespace shell::Controls {
 
-namespace pictures {
-
-QToolButton *commandButton(const QString &objectName, const QString &caption, const QString &icon, QWidget *parent)
+QToolButton *commandButton(const QString &objectName, const QString &caption, const QString &icon, int iconSize,
+                           QWidget *parent, QSize minimumTwips)
 {
     auto *button = new QToolButton(parent);
     button->setObjectName(objectName);
     button->setText(caption);
     button->setIcon(QIcon(icon));
-    button->setIconSize(QSize(22, 22));
+    button->setIconSize(QSize(iconSize, iconSize));
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    button->setFont(Appearance::sansFont(8.25, true));
     button->setFocusPolicy(Qt::StrongFocus);
-    button->setMinimumSize(Appearance::twips(1215), Appearance::twips(735));
+    if (minimumTwips.isValid())
+        button->setMinimumSize(Appearance::twips(minimumTwips.width()), Appearance::twips(minimumTwips.height()));
     return button;
 }
 
@@ -46,6 +45,15 @@ QLabel *warningLabel(const QString &objectName, const QString &text, QWidget *pa
     return label;
 }
 
+QLabel *valueLabel(const QString &objectName, int minimumTwips, QWidget *parent)
+{
+    QLabel *label = namedLabel(objectName, QString(), parent);
+    label->setFont(Appearance::sansFont(8.25));
+    label->setMinimumWidth(Appearance::twips(minimumTwips));
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    return label;
+}
+
 QGroupBox *frame(const QString &objectName, const QString &caption, QWidget *parent)
 {
     auto *box = new QGroupBox(caption, parent);
@@ -62,4 +70,4 @@ void useNormalFont(QWidget *frame)
     }
 }
 
-} // namespace pictures
+} // namespace shell::Controls

@@ -1,0 +1,46 @@
+#include "shell/PriceBox.h"
+
+#include "shell/Regional.h"
+
+#include <QFocusEvent>
+#include <QLineEdit>
+
+namespace shell {
+
+PriceBox::PriceBox(QLineEdit *box)
+    : QObject(box)
+{
+    box->installEventFilter(this);
+}
+
+void PriceBox::attach(QLineEdit *box)
+{
+    new PriceBox(box);
+}
+
+void PriceBox::format(QLineEdit *box)
+{
+    if (const auto amount = Regional::readAmount(box->text()))
+        setText(box, Regional::currencyText(*amount));
+}
+
+void PriceBox::setText(QLineEdit *box, const QString &text)
+{
+    if (text.size() > box->maxLength())
+        box->setMaxLength(int(text.size()));
+    box->setText(text);
+}
+
+bool PriceBox::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusOut) {
+        // Only a move to another control of the window leaves the box; the window losing
+        // its activation (a message box, another program) does not.
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            format(static_cast<QLineEdit *>(watched));
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace shell

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QObject>
+
+class QLineEdit;
+
+namespace shell {
+
+// The price box of the entry and editing windows: when it loses the focus to another
+// control of its window, a numeric text becomes the same amount in the currency format.
+class PriceBox : public QObject {
+    Q_OBJECT
+public:
+    // Gives `box` the behaviour; the watcher lives as long as the box.
+    static void attach(QLineEdit *box);
+    // Formats the box's text now when it is numeric; otherwise leaves it as typed.
+    static void format(QLineEdit *box);
+    // Sets a text into the box. The box's limit is for typing: a formatted amount longer
+    // than it is shown whole, never cut into a different amount.
+    static void setText(QLineEdit *box, const QString &text);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    explicit PriceBox(QLineEdit *box);
+};
+
+} // namespace shell
