@@ -1,5 +1,6 @@
 #include "app/WindowList.h"
 
+#include "search/SearchRecords.h"
 #include "shell/Windows.h"
 
 // Each subsystem's windows, under the names the main window opens them by:
@@ -8,4 +9,6 @@
 // viewer "KelvoraPictures" that the listing browsers open.
 void registerWindows()
 {
+    shell::Windows::add(QStringLiteral("SearchRecords"),
+                        [](QWidget *owner, const shell::WindowArgs &) { return new SearchRecords(owner); });
 }
