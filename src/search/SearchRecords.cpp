@@ -70,17 +70,37 @@ QString indexed(const char *name, int index)
     return QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(index);
 }
 
+// The window's captions were measured for MS Sans Serif; a face of Arial's widths keeps them
+// whole where the wider default face would cut "by Customer Firstname :" short.
+QFont withNarrowerFace(QFont font)
+{
+    font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"), QStringLiteral("Nimbus Sans"),
+                      QStringLiteral("Arial"), font.family()});
+    return font;
+}
+
 QFont controlFont()
 {
-    return shell::Appearance::sansFont(8.25);
+    return withNarrowerFace(shell::Appearance::sansFont(8.25));
+}
+
+QFont captionFont()
+{
+    return withNarrowerFace(shell::Appearance::captionFont());
 }
 
 QGroupBox *captionedFrame(const QString &name, const QString &caption, const QRect &place, QWidget *parent)
 {
     auto *frame = new QGroupBox(caption, parent);
     frame->setObjectName(name);
-    frame->setFont(shell::Appearance::captionFont());
+    frame->setFont(captionFont());
     frame->setGeometry(place);
+    // The caption sits on the frame's top line, as the layout's positions inside the frame
+    // expect; the style's own frame would start below the caption, under the first row.
+    frame->setStyleSheet(QStringLiteral("QGroupBox { border: 2px groove rgb(160, 160, 176); margin-top: 6px; }"
+                                        "QGroupBox::title { subcontrol-origin: margin; left: 6px; padding: 0px 2px;"
+                                        " background-color: %1; }")
+                             .arg(shell::Appearance::windowBackground().name()));
     return frame;
 }
 
@@ -117,6 +137,7 @@ void SearchRecords::buildCriteriaFrame()
         auto *label = new QLabel(QString::fromLatin1(Criteria[i].caption), frame);
         label->setObjectName(QString::fromLatin1(Criteria[i].labelName));
         shell::Appearance::styleCaptionLabel(label);
+        label->setFont(captionFont());
         label->setGeometry(twipRect(480, top, Criteria[i].labelWidth, 255));
 
         auto *keyword = new QLineEdit(frame);
