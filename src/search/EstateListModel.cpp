@@ -3,7 +3,6 @@
 #include "shell/Regional.h"
 
 #include <algorithm>
-#include <numeric>
 
 namespace {
 
@@ -79,13 +78,25 @@ void EstateListModel::sortByText(int column)
 {
     if (column < 0 || column >= ColumnCount || m_lines.size() < 2)
         return;
-    // The texts to compare side by side, so the sort does not chase rows through memory.
+    // Shared texts (equal types, states, cities) compare equal at once by their data.
     const std::vector<QString> texts = columnTexts(column);
-    std::vector<int> order(m_lines.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&texts](int a, int b) {
-        return QString::compare(texts[size_t(a)], texts[size_t(b)], Qt::CaseInsensitive) < 0;
+    struct Key {
+        QStringView text;
+        int row;
+    };
+    std::vector<Key> keys;
+    keys.reserve(texts.size());
+    for (size_t row = 0; row < texts.size(); ++row)
+        keys.push_back({texts[row], int(row)});
+    std::stable_sort(keys.begin(), keys.end(), [](const Key &a, const Key &b) {
+        if (a.text.data() == b.text.data() && a.text.size() == b.text.size())
+            return false;
+        return a.text.compare(b.text, Qt::CaseInsensitive) < 0;
     });
+    std::vector<int> order;
+    order.reserve(keys.size());
+    for (const Key &key : keys)
+        order.push_back(key.row);
     reorder(order);
 }
 

@@ -16,6 +16,7 @@
 #include <QRadioButton>
 #include <QToolButton>
 #include <QTreeView>
+#include <optional>
 
 using shell::Appearance::twipRect;
 using shell::Appearance::twips;
@@ -254,26 +255,34 @@ void SearchRecords::listAll()
     listEveryEstate(&store::EstateSearch::allEstates);
 }
 
-void SearchRecords::ListAllById()
+bool SearchRecords::ListAllById()
 {
-    listEveryEstate(&store::EstateSearch::allEstatesById);
+    return listEveryEstate(&store::EstateSearch::allEstatesById);
 }
 
-void SearchRecords::ListAllByPrice()
+bool SearchRecords::ListAllByPrice()
 {
-    listEveryEstate(&store::EstateSearch::allEstatesByPrice);
+    return listEveryEstate(&store::EstateSearch::allEstatesByPrice);
 }
 
-void SearchRecords::listEveryEstate(store::EstateResult (*open)())
+// Lists every estate that `open` yields; false when the estates could not be read at all,
+// and the list holds what it held.
+bool SearchRecords::listEveryEstate(store::EstateResult (*open)())
 {
+    std::optional<store::EstateResult> result;
     try {
-        store::EstateResult result = open();
-        m_model->clear();
-        if (!fillList(result))
+        result.emplace(open());
+    } catch (const store::StoreError &) {
+        return false; // a failed listing ends without a message
+    }
+    m_model->clear();
+    try {
+        if (!fillList(*result))
             Messages::show(NoRecordsFound, Information, Buttons::Ok, this);
     } catch (const store::StoreError &) {
-        // A failed listing ends without a message; the list keeps what it holds.
+        // The rows read before the failure stay listed.
     }
+    return true;
 }
 
 // Shows the estates of `result` in the order read; true when there was at least one. A read failing part-way shows the rows read before it and throws.
@@ -297,15 +306,16 @@ void SearchRecords::sortByHeader(int column)
 {
     m_sortKey = column;
     m_sortsAutomatically = true;
-    m_model->sortByText(column);
-    if (m_model->rowCount() == 0)
-        return;
     const QString header = EstateListModel::headerText(column);
-    if (header == QLatin1String("PRICE")) {
-        ListAllByPrice();
-        m_sortsAutomatically = false;
-    } else if (header == QLatin1String("ID")) {
-        ListAllById();
-        m_sortsAutomatically = false;
+    const bool relists = header == QLatin1String("PRICE") || header == QLatin1String("ID");
+    if (m_model->rowCount() == 0 || !relists) {
+        m_model->sortByText(column);
+        return;
     }
+    // The relist replaces every row, so sorting them by the column's text first would be
+    // wasted; they are sorted so only when the estates cannot be read.
+    const bool relisted = header == QLatin1String("PRICE") ? ListAllByPrice() : ListAllById();
+    if (!relisted)
+        m_model->sortByText(column);
+    m_sortsAutomatically = false;
 }

@@ -38,9 +38,9 @@ private:
     void emptyKeywordsBut(int criterion);
     bool showMatches(int criterion, const QString &keyword);
 
-    void ListAllById();
-    void ListAllByPrice();
-    void listEveryEstate(store::EstateResult (*open)());
+    bool ListAllById();
+    bool ListAllByPrice();
+    bool listEveryEstate(store::EstateResult (*open)());
     bool fillList(store::EstateResult &result);
 
     QRadioButton *m_options[CriteriaCount] = {};

@@ -2,10 +2,11 @@
 
 #include "store/Money.h"
 
-#include <QSqlQuery>
 #include <QString>
 #include <optional>
 #include <vector>
+
+struct sqlite3_stmt;
 
 namespace store {
 
@@ -26,14 +27,18 @@ enum class EstateTextField { State, City, CustomerFirstName, CustomerLastName };
 // An open result of estates, read once from its first row to its end.
 class EstateResult {
 public:
+    EstateResult(EstateResult &&other) noexcept;
+    EstateResult &operator=(EstateResult &&) = delete;
+    ~EstateResult();
+
     // Appends every row to `lines` in the result's order. A failure part-way throws
     // StoreError and leaves the rows read before it in `lines`.
     void readInto(std::vector<EstateLine> &lines);
 
 private:
     friend class EstateSearch;
-    explicit EstateResult(QSqlQuery query) : m_query(std::move(query)) {}
-    QSqlQuery m_query;
+    explicit EstateResult(sqlite3_stmt *statement) : m_statement(statement) {}
+    sqlite3_stmt *m_statement = nullptr;
 };
 
 // The reads of the search window. Each opens its result at once and throws StoreError

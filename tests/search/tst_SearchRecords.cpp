@@ -343,7 +343,7 @@ private slots:
     void listAllShowsEveryEstateWithItsTexts()
     {
         ProgramFolder folder;
-        EstateRow first = estate("Texas", "Austin", 0, "12 Oak Street");
+        EstateRow first = estate("Texas", "Austin", 0, QStringLiteral("Hauptstraße 5 – Dachgeschoß"));
         first.type = QStringLiteral("For Rent");
         first.price = Money::fromTenThousandths(15'000'050).toColumn(); // 1,500.005
         first.currency = QStringLiteral("EUR");
@@ -362,7 +362,8 @@ private slots:
         QStringList firstRow;
         for (int column = 0; column < 7; ++column)
             firstRow.append(w.list()->model()->index(0, column).data().toString());
-        QCOMPARE(firstRow, (QStringList{"1", "For Rent", "12 Oak Street", "Texas", "Austin", "$1,500.01", "EUR"}));
+        QCOMPARE(firstRow, (QStringList{"1", "For Rent", QStringLiteral("Hauptstraße 5 – Dachgeschoß"), "Texas", "Austin",
+                                         "$1,500.01", "EUR"}));
         QCOMPARE(w.list()->model()->index(1, 5).data().toString(), QString()); // no price, no text
         QCOMPARE(w.list()->model()->index(299, 0).data().toString(), QStringLiteral("300"));
         QCOMPARE(w.list()->model()->index(299, 5).data().toString(), QStringLiteral("$397.00"));
