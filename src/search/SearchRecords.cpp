@@ -45,6 +45,8 @@ enum CriterionIndex { ByEstateId, ByState, ByCity, ByFirstName, ByLastName };
 // Column widths of the result list, in twips.
 const int ColumnWidths[EstateListModel::ColumnCount] = {400, 800, 2000, 1000, 1000, 1000, 900};
 
+const int KeywordLength = 15;
+
 store::EstateTextField textFieldOf(int criterion)
 {
     switch (criterion) {
@@ -58,8 +60,6 @@ store::EstateTextField textFieldOf(int criterion)
         return store::EstateTextField::CustomerLastName;
     }
 }
-
-const int KeywordLength = 15;
 
 const QString Warning = QStringLiteral("Warning!");
 const QString Information = QStringLiteral("Information");
@@ -285,9 +285,9 @@ bool SearchRecords::listEveryEstate(store::EstateResult (*open)())
     return true;
 }
 
-// Shows the estates of `result` in the order read; true when there was at least one. A read failing part-way shows the rows read before it and throws.
-// Rows are never put into sort order as they come, so the "ID" and "PRICE" relists show
-// their own order.
+// Shows the estates of `result` in the order read; true when there was at least one. A read
+// failing part-way shows the rows read before it and throws. Rows are never put into sort
+// order as they come, so the "ID" and "PRICE" relists show their own order.
 bool SearchRecords::fillList(store::EstateResult &result)
 {
     std::vector<store::EstateLine> lines;

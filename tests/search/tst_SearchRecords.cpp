@@ -4,11 +4,13 @@
 
 #include "app/WindowList.h"
 #include "search/SearchRecords.h"
+#include "shell/MainForm.h"
 #include "shell/Appearance.h"
 #include "shell/Windows.h"
 #include "store/Database.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -532,6 +534,33 @@ private slots:
         QVERIFY(shell::Windows::open(QStringLiteral("SearchRecords"), &owner));
         shell::Windows::setModalRunner({});
         QCOMPARE(opened, QStringLiteral("SearchRecords"));
+    }
+
+    void mainWindowOpensItWithoutACheck_data()
+    {
+        QTest::addColumn<bool>("fromToolbar");
+        QTest::newRow("menu item") << false;
+        QTest::newRow("toolbar button") << true;
+    }
+
+    void mainWindowOpensItWithoutACheck()
+    {
+        QFETCH(bool, fromToolbar);
+        ProgramFolder folder; // no estate at all
+        ServiceDoubles doubles;
+        registerWindows();
+        MainForm mainForm;
+        shell::Windows::setMainWindow(&mainForm);
+        QStringList opened;
+        shell::Windows::setModalRunner([&](QDialog *d) { opened.append(d->windowTitle()); });
+        if (fromToolbar)
+            QTest::mouseClick(mainForm.findChild<QAbstractButton *>(QStringLiteral("Search")), Qt::LeftButton);
+        else
+            mainForm.findChild<QAction *>(QStringLiteral("mnuSearchRecords"))->trigger();
+        shell::Windows::setModalRunner({});
+        shell::Windows::setMainWindow(nullptr);
+        QCOMPARE(opened, QStringList{QStringLiteral("Search & List Records")});
+        QVERIFY(doubles.messages->isEmpty());
     }
 };
 
