@@ -20,6 +20,7 @@ namespace {
 // The columns every estate read yields, in the order EstateResult::readInto takes them.
 #define ESTATE_COLUMNS "E.EMLAK_ID, E.EMLAKTIPI, E.ADRES, E.IL, E.ILCE, E.FIYATI, E.PARABIRIMI"
 
+const char *const EstateCount = "SELECT count(*) FROM EMLAK";
 const char *const AllEstates = "SELECT " ESTATE_COLUMNS " FROM EMLAK E";
 const char *const AllEstatesById = "SELECT " ESTATE_COLUMNS " FROM EMLAK E ORDER BY E.EMLAK_ID";
 const char *const AllEstatesByPrice = "SELECT " ESTATE_COLUMNS " FROM SORTBYPRICE E";
@@ -76,6 +77,16 @@ sqlite3_stmt *prepare(const char *sql, const QVariant &value = QVariant())
     return statement;
 }
 
+// The number of estates, so that a read of all of them makes room for every row at once
+// instead of moving the rows read so far as the list grows.
+qint64 estateCount()
+{
+    sqlite3_stmt *statement = prepare(EstateCount);
+    const qint64 count = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : 0;
+    sqlite3_finalize(statement);
+    return count;
+}
+
 // Hands out one shared QString for equal texts of a read: types, states, cities and currency
 // units repeat across thousands of estates, so the list keeps each only once.
 class SharedTexts {
@@ -120,6 +131,7 @@ std::optional<Money> amount(sqlite3_stmt *statement, int column)
 
 EstateResult::EstateResult(EstateResult &&other) noexcept
     : m_statement(std::exchange(other.m_statement, nullptr))
+    , m_expectedRows(other.m_expectedRows)
 {
 }
 
@@ -130,6 +142,7 @@ EstateResult::~EstateResult()
 
 void EstateResult::readInto(std::vector<EstateLine> &lines)
 {
+    lines.reserve(lines.size() + size_t(m_expectedRows));
     SharedTexts shared;
     int step = SQLITE_DONE;
     while ((step = sqlite3_step(m_statement)) == SQLITE_ROW) {
@@ -148,17 +161,20 @@ void EstateResult::readInto(std::vector<EstateLine> &lines)
 
 EstateResult EstateSearch::allEstates()
 {
-    return EstateResult(prepare(AllEstates));
+    const qint64 count = estateCount();
+    return EstateResult(prepare(AllEstates), count);
 }
 
 EstateResult EstateSearch::allEstatesById()
 {
-    return EstateResult(prepare(AllEstatesById));
+    const qint64 count = estateCount();
+    return EstateResult(prepare(AllEstatesById), count);
 }
 
 EstateResult EstateSearch::allEstatesByPrice()
 {
-    return EstateResult(prepare(AllEstatesByPrice));
+    const qint64 count = estateCount();
+    return EstateResult(prepare(AllEstatesByPrice), count);
 }
 
 EstateResult EstateSearch::withId(qint64 estateId)

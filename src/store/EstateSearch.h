@@ -37,8 +37,14 @@ public:
 
 private:
     friend class EstateSearch;
-    explicit EstateResult(sqlite3_stmt *statement) : m_statement(statement) {}
+    explicit EstateResult(sqlite3_stmt *statement, qint64 expectedRows = 0)
+        : m_statement(statement)
+        , m_expectedRows(expectedRows)
+    {
+    }
     sqlite3_stmt *m_statement = nullptr;
+    qint64 m_expectedRows = 0; // room made before reading
+
 };
 
 // The reads of the search window. Each opens its result at once and throws StoreError
