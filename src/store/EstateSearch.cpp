@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 // The search window lists up to every estate at once. These reads go through SQLite's own
 // interface on the program's connection, because a QSqlQuery turns every value into a
