@@ -8,6 +8,7 @@
 #include "pictures/UploadPicture.h"
 #include "records/EditRecord.h"
 #include "records/NewRecord.h"
+#include "search/SearchRecords.h"
 #include "shell/Windows.h"
 
 // Each subsystem's windows, under the names the main window opens them by:
@@ -35,4 +36,6 @@ void registerWindows()
     shell::Windows::add("EditRecord", [](QWidget *owner, const shell::WindowArgs &) { return new EditRecord(owner); });
     shell::Windows::add(QStringLiteral("NewRecord"),
                         [](QWidget *owner, const shell::WindowArgs &) { return new NewRecord(owner); });
+    shell::Windows::add(QStringLiteral("SearchRecords"),
+                        [](QWidget *owner, const shell::WindowArgs &) { return new SearchRecords(owner); });
 }

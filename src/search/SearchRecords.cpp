@@ -1,0 +1,321 @@
+#include "search/SearchRecords.h"
+
+#include "search/EstateListModel.h"
+#include "shell/Appearance.h"
+#include "shell/Messages.h"
+#include "shell/Regional.h"
+#include "store/EstateSearch.h"
+#include "store/StoreError.h"
+
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QTreeView>
+#include <optional>
+
+using shell::Appearance::twipRect;
+using shell::Appearance::twips;
+using shell::Buttons;
+using shell::Messages;
+
+namespace {
+
+struct Criterion {
+    const char *labelName;
+    const char *caption;
+    int labelWidth;
+    const char *refusal; // shown when the keyword is refused
+};
+
+const Criterion Criteria[SearchRecords::CriteriaCount] = {
+    {"Label3", "by Real Estate Id :", 2055, "Please enter an Estate ID!"},
+    {"Label1", "by Real Estate State :", 2055, "Please enter a state!"},
+    {"Label2", "by Real Estate City :", 1815, "Please enter a city!"},
+    {"Label4", "by Customer Firstname :", 2055, "Please enter a Customer Name!"},
+    {"Label5", "by Customer Lastname :", 2055, "Please enter a Customer Lastname!"},
+};
+
+enum CriterionIndex { ByEstateId, ByState, ByCity, ByFirstName, ByLastName };
+
+// Column widths of the result list, in twips.
+const int ColumnWidths[EstateListModel::ColumnCount] = {400, 800, 2000, 1000, 1000, 1000, 900};
+
+const int KeywordLength = 15;
+
+store::EstateTextField textFieldOf(int criterion)
+{
+    switch (criterion) {
+    case ByState:
+        return store::EstateTextField::State;
+    case ByCity:
+        return store::EstateTextField::City;
+    case ByFirstName:
+        return store::EstateTextField::CustomerFirstName;
+    default:
+        return store::EstateTextField::CustomerLastName;
+    }
+}
+
+const QString Warning = QStringLiteral("Warning!");
+const QString Information = QStringLiteral("Information");
+const QString NoRecordFound = QStringLiteral(" No current record found!");
+const QString NoRecordsFound = QStringLiteral("No current records found!");
+
+QString indexed(const char *name, int index)
+{
+    return QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(index);
+}
+
+// The window's captions were measured for MS Sans Serif; a face of Arial's widths keeps them
+// whole where the wider default face would cut "by Customer Firstname :" short.
+QFont withNarrowerFace(QFont font)
+{
+    font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"), QStringLiteral("Nimbus Sans"),
+                      QStringLiteral("Arial"), font.family()});
+    return font;
+}
+
+QFont controlFont()
+{
+    return withNarrowerFace(shell::Appearance::sansFont(8.25));
+}
+
+QFont captionFont()
+{
+    return withNarrowerFace(shell::Appearance::captionFont());
+}
+
+QGroupBox *captionedFrame(const QString &name, const QString &caption, const QRect &place, QWidget *parent)
+{
+    auto *frame = new QGroupBox(caption, parent);
+    frame->setObjectName(name);
+    frame->setFont(captionFont());
+    frame->setGeometry(place);
+    // The caption sits on the frame's top line, as the layout's positions inside the frame
+    // expect; the style's own frame would start below the caption, under the first row.
+    frame->setStyleSheet(QStringLiteral("QGroupBox { border: 2px groove rgb(160, 160, 176); margin-top: 6px; }"
+                                        "QGroupBox::title { subcontrol-origin: margin; left: 6px; padding: 0px 2px;"
+                                        " background-color: %1; }")
+                             .arg(shell::Appearance::windowBackground().name()));
+    return frame;
+}
+
+} // namespace
+
+SearchRecords::SearchRecords(QWidget *owner)
+    : QDialog(owner)
+{
+    setObjectName(QStringLiteral("SearchRecords"));
+    setWindowTitle(QStringLiteral("Search & List Records"));
+    setFont(controlFont());
+    shell::Appearance::useWindowBackground(this);
+    setFixedSize(twips(7665), twips(6825));
+
+    buildCriteriaFrame();
+    buildResultsFrame();
+    m_options[ByEstateId]->setChecked(true);
+}
+
+void SearchRecords::buildCriteriaFrame()
+{
+    QGroupBox *frame = captionedFrame(QStringLiteral("frameSearckCriteria"),
+                                      QStringLiteral("Please select the criteria, write the keyword and hit Search button"),
+                                      twipRect(120, 120, 7455, 2055), this);
+    for (int i = 0; i < CriteriaCount; ++i) {
+        const int top = 240 + 360 * i;
+        // The caption is there but hidden by the button's size, as the labels say what each one chooses.
+        auto *option = new QRadioButton(QStringLiteral("Option1"), frame);
+        option->setObjectName(indexed("Option1", i));
+        option->setFont(controlFont());
+        option->setGeometry(twipRect(120, top, 255, 255));
+        m_options[i] = option;
+
+        auto *label = new QLabel(QString::fromLatin1(Criteria[i].caption), frame);
+        label->setObjectName(QString::fromLatin1(Criteria[i].labelName));
+        shell::Appearance::styleCaptionLabel(label);
+        label->setFont(captionFont());
+        label->setGeometry(twipRect(480, top, Criteria[i].labelWidth, 255));
+
+        auto *keyword = new QLineEdit(frame);
+        keyword->setObjectName(indexed("txtKeyword", i));
+        keyword->setFont(controlFont());
+        keyword->setMaxLength(KeywordLength);
+        keyword->setGeometry(twipRect(2760, top, 2055, 285));
+        m_keywords[i] = keyword;
+    }
+
+    auto *searchButton = new QToolButton(frame);
+    searchButton->setObjectName(QStringLiteral("cmdSearch"));
+    searchButton->setText(QStringLiteral("&Search"));
+    searchButton->setFont(controlFont());
+    searchButton->setIcon(QIcon(QStringLiteral(":/icons/Search.png")));
+    searchButton->setIconSize(QSize(24, 24));
+    searchButton->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    searchButton->setGeometry(twipRect(5400, 360, 1815, 750));
+    connect(searchButton, &QToolButton::clicked, this, &SearchRecords::search);
+
+    auto *listAllButton = new QPushButton(QStringLiteral("&List All Real Estates"), frame);
+    listAllButton->setObjectName(QStringLiteral("cmdListAll"));
+    listAllButton->setFont(controlFont());
+    listAllButton->setAutoDefault(false); // Enter in a keyword box must not list everything
+    listAllButton->setGeometry(twipRect(5400, 1080, 1815, 750));
+    connect(listAllButton, &QPushButton::clicked, this, &SearchRecords::listAll);
+}
+
+void SearchRecords::buildResultsFrame()
+{
+    QGroupBox *frame = captionedFrame(QStringLiteral("frameSearchResults"), QStringLiteral("Search Results:"),
+                                      twipRect(120, 2160, 7455, 4575), this);
+    m_model = new EstateListModel(this);
+    m_list = new QTreeView(frame);
+    m_list->setObjectName(QStringLiteral("lstRecords"));
+    m_list->setFont(controlFont());
+    m_list->setGeometry(twipRect(120, 360, 7215, 4095));
+    m_list->setRootIsDecorated(false);
+    m_list->setItemsExpandable(false);
+    m_list->setUniformRowHeights(true); // keeps a list of many thousand rows quick
+    m_list->setAllColumnsShowFocus(true);
+    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_list->setSortingEnabled(false); // header clicks sort as sortByHeader says
+    m_list->setModel(m_model);
+
+    QHeaderView *header = m_list->header();
+    header->setStretchLastSection(false);
+    header->setSectionsMovable(false);
+    header->setSectionsClickable(true);
+    header->setSortIndicatorShown(false);
+    for (int column = 0; column < EstateListModel::ColumnCount; ++column)
+        m_list->setColumnWidth(column, twips(ColumnWidths[column]));
+    connect(header, &QHeaderView::sectionClicked, this, &SearchRecords::sortByHeader);
+}
+
+int SearchRecords::chosenCriterion() const
+{
+    for (int i = 0; i < CriteriaCount; ++i) {
+        if (m_options[i]->isChecked())
+            return i;
+    }
+    return ByEstateId;
+}
+
+void SearchRecords::emptyKeywordsBut(int criterion)
+{
+    for (int i = 0; i < CriteriaCount; ++i) {
+        if (i != criterion)
+            m_keywords[i]->clear();
+    }
+}
+
+void SearchRecords::search()
+{
+    const int criterion = chosenCriterion();
+    emptyKeywordsBut(criterion);
+    m_model->clear();
+
+    const QString keyword = m_keywords[criterion]->text();
+    const bool accepted = criterion == ByEstateId ? shell::Regional::isNumeric(keyword) : !keyword.isEmpty();
+    if (!accepted) {
+        Messages::show(QString::fromLatin1(Criteria[criterion].refusal), Warning, Buttons::Ok, this);
+        return;
+    }
+    bool found = false;
+    try {
+        found = showMatches(criterion, keyword);
+    } catch (const store::StoreError &) {
+        return; // a failed search ends without a message
+    }
+    if (!found)
+        Messages::show(NoRecordFound, Information, Buttons::Ok, this);
+}
+
+// Lists the estates the accepted keyword finds; false when there are none. Throws StoreError.
+bool SearchRecords::showMatches(int criterion, const QString &keyword)
+{
+    using store::EstateSearch;
+    if (criterion == ByEstateId) {
+        const store::Money number = *shell::Regional::readAmount(keyword);
+        if (number.tenThousandths() % store::Money::Scale != 0)
+            return false; // an estate number with a fraction names no estate
+        store::EstateResult result = EstateSearch::withId(number.tenThousandths() / store::Money::Scale);
+        return fillList(result);
+    }
+    store::EstateResult result = EstateSearch::matching(textFieldOf(criterion), keyword);
+    return fillList(result);
+}
+
+void SearchRecords::listAll()
+{
+    listEveryEstate(&store::EstateSearch::allEstates);
+}
+
+bool SearchRecords::ListAllById()
+{
+    return listEveryEstate(&store::EstateSearch::allEstatesById);
+}
+
+bool SearchRecords::ListAllByPrice()
+{
+    return listEveryEstate(&store::EstateSearch::allEstatesByPrice);
+}
+
+// Lists every estate that `open` yields; false when the estates could not be read at all,
+// and the list holds what it held.
+bool SearchRecords::listEveryEstate(store::EstateResult (*open)())
+{
+    std::optional<store::EstateResult> result;
+    try {
+        result.emplace(open());
+    } catch (const store::StoreError &) {
+        return false; // a failed listing ends without a message
+    }
+    m_model->clear();
+    try {
+        if (!fillList(*result))
+            Messages::show(NoRecordsFound, Information, Buttons::Ok, this);
+    } catch (const store::StoreError &) {
+        // The rows read before the failure stay listed.
+    }
+    return true;
+}
+
+// Shows the estates of `result` in the order read; true when there was at least one. A read
+// failing part-way shows the rows read before it and throws. Rows are never put into sort
+// order as they come, so the "ID" and "PRICE" relists show their own order.
+bool SearchRecords::fillList(store::EstateResult &result)
+{
+    std::vector<store::EstateLine> lines;
+    try {
+        result.readInto(lines);
+    } catch (const store::StoreError &) {
+        m_model->setLines(std::move(lines));
+        throw;
+    }
+    const bool any = !lines.empty();
+    m_model->setLines(std::move(lines));
+    return any;
+}
+
+void SearchRecords::sortByHeader(int column)
+{
+    m_sortKey = column;
+    m_sortsAutomatically = true;
+    const QString header = EstateListModel::headerText(column);
+    const bool relists = header == QLatin1String("PRICE") || header == QLatin1String("ID");
+    if (m_model->rowCount() == 0 || !relists) {
+        m_model->sortByText(column);
+        return;
+    }
+    // The relist replaces every row, so sorting them by the column's text first would be
+    // wasted; they are sorted so only when the estates cannot be read.
+    const bool relisted = header == QLatin1String("PRICE") ? ListAllByPrice() : ListAllById();
+    if (!relisted)
+        m_model->sortByText(column);
+    m_sortsAutomatically = false;
+}

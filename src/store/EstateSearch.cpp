@@ -1,0 +1,201 @@
+#include "store/EstateSearch.h"
+
+#include "store/Database.h"
+
+#include <QSqlDriver>
+#include <sqlite3.h>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+
+// The search window lists up to every estate at once. These reads go through SQLite's own
+// interface on the program's connection, because a QSqlQuery turns every value into a
+// QVariant first, which makes a list of 100,000 estates several times slower than the read
+// itself. Debian's Qt SQLite driver uses the system SQLite that the program links.
+
+namespace store {
+
+namespace {
+
+// The columns every estate read yields, in the order EstateResult::readInto takes them.
+#define ESTATE_COLUMNS "E.EMLAK_ID, E.EMLAKTIPI, E.ADRES, E.IL, E.ILCE, E.FIYATI, E.PARABIRIMI"
+
+const char *const EstateCount = "SELECT count(*) FROM EMLAK";
+const char *const AllEstates = "SELECT " ESTATE_COLUMNS " FROM EMLAK E";
+const char *const AllEstatesById = "SELECT " ESTATE_COLUMNS " FROM EMLAK E ORDER BY E.EMLAK_ID";
+const char *const AllEstatesByPrice = "SELECT " ESTATE_COLUMNS " FROM SORTBYPRICE E";
+const char *const EstateWithId = "SELECT " ESTATE_COLUMNS " FROM EMLAK E WHERE E.EMLAK_ID = ?";
+const char *const EstatesInState = "SELECT " ESTATE_COLUMNS " FROM EMLAK E WHERE E.IL = ?";
+const char *const EstatesInCity = "SELECT " ESTATE_COLUMNS " FROM EMLAK E WHERE E.ILCE = ?";
+#define CUSTOMERS_ESTATES(nameColumn)                                                                                  \
+    "SELECT " ESTATE_COLUMNS " FROM MUSTERI M"                                                                         \
+    " JOIN MUSTERI_EMLAK L ON L.MUSTERI_ID = M.MUSTERI_ID"                                                            \
+    " JOIN EMLAK E ON E.EMLAK_ID = L.EMLAK_ID"                                                                        \
+    " WHERE M." nameColumn " = ? ORDER BY M.MUSTERI_ID, L.rowid"
+const char *const EstatesOfFirstName = CUSTOMERS_ESTATES("ISIM");
+const char *const EstatesOfLastName = CUSTOMERS_ESTATES("SOYAD");
+
+#undef CUSTOMERS_ESTATES
+#undef ESTATE_COLUMNS
+
+enum ColumnIndex { IdColumn, TypeColumn, AddressColumn, StateColumn, CityColumn, PriceColumn, CurrencyColumn };
+
+sqlite3 *programConnection()
+{
+    const QVariant handle = Database::connection().driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        throw StoreError(QStringLiteral("The database driver gives no SQLite connection."));
+    sqlite3 *db = *static_cast<sqlite3 *const *>(handle.constData());
+    if (!db)
+        throw StoreError(QStringLiteral("The database is not open."));
+    return db;
+}
+
+[[noreturn]] void failWith(sqlite3 *db)
+{
+    throw StoreError(QString::fromUtf8(sqlite3_errmsg(db)));
+}
+
+// Prepares `sql` on the program's connection and binds `value` to its one parameter, if any.
+sqlite3_stmt *prepare(const char *sql, const QVariant &value = QVariant())
+{
+    sqlite3 *db = programConnection();
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK)
+        failWith(db);
+    int bound = SQLITE_OK;
+    if (value.typeId() == QMetaType::LongLong) {
+        bound = sqlite3_bind_int64(statement, 1, value.toLongLong());
+    } else if (value.isValid()) {
+        const QByteArray text = value.toString().toUtf8();
+        bound = sqlite3_bind_text(statement, 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+    }
+    if (bound != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        failWith(db);
+    }
+    return statement;
+}
+
+// The number of estates, so that a read of all of them makes room for every row at once
+// instead of moving the rows read so far as the list grows.
+qint64 estateCount()
+{
+    sqlite3_stmt *statement = prepare(EstateCount);
+    const qint64 count = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : 0;
+    sqlite3_finalize(statement);
+    return count;
+}
+
+// Hands out one shared QString for equal texts of a read: types, states, cities and currency
+// units repeat across thousands of estates, so the list keeps each only once.
+class SharedTexts {
+public:
+    QString text(sqlite3_stmt *statement, int column)
+    {
+        const auto *utf8 = reinterpret_cast<const char *>(sqlite3_column_text(statement, column));
+        if (!utf8)
+            return QString();
+        const std::string_view key(utf8, size_t(sqlite3_column_bytes(statement, column)));
+        if (const auto found = m_texts.find(key); found != m_texts.end())
+            return found->second;
+        QString text = QString::fromUtf8(key.data(), qsizetype(key.size()));
+        if (m_texts.size() < MaxShared)
+            m_texts.emplace(std::string(key), text);
+        return text;
+    }
+
+private:
+    static constexpr size_t MaxShared = 4096;
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    std::unordered_map<std::string, QString, Hash, std::equal_to<>> m_texts;
+};
+
+QString ownText(sqlite3_stmt *statement, int column)
+{
+    const auto *utf8 = reinterpret_cast<const char *>(sqlite3_column_text(statement, column));
+    return utf8 ? QString::fromUtf8(utf8, sqlite3_column_bytes(statement, column)) : QString();
+}
+
+std::optional<Money> amount(sqlite3_stmt *statement, int column)
+{
+    if (sqlite3_column_type(statement, column) == SQLITE_NULL)
+        return std::nullopt;
+    return Money::fromTenThousandths(sqlite3_column_int64(statement, column));
+}
+
+} // namespace
+
+EstateResult::EstateResult(EstateResult &&other) noexcept
+    : m_statement(std::exchange(other.m_statement, nullptr))
+    , m_expectedRows(other.m_expectedRows)
+{
+}
+
+EstateResult::~EstateResult()
+{
+    sqlite3_finalize(m_statement);
+}
+
+void EstateResult::readInto(std::vector<EstateLine> &lines)
+{
+    lines.reserve(lines.size() + size_t(m_expectedRows));
+    SharedTexts shared;
+    int step = SQLITE_DONE;
+    while ((step = sqlite3_step(m_statement)) == SQLITE_ROW) {
+        EstateLine &line = lines.emplace_back();
+        line.id = sqlite3_column_int64(m_statement, IdColumn);
+        line.type = shared.text(m_statement, TypeColumn);
+        line.address = ownText(m_statement, AddressColumn);
+        line.state = shared.text(m_statement, StateColumn);
+        line.city = shared.text(m_statement, CityColumn);
+        line.price = amount(m_statement, PriceColumn);
+        line.currency = shared.text(m_statement, CurrencyColumn);
+    }
+    if (step != SQLITE_DONE)
+        failWith(sqlite3_db_handle(m_statement));
+}
+
+EstateResult EstateSearch::allEstates()
+{
+    const qint64 count = estateCount();
+    return EstateResult(prepare(AllEstates), count);
+}
+
+EstateResult EstateSearch::allEstatesById()
+{
+    const qint64 count = estateCount();
+    return EstateResult(prepare(AllEstatesById), count);
+}
+
+EstateResult EstateSearch::allEstatesByPrice()
+{
+    const qint64 count = estateCount();
+    return EstateResult(prepare(AllEstatesByPrice), count);
+}
+
+EstateResult EstateSearch::withId(qint64 estateId)
+{
+    return EstateResult(prepare(EstateWithId, QVariant::fromValue<qint64>(estateId)));
+}
+
+EstateResult EstateSearch::matching(EstateTextField field, const QString &keyword)
+{
+    switch (field) {
+    case EstateTextField::State:
+        return EstateResult(prepare(EstatesInState, keyword));
+    case EstateTextField::City:
+        return EstateResult(prepare(EstatesInCity, keyword));
+    case EstateTextField::CustomerFirstName:
+        return EstateResult(prepare(EstatesOfFirstName, keyword));
+    case EstateTextField::CustomerLastName:
+        return EstateResult(prepare(EstatesOfLastName, keyword));
+    }
+    throw StoreError(QStringLiteral("Unknown search field"));
+}
+
+} // namespace store

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "store/Money.h"
+
+#include <QString>
+#include <optional>
+#include <vector>
+
+struct sqlite3_stmt;
+
+namespace store {
+
+// One estate as the search window lists it.
+struct EstateLine {
+    qint64 id = 0;                // EMLAK_ID
+    QString type;                 // EMLAKTIPI
+    QString address;              // ADRES
+    QString state;                // IL
+    QString city;                 // ILCE
+    std::optional<Money> price;   // FIYATI; a NULL column is no amount
+    QString currency;             // PARABIRIMI, as stored
+};
+
+// The text criteria a search compares as a whole field.
+enum class EstateTextField { State, City, CustomerFirstName, CustomerLastName };
+
+// An open result of estates, read once from its first row to its end.
+class EstateResult {
+public:
+    EstateResult(EstateResult &&other) noexcept;
+    EstateResult &operator=(EstateResult &&) = delete;
+    ~EstateResult();
+
+    // Appends every row to `lines` in the result's order. A failure part-way throws
+    // StoreError and leaves the rows read before it in `lines`.
+    void readInto(std::vector<EstateLine> &lines);
+
+private:
+    friend class EstateSearch;
+    explicit EstateResult(sqlite3_stmt *statement, qint64 expectedRows = 0)
+        : m_statement(statement)
+        , m_expectedRows(expectedRows)
+    {
+    }
+    sqlite3_stmt *m_statement = nullptr;
+    qint64 m_expectedRows = 0; // room made before reading
+
+};
+
+// The reads of the search window. Each opens its result at once and throws StoreError
+// when the database or the statement fails.
+class EstateSearch {
+public:
+    static EstateResult allEstates();        // in the table's stored order
+    static EstateResult allEstatesById();
+    static EstateResult allEstatesByPrice(); // through the view SORTBYPRICE
+    static EstateResult withId(qint64 estateId);
+    // Estates whose state or city equals `keyword`, or every estate of every customer whose
+    // first or last name equals it (customers in key order, each one's estates in link order;
+    // a customer without a link row gives none).
+    static EstateResult matching(EstateTextField field, const QString &keyword);
+};
+
+} // namespace store

@@ -1,0 +1,568 @@
+#include "Doubles.h"
+#include "ProgramFolder.h"
+#include "TestRegistry.h"
+
+#include "app/WindowList.h"
+#include "search/SearchRecords.h"
+#include "shell/MainForm.h"
+#include "shell/Appearance.h"
+#include "shell/Windows.h"
+#include "store/Database.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QFile>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSqlDatabase>
+#include <QTest>
+#include <QTreeView>
+
+using shell::Appearance::twipRect;
+using shell::Appearance::twips;
+using store::Money;
+using testsupport::CustomerRow;
+using testsupport::EstateRow;
+using testsupport::ProgramFolder;
+using testsupport::ServiceDoubles;
+using testsupport::ShownMessage;
+
+Q_DECLARE_METATYPE(QList<ShownMessage>)
+
+namespace {
+
+EstateRow estate(const QString &state, const QString &city, qint64 priceUnits = 1500,
+                 const QString &address = QStringLiteral("12 Oak Street"))
+{
+    EstateRow row;
+    row.state = state;
+    row.city = city;
+    row.address = address;
+    row.price = Money::fromUnits(priceUnits).toColumn();
+    return row;
+}
+
+CustomerRow customer(const QString &firstName, const QString &lastName)
+{
+    CustomerRow row;
+    row.firstName = firstName;
+    row.lastName = lastName;
+    return row;
+}
+
+ShownMessage warning(const char *text)
+{
+    return {QString::fromLatin1(text), QStringLiteral("Warning!"), shell::Buttons::Ok};
+}
+
+const ShownMessage NotFound{QStringLiteral(" No current record found!"), QStringLiteral("Information"),
+                            shell::Buttons::Ok};
+const ShownMessage NoneAtAll{QStringLiteral("No current records found!"), QStringLiteral("Information"),
+                             shell::Buttons::Ok};
+
+QString describe(const QList<ShownMessage> &messages)
+{
+    QStringList parts;
+    for (const ShownMessage &m : messages)
+        parts.append(QStringLiteral("[%1|%2|%3]").arg(m.text, m.title).arg(int(m.buttons)));
+    return parts.join(QLatin1Char(' '));
+}
+
+// The search window shown as a user sees it, with helpers to drive it.
+class Window {
+public:
+    Window()
+    {
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+    }
+
+    QTreeView *list() const { return window.findChild<QTreeView *>(QStringLiteral("lstRecords")); }
+    QLineEdit *keyword(int index) const
+    {
+        return window.findChild<QLineEdit *>(QStringLiteral("txtKeyword(%1)").arg(index));
+    }
+    QRadioButton *option(int index) const
+    {
+        return window.findChild<QRadioButton *>(QStringLiteral("Option1(%1)").arg(index));
+    }
+
+    void choose(int criterion) const { QTest::mouseClick(option(criterion), Qt::LeftButton); }
+    void type(int criterion, const QString &text) const { QTest::keyClicks(keyword(criterion), text); }
+    void clickButton(const char *name) const
+    {
+        QTest::mouseClick(window.findChild<QAbstractButton *>(QString::fromLatin1(name)), Qt::LeftButton);
+    }
+    void search(int criterion, const QString &text) const
+    {
+        choose(criterion);
+        keyword(criterion)->clear();
+        type(criterion, text);
+        clickButton("cmdSearch");
+    }
+    void listAll() const { clickButton("cmdListAll"); }
+
+    void clickHeader(const QString &text) const
+    {
+        QHeaderView *header = list()->header();
+        for (int column = 0; column < header->count(); ++column) {
+            if (header->model()->headerData(column, Qt::Horizontal).toString() == text) {
+                const QPoint middle(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                                    header->height() / 2);
+                QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, middle);
+                return;
+            }
+        }
+        QFAIL(qPrintable(QStringLiteral("no header ") + text));
+    }
+
+    QStringList column(int column) const
+    {
+        QStringList texts;
+        const QAbstractItemModel *model = list()->model();
+        for (int row = 0; row < model->rowCount(); ++row)
+            texts.append(model->index(row, column).data().toString());
+        return texts;
+    }
+    QStringList shownIds() const { return column(0); }
+    int rows() const { return list()->model()->rowCount(); }
+
+    SearchRecords window{nullptr};
+};
+
+QStringList ids(std::initializer_list<qint64> keys)
+{
+    QStringList texts;
+    for (qint64 key : keys)
+        texts.append(QString::number(key));
+    return texts;
+}
+
+} // namespace
+
+class SearchRecordsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+
+    void opensWithEstateNumberChosenEmptyBoxesAndSevenHeaders()
+    {
+        ProgramFolder folder;
+        folder.addListing();
+        ServiceDoubles doubles;
+        Window w;
+        QCOMPARE(w.window.windowTitle(), QStringLiteral("Search & List Records"));
+        for (int i = 0; i < SearchRecords::CriteriaCount; ++i) {
+            QCOMPARE(w.option(i)->isChecked(), i == 0);
+            QVERIFY(w.keyword(i)->text().isEmpty());
+            QCOMPARE(w.keyword(i)->maxLength(), 15);
+        }
+        QCOMPARE(w.rows(), 0);
+        QVERIFY(!w.window.sortsAutomatically());
+        QVERIFY(doubles.messages->isEmpty());
+
+        const QHeaderView *header = w.list()->header();
+        const QStringList headers{"ID", "TYPE", "ADRESS", "STATE", "CITY", "PRICE", "CUR."};
+        const int widths[] = {400, 800, 2000, 1000, 1000, 1000, 900};
+        QCOMPARE(header->count(), 7);
+        for (int column = 0; column < 7; ++column) {
+            QCOMPARE(header->model()->headerData(column, Qt::Horizontal).toString(), headers[column]);
+            QCOMPARE(header->sectionSize(column), twips(widths[column]));
+            const auto alignment =
+                Qt::Alignment(header->model()->headerData(column, Qt::Horizontal, Qt::TextAlignmentRole).toInt());
+            QCOMPARE(alignment & Qt::AlignHorizontal_Mask, column == 0 ? Qt::AlignLeft : Qt::AlignHCenter);
+        }
+    }
+
+    void controlsStandWhereTheLayoutPutsThem_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRect>("place");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("criteria frame") << "frameSearckCriteria" << twipRect(120, 120, 7455, 2055)
+                                        << "Please select the criteria, write the keyword and hit Search button";
+        QTest::newRow("results frame") << "frameSearchResults" << twipRect(120, 2160, 7455, 4575)
+                                       << "Search Results:";
+        QTest::newRow("option 4") << "Option1(4)" << twipRect(120, 1680, 255, 255) << "Option1";
+        QTest::newRow("Label3") << "Label3" << twipRect(480, 240, 2055, 255) << "by Real Estate Id :";
+        QTest::newRow("Label1") << "Label1" << twipRect(480, 600, 2055, 255) << "by Real Estate State :";
+        QTest::newRow("Label2") << "Label2" << twipRect(480, 960, 1815, 255) << "by Real Estate City :";
+        QTest::newRow("Label4") << "Label4" << twipRect(480, 1320, 2055, 255) << "by Customer Firstname :";
+        QTest::newRow("Label5") << "Label5" << twipRect(480, 1680, 2055, 255) << "by Customer Lastname :";
+        QTest::newRow("keyword 3") << "txtKeyword(3)" << twipRect(2760, 1320, 2055, 285) << "";
+        QTest::newRow("search") << "cmdSearch" << twipRect(5400, 360, 1815, 750) << "&Search";
+        QTest::newRow("list all") << "cmdListAll" << twipRect(5400, 1080, 1815, 750) << "&List All Real Estates";
+        QTest::newRow("list") << "lstRecords" << twipRect(120, 360, 7215, 4095) << "";
+    }
+
+    void controlsStandWhereTheLayoutPutsThem()
+    {
+        QFETCH(QString, name);
+        QFETCH(QRect, place);
+        QFETCH(QString, caption);
+        ProgramFolder folder;
+        Window w;
+        QCOMPARE(w.window.size(), QSize(twips(7665), twips(6825)));
+        auto *control = w.window.findChild<QWidget *>(name);
+        QVERIFY(control);
+        QCOMPARE(control->geometry(), place);
+        QString shown;
+        if (auto *frame = qobject_cast<QGroupBox *>(control))
+            shown = frame->title();
+        else if (auto *label = qobject_cast<QLabel *>(control))
+            shown = label->text();
+        else if (auto *button = qobject_cast<QAbstractButton *>(control))
+            shown = button->text();
+        QCOMPARE(shown, caption);
+        if (auto *label = qobject_cast<QLabel *>(control)) {
+            QVERIFY(label->font().bold());
+            QCOMPARE(label->palette().color(QPalette::WindowText), QColor(0, 0, 192));
+        }
+        if (qobject_cast<QGroupBox *>(control))
+            QVERIFY(control->font().bold());
+    }
+
+    // Fixture of every criterion: 1 Texas/Austin (John Smith), 2 Idaho/Coeur d'Alene (Mary O'Brien),
+    // 3 Texas/El Paso (Ann Lee).
+    void criteria_data()
+    {
+        QTest::addColumn<int>("criterion");
+        QTest::addColumn<QString>("keyword");
+        QTest::addColumn<QStringList>("listed");
+        QTest::addColumn<QList<ShownMessage>>("messages");
+        const QList<ShownMessage> none;
+        const QList<ShownMessage> notFound{NotFound};
+
+        QTest::newRow("id") << 0 << "2" << ids({2}) << none;
+        QTest::newRow("id with blanks around") << 0 << " 3 " << ids({3}) << none;
+        QTest::newRow("id not there") << 0 << "99" << QStringList() << notFound;
+        QTest::newRow("id with a fraction") << 0 << "2.5" << QStringList() << notFound;
+        QTest::newRow("id empty") << 0 << "" << QStringList() << QList{warning("Please enter an Estate ID!")};
+        QTest::newRow("id letters") << 0 << "two" << QStringList() << QList{warning("Please enter an Estate ID!")};
+
+        QTest::newRow("state") << 1 << "Texas" << ids({1, 3}) << none;
+        QTest::newRow("state without estate") << 1 << "Utah" << QStringList() << notFound;
+        QTest::newRow("part of a state") << 1 << "Tex" << QStringList() << notFound;
+        QTest::newRow("state with blank after") << 1 << "Texas " << QStringList() << notFound;
+        QTest::newRow("state empty") << 1 << "" << QStringList() << QList{warning("Please enter a state!")};
+
+        QTest::newRow("city") << 2 << "Austin" << ids({1}) << none;
+        QTest::newRow("city with apostrophe") << 2 << "Coeur d'Alene" << ids({2}) << none;
+        QTest::newRow("city without estate") << 2 << "Boston" << QStringList() << notFound;
+        QTest::newRow("city empty") << 2 << "" << QStringList() << QList{warning("Please enter a city!")};
+
+        QTest::newRow("first name") << 3 << "Mary" << ids({2}) << none;
+        QTest::newRow("part of a first name") << 3 << "Jo" << QStringList() << notFound;
+        QTest::newRow("first name empty") << 3 << "" << QStringList()
+                                          << QList{warning("Please enter a Customer Name!")};
+
+        QTest::newRow("last name with apostrophe") << 4 << "O'Brien" << ids({2}) << none;
+        QTest::newRow("part of a last name") << 4 << "Smit" << QStringList() << notFound;
+        QTest::newRow("last name empty") << 4 << "" << QStringList()
+                                         << QList{warning("Please enter a Customer Lastname!")};
+    }
+
+    void criteria()
+    {
+        QFETCH(int, criterion);
+        QFETCH(QString, keyword);
+        QFETCH(QStringList, listed);
+        QFETCH(QList<ShownMessage>, messages);
+        ProgramFolder folder;
+        folder.addListing(estate("Texas", "Austin"), customer("John", "Smith"));
+        folder.addListing(estate("Idaho", "Coeur d'Alene"), customer("Mary", "O'Brien"));
+        folder.addListing(estate("Texas", "El Paso"), customer("Ann", "Lee"));
+        ServiceDoubles doubles;
+        Window w;
+        store::Database::close();
+        const QStringList connectionsBefore = QSqlDatabase::connectionNames();
+
+        w.search(criterion, keyword);
+
+        QCOMPARE(w.shownIds(), listed);
+        QCOMPARE(describe(doubles.messages->shown), describe(messages));
+        const bool refused = !messages.isEmpty() && messages.first().title == QLatin1String("Warning!");
+        if (refused) // a refused keyword opens no database at all
+            QCOMPARE(QSqlDatabase::connectionNames(), connectionsBefore);
+    }
+
+    void onlyTheChosenKeywordIsUsedAndTheOthersEmptied()
+    {
+        ProgramFolder folder;
+        folder.addListing(estate("Texas", "Austin"), customer("John", "Smith"));
+        folder.addListing(estate("Ohio", "Dayton"), customer("Mary", "Jones"));
+        ServiceDoubles doubles;
+        Window w;
+        const QStringList typed{"2", "Ohio", "Austin", "Mary", "Jones"};
+        for (int i = 0; i < 5; ++i)
+            w.type(i, typed[i]);
+        w.choose(2);
+        w.clickButton("cmdSearch");
+
+        QCOMPARE(w.shownIds(), ids({1}));
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(w.keyword(i)->text(), i == 2 ? typed[i] : QString());
+        QVERIFY(doubles.messages->isEmpty());
+    }
+
+    void everyEstateOfEveryCustomerOfTheNameIsListed()
+    {
+        ProgramFolder folder;
+        folder.addCustomer(customer("Zoe", "Smith")); // no link row: skipped
+        const qint64 first = folder.addListing(estate("Texas", "Austin"), customer("John", "Smith"));
+        folder.addListing(estate("Ohio", "Dayton"), customer("Mary", "Jones"));
+        const qint64 second = folder.addListing(estate("Utah", "Provo"), customer("Kate", "Smith"));
+        // Kate offers a second estate through a link row of her own.
+        const qint64 third = folder.addEstate(estate("Utah", "Orem"));
+        const qint64 kate = folder.scalar(QStringLiteral("SELECT max(MUSTERI_ID) FROM MUSTERI")).toLongLong();
+        folder.exec(QStringLiteral("INSERT INTO MUSTERI_EMLAK (EMLAK_ID, MUSTERI_ID) VALUES (?, ?)"), {third, kate});
+        ServiceDoubles doubles;
+        Window w;
+
+        w.search(4, QStringLiteral("Smith"));
+
+        QCOMPARE(w.shownIds(), ids({first, second, third}));
+        QVERIFY(doubles.messages->isEmpty());
+    }
+
+    void customerWithoutLinkRowFindsNothing()
+    {
+        ProgramFolder folder;
+        folder.addListing(estate("Texas", "Austin"), customer("John", "Smith"));
+        folder.addCustomer(customer("Zoe", "Nolink"));
+        ServiceDoubles doubles;
+        Window w;
+
+        w.search(4, QStringLiteral("Nolink"));
+
+        QCOMPARE(w.rows(), 0);
+        QCOMPARE(describe(doubles.messages->shown), describe({NotFound}));
+    }
+
+    void listAllShowsEveryEstateWithItsTexts()
+    {
+        ProgramFolder folder;
+        EstateRow first = estate("Texas", "Austin", 0, QStringLiteral("Hauptstraße 5 – Dachgeschoß"));
+        first.type = QStringLiteral("For Rent");
+        first.price = Money::fromTenThousandths(15'000'050).toColumn(); // 1,500.005
+        first.currency = QStringLiteral("EUR");
+        folder.addListing(first);
+        EstateRow unpriced = estate("Ohio", "Dayton");
+        unpriced.price = QVariant();
+        folder.addListing(unpriced);
+        for (int i = 0; i < 298; ++i) // more rows than a result fetches in one batch
+            folder.addEstate(estate("Utah", "Provo", 100 + i));
+        ServiceDoubles doubles;
+        Window w;
+
+        w.listAll();
+
+        QCOMPARE(w.rows(), 300);
+        QStringList firstRow;
+        for (int column = 0; column < 7; ++column)
+            firstRow.append(w.list()->model()->index(0, column).data().toString());
+        QCOMPARE(firstRow, (QStringList{"1", "For Rent", QStringLiteral("Hauptstraße 5 – Dachgeschoß"), "Texas", "Austin",
+                                         "$1,500.01", "EUR"}));
+        QCOMPARE(w.list()->model()->index(1, 5).data().toString(), QString()); // no price, no text
+        QCOMPARE(w.list()->model()->index(299, 0).data().toString(), QStringLiteral("300"));
+        QCOMPARE(w.list()->model()->index(299, 5).data().toString(), QStringLiteral("$397.00"));
+        QVERIFY(doubles.messages->isEmpty());
+    }
+
+    void listAllOnEmptyTable()
+    {
+        ProgramFolder folder;
+        ServiceDoubles doubles;
+        Window w;
+
+        w.listAll();
+
+        QCOMPARE(w.rows(), 0);
+        QCOMPARE(describe(doubles.messages->shown), describe({NoneAtAll}));
+    }
+
+    void listAllReplacesSearchResults()
+    {
+        ProgramFolder folder;
+        folder.addListing(estate("Texas", "Austin"));
+        folder.addListing(estate("Ohio", "Dayton"));
+        ServiceDoubles doubles;
+        Window w;
+        w.search(1, QStringLiteral("Ohio"));
+        QCOMPARE(w.shownIds(), ids({2}));
+
+        w.listAll();
+
+        QCOMPARE(w.shownIds(), ids({1, 2}));
+    }
+
+    // Eleven estates whose prices fall as their numbers rise, so that neither relist order
+    // is the order of the column's text.
+    void idAndPriceRelistsReplaceSearchResults_data()
+    {
+        QTest::addColumn<QString>("header");
+        QTest::addColumn<QStringList>("listed");
+        QTest::addColumn<int>("sortKey");
+        QTest::newRow("ID") << "ID" << ids({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}) << 0;
+        QTest::newRow("PRICE") << "PRICE" << ids({11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1}) << 5;
+    }
+
+    void idAndPriceRelistsReplaceSearchResults()
+    {
+        QFETCH(QString, header);
+        QFETCH(QStringList, listed);
+        QFETCH(int, sortKey);
+        ProgramFolder folder;
+        for (int i = 1; i <= 11; ++i)
+            folder.addListing(estate(i % 2 ? "Texas" : "Ohio", "Austin", (12 - i) * 1000));
+        ServiceDoubles doubles;
+        Window w;
+        w.search(1, QStringLiteral("Ohio"));
+        QCOMPARE(w.rows(), 5);
+
+        w.clickHeader(header);
+
+        QCOMPARE(w.shownIds(), listed);
+        QCOMPARE(w.window.sortKey(), sortKey);
+        QVERIFY(!w.window.sortsAutomatically());
+        QVERIFY(doubles.messages->isEmpty());
+
+        // A later search is shown as read, whatever the last header was.
+        w.search(1, QStringLiteral("Texas"));
+        QCOMPARE(w.shownIds(), ids({1, 3, 5, 7, 9, 11}));
+    }
+
+    void cityClickedTwiceSortsByTextAscendingBothTimes()
+    {
+        ProgramFolder folder;
+        const char *cities[] = {"austin", "Boston", "Austin", "El Paso", "dallas", "10 Mile"};
+        for (const char *city : cities)
+            folder.addListing(estate("Texas", city));
+        ServiceDoubles doubles;
+        Window w;
+        w.listAll();
+
+        w.clickHeader(QStringLiteral("CITY"));
+        const QStringList expected{"10 Mile", "austin", "Austin", "Boston", "dallas", "El Paso"};
+        QCOMPARE(w.column(4), expected);
+        QCOMPARE(w.shownIds(), ids({6, 1, 3, 2, 5, 4}));
+        QCOMPARE(w.window.sortKey(), 4);
+        QVERIFY(w.window.sortsAutomatically());
+
+        w.clickHeader(QStringLiteral("CITY"));
+        QCOMPARE(w.shownIds(), ids({6, 1, 3, 2, 5, 4}));
+        QVERIFY(doubles.messages->isEmpty());
+    }
+
+    void textSortComparesTextsNotNumbers()
+    {
+        ProgramFolder folder;
+        folder.addListing(estate("Texas", "Austin", 9, "9 Oak Street"));
+        folder.addListing(estate("Texas", "Austin", 10, "10 Oak Street"));
+        ServiceDoubles doubles;
+        Window w;
+        w.listAll();
+
+        w.clickHeader(QStringLiteral("ADRESS"));
+
+        QCOMPARE(w.column(2), (QStringList{"10 Oak Street", "9 Oak Street"}));
+        QCOMPARE(w.column(5), (QStringList{"$10.00", "$9.00"}));
+    }
+
+    void headerClickOnEmptyListChangesOnlySortSettings_data()
+    {
+        QTest::addColumn<QString>("header");
+        QTest::addColumn<int>("sortKey");
+        QTest::newRow("ID") << "ID" << 0;
+        QTest::newRow("CITY") << "CITY" << 4;
+        QTest::newRow("PRICE") << "PRICE" << 5;
+    }
+
+    void headerClickOnEmptyListChangesOnlySortSettings()
+    {
+        QFETCH(QString, header);
+        QFETCH(int, sortKey);
+        ProgramFolder folder;
+        folder.addListing();
+        ServiceDoubles doubles;
+        Window w;
+
+        w.clickHeader(header);
+
+        QCOMPARE(w.rows(), 0);
+        QCOMPARE(w.window.sortKey(), sortKey);
+        QVERIFY(w.window.sortsAutomatically());
+        QVERIFY(doubles.messages->isEmpty());
+        for (int i = 0; i < SearchRecords::CriteriaCount; ++i)
+            QVERIFY(w.keyword(i)->text().isEmpty());
+    }
+
+    void failuresEndSilently()
+    {
+        ProgramFolder folder;
+        folder.addListing(estate("Texas", "Austin"));
+        folder.addListing(estate("Ohio", "Dayton"));
+        ServiceDoubles doubles;
+        Window w;
+        w.listAll();
+        QCOMPARE(w.rows(), 2);
+        store::Database::close();
+        QVERIFY(QFile::remove(folder.databaseFile()));
+
+        w.listAll(); // the database cannot be opened: the list keeps its rows
+        QCOMPARE(w.rows(), 2);
+        w.clickHeader(QStringLiteral("PRICE"));
+        QCOMPARE(w.rows(), 2);
+        w.search(1, QStringLiteral("Texas")); // a search empties the list before it reads
+        QCOMPARE(w.rows(), 0);
+        QVERIFY(doubles.messages->isEmpty());
+    }
+
+    void opensByItsNameAsAModalWindowOfItsOwner()
+    {
+        ProgramFolder folder;
+        registerWindows();
+        QWidget owner;
+        QString opened;
+        shell::Windows::setModalRunner([&](QDialog *d) {
+            opened = d->objectName();
+            QCOMPARE(d->parentWidget(), &owner);
+        });
+        QVERIFY(shell::Windows::open(QStringLiteral("SearchRecords"), &owner));
+        shell::Windows::setModalRunner({});
+        QCOMPARE(opened, QStringLiteral("SearchRecords"));
+    }
+
+    void mainWindowOpensItWithoutACheck_data()
+    {
+        QTest::addColumn<bool>("fromToolbar");
+        QTest::newRow("menu item") << false;
+        QTest::newRow("toolbar button") << true;
+    }
+
+    void mainWindowOpensItWithoutACheck()
+    {
+        QFETCH(bool, fromToolbar);
+        ProgramFolder folder; // no estate at all
+        ServiceDoubles doubles;
+        registerWindows();
+        MainForm mainForm;
+        shell::Windows::setMainWindow(&mainForm);
+        QStringList opened;
+        shell::Windows::setModalRunner([&](QDialog *d) { opened.append(d->windowTitle()); });
+        if (fromToolbar)
+            QTest::mouseClick(mainForm.findChild<QAbstractButton *>(QStringLiteral("Search")), Qt::LeftButton);
+        else
+            mainForm.findChild<QAction *>(QStringLiteral("mnuSearchRecords"))->trigger();
+        shell::Windows::setModalRunner({});
+        shell::Windows::setMainWindow(nullptr);
+        QCOMPARE(opened, QStringList{QStringLiteral("Search & List Records")});
+        QVERIFY(doubles.messages->isEmpty());
+    }
+};
+
+KELVORA_TEST(SearchRecordsTest)
+#include "tst_SearchRecords.moc"
