@@ -71,30 +71,11 @@ QString indexed(const char *name, int index)
     return QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(index);
 }
 
-// The window's captions were measured for MS Sans Serif; a face of Arial's widths keeps them
-// whole where the wider default face would cut "by Customer Firstname :" short.
-QFont withNarrowerFace(QFont font)
-{
-    font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"), QStringLiteral("Nimbus Sans"),
-                      QStringLiteral("Arial"), font.family()});
-    return font;
-}
-
-QFont controlFont()
-{
-    return withNarrowerFace(shell::Appearance::sansFont(8.25));
-}
-
-QFont captionFont()
-{
-    return withNarrowerFace(shell::Appearance::captionFont());
-}
-
 QGroupBox *captionedFrame(const QString &name, const QString &caption, const QRect &place, QWidget *parent)
 {
     auto *frame = new QGroupBox(caption, parent);
     frame->setObjectName(name);
-    frame->setFont(captionFont());
+    frame->setFont(shell::Appearance::captionFont());
     frame->setGeometry(place);
     // The caption sits on the frame's top line, as the layout's positions inside the frame
     // expect; the style's own frame would start below the caption, under the first row.
@@ -112,7 +93,7 @@ SearchRecords::SearchRecords(QWidget *owner)
 {
     setObjectName(QStringLiteral("SearchRecords"));
     setWindowTitle(QStringLiteral("Search & List Records"));
-    setFont(controlFont());
+    setFont(shell::Appearance::sansFont(8.25));
     shell::Appearance::useWindowBackground(this);
     setFixedSize(twips(7665), twips(6825));
 
@@ -131,19 +112,19 @@ void SearchRecords::buildCriteriaFrame()
         // The caption is there but hidden by the button's size, as the labels say what each one chooses.
         auto *option = new QRadioButton(QStringLiteral("Option1"), frame);
         option->setObjectName(indexed("Option1", i));
-        option->setFont(controlFont());
+        option->setFont(shell::Appearance::sansFont(8.25));
         option->setGeometry(twipRect(120, top, 255, 255));
         m_options[i] = option;
 
         auto *label = new QLabel(QString::fromLatin1(Criteria[i].caption), frame);
         label->setObjectName(QString::fromLatin1(Criteria[i].labelName));
         shell::Appearance::styleCaptionLabel(label);
-        label->setFont(captionFont());
+        label->setFont(shell::Appearance::captionFont());
         label->setGeometry(twipRect(480, top, Criteria[i].labelWidth, 255));
 
         auto *keyword = new QLineEdit(frame);
         keyword->setObjectName(indexed("txtKeyword", i));
-        keyword->setFont(controlFont());
+        keyword->setFont(shell::Appearance::sansFont(8.25));
         keyword->setMaxLength(KeywordLength);
         keyword->setGeometry(twipRect(2760, top, 2055, 285));
         m_keywords[i] = keyword;
@@ -152,7 +133,7 @@ void SearchRecords::buildCriteriaFrame()
     auto *searchButton = new QToolButton(frame);
     searchButton->setObjectName(QStringLiteral("cmdSearch"));
     searchButton->setText(QStringLiteral("&Search"));
-    searchButton->setFont(controlFont());
+    searchButton->setFont(shell::Appearance::sansFont(8.25));
     searchButton->setIcon(QIcon(QStringLiteral(":/icons/Search.png")));
     searchButton->setIconSize(QSize(24, 24));
     searchButton->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
@@ -161,7 +142,7 @@ void SearchRecords::buildCriteriaFrame()
 
     auto *listAllButton = new QPushButton(QStringLiteral("&List All Real Estates"), frame);
     listAllButton->setObjectName(QStringLiteral("cmdListAll"));
-    listAllButton->setFont(controlFont());
+    listAllButton->setFont(shell::Appearance::sansFont(8.25));
     listAllButton->setAutoDefault(false); // Enter in a keyword box must not list everything
     listAllButton->setGeometry(twipRect(5400, 1080, 1815, 750));
     connect(listAllButton, &QPushButton::clicked, this, &SearchRecords::listAll);
@@ -174,7 +155,7 @@ void SearchRecords::buildResultsFrame()
     m_model = new EstateListModel(this);
     m_list = new QTreeView(frame);
     m_list->setObjectName(QStringLiteral("lstRecords"));
-    m_list->setFont(controlFont());
+    m_list->setFont(shell::Appearance::sansFont(8.25));
     m_list->setGeometry(twipRect(120, 360, 7215, 4095));
     m_list->setRootIsDecorated(false);
     m_list->setItemsExpandable(false);

@@ -8,7 +8,11 @@ namespace shell::Appearance {
 
 QFont sansFont(double pointSize, bool bold, bool italic)
 {
-    QFont font(QStringLiteral("DejaVu Sans"));
+    // Faces of Arial's widths first: the windows' captions were measured for faces that
+    // narrow, and a wider face would cut them short.
+    QFont font;
+    font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"), QStringLiteral("Nimbus Sans"),
+                      QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
     font.setStyleHint(QFont::SansSerif);
     font.setPointSizeF(pointSize);
     font.setBold(bold);
