@@ -26,13 +26,13 @@ const char *const AllEstates = "SELECT " ESTATE_COLUMNS " FROM EMLAK E";
 const char *const AllEstatesById = "SELECT " ESTATE_COLUMNS " FROM EMLAK E ORDER BY E.EMLAK_ID";
 const char *const AllEstatesByPrice = "SELECT " ESTATE_COLUMNS " FROM SORTBYPRICE E";
 const char *const EstateWithId = "SELECT " ESTATE_COLUMNS " FROM EMLAK E WHERE E.EMLAK_ID = ?";
-const char *const EstatesInState = "SELECT " ESTATE_COLUMNS " FROM EMLAK E WHERE E.IL = ?";
-const char *const EstatesInCity = "SELECT " ESTATE_COLUMNS " FROM EMLAK E WHERE E.ILCE = ?";
+const char *const EstatesInState = "SELECT " ESTATE_COLUMNS " FROM EMLAK E WHERE E.IL = ? COLLATE NOCASE";
+const char *const EstatesInCity = "SELECT " ESTATE_COLUMNS " FROM EMLAK E WHERE E.ILCE = ? COLLATE NOCASE";
 #define CUSTOMERS_ESTATES(nameColumn)                                                                                  \
     "SELECT " ESTATE_COLUMNS " FROM MUSTERI M"                                                                         \
     " JOIN MUSTERI_EMLAK L ON L.MUSTERI_ID = M.MUSTERI_ID"                                                            \
     " JOIN EMLAK E ON E.EMLAK_ID = L.EMLAK_ID"                                                                        \
-    " WHERE M." nameColumn " = ? ORDER BY M.MUSTERI_ID, L.rowid"
+    " WHERE M." nameColumn " = ? COLLATE NOCASE ORDER BY M.MUSTERI_ID, L.rowid"
 const char *const EstatesOfFirstName = CUSTOMERS_ESTATES("ISIM");
 const char *const EstatesOfLastName = CUSTOMERS_ESTATES("SOYAD");
 

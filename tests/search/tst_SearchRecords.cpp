@@ -250,11 +250,13 @@ private slots:
         QTest::newRow("state empty") << 1 << "" << QStringList() << QList{warning("Please enter a state!")};
 
         QTest::newRow("city") << 2 << "Austin" << ids({1}) << none;
+        QTest::newRow("city in other letter case") << 2 << "AUSTIN" << ids({1}) << none;
         QTest::newRow("city with apostrophe") << 2 << "Coeur d'Alene" << ids({2}) << none;
         QTest::newRow("city without estate") << 2 << "Boston" << QStringList() << notFound;
         QTest::newRow("city empty") << 2 << "" << QStringList() << QList{warning("Please enter a city!")};
 
         QTest::newRow("first name") << 3 << "Mary" << ids({2}) << none;
+        QTest::newRow("first name in other letter case") << 3 << "mary" << ids({2}) << none;
         QTest::newRow("part of a first name") << 3 << "Jo" << QStringList() << notFound;
         QTest::newRow("first name empty") << 3 << "" << QStringList()
                                           << QList{warning("Please enter a Customer Name!")};
