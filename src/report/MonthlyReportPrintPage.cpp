@@ -140,6 +140,9 @@ QLabel *MonthlyReportPrintPage::addLabel(const QString &name, const QString &cap
 {
     auto *label = new QLabel(caption, this);
     label->setObjectName(name);
+    // Stored addresses and typed months are shown as written, never read as markup (which
+    // would also run a column's lines together).
+    label->setTextFormat(Qt::PlainText);
     label->setFont(font);
     label->setGeometry(twipRect(x, y, width, height));
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);

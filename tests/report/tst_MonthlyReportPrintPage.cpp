@@ -178,13 +178,14 @@ private slots:
         ProgramFolder folder;
         folder.addReportEntry(QDate(2005, 3, 9), Rent, Money::fromUnits(800), QStringLiteral("5 Hill St"),
                               QStringLiteral("Austin"), QStringLiteral("Texas"));
-        folder.addReportEntry(QDate(2005, 3, 2), Rent, Money::fromUnits(600), QStringLiteral("2 Lake Rd"),
+        // An address that looks like markup is shown as typed and keeps its line.
+        folder.addReportEntry(QDate(2005, 3, 2), Rent, Money::fromUnits(600), QStringLiteral("<b>2</b> Lake Rd"),
                               QStringLiteral("Reno"), QStringLiteral("Nevada"));
         folder.addReportEntry(QDate(2005, 3, 4), Sale, Money::fromUnits(90000), QStringLiteral("9 Elm Ave"),
                               QStringLiteral("Boise"), QStringLiteral("Idaho"));
         MonthlyReportPrintPage page(QStringLiteral("March "), QStringLiteral("2005"), nullptr);
 
-        QCOMPARE(text(page, QStringLiteral("lblAddress")), lines({"2 Lake Rd", "5 Hill St"}));
+        QCOMPARE(text(page, QStringLiteral("lblAddress")), lines({"<b>2</b> Lake Rd", "5 Hill St"}));
         QCOMPARE(text(page, QStringLiteral("lblCity")), lines({"Reno", "Austin"}));
         QCOMPARE(text(page, QStringLiteral("lblState")), lines({"Nevada", "Texas"}));
         QCOMPARE(text(page, QStringLiteral("lblSoldTextLine3(1)")), lines({"9 Elm Ave"}));
