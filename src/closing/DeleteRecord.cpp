@@ -5,6 +5,7 @@
 #include "shell/Messages.h"
 #include "shell/Regional.h"
 #include "store/BoundBrowser.h"
+#include "store/Database.h"
 #include "store/ListingClosing.h"
 #include "store/PriceLookup.h"
 #include "store/StoreError.h"
@@ -165,6 +166,13 @@ void DeleteRecord::showPrice()
 
 void DeleteRecord::closeShownEstate()
 {
+    // A file that cannot be opened is reported before the user is asked anything.
+    try {
+        store::Database::connection();
+    } catch (const store::StoreError &error) {
+        Messages::showError(error.message(), this);
+        return;
+    }
     switch (Messages::show(Question, MessageTitle, Buttons::YesNoCancel, this)) {
     case Answer::Yes:
         if (!archiveAndRemoveShownEstate())

@@ -222,6 +222,27 @@ private slots:
         QCOMPARE(folder.scalar(QStringLiteral("SELECT count(*) FROM EMLAK WHERE EMLAK_ID = ?"), {shown}).toInt(), 0);
     }
 
+    // Whatever the answer would have been, a file that cannot be opened is reported before
+    // the question, and the window stays open on its estate.
+    void unopenableFileIsReportedBeforeTheQuestion()
+    {
+        ProgramFolder folder;
+        const qint64 shown = folder.addListing();
+        ServiceDoubles doubles;
+        doubles.messages->answers = {Answer::Cancel};
+        DeleteRecord window(nullptr);
+        window.show();
+        QVERIFY(QFile::rename(folder.databaseFile(), folder.databaseFile() + QStringLiteral(".away")));
+        pressSoldOrRented(window);
+
+        QCOMPARE(doubles.messages->shown.size(), 1);
+        QVERIFY2(doubles.messages->last().text.startsWith(QLatin1String("Error Description: ")),
+                 qPrintable(doubles.messages->last().text));
+        QCOMPARE(doubles.messages->last().title, QStringLiteral("Error"));
+        QVERIFY(window.isVisible());
+        QCOMPARE(labelText(window, "lblEmlakNo"), QString::number(shown));
+    }
+
     void estateWithoutLinkRowIsClosed()
     {
         ProgramFolder folder;
