@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -34,6 +35,18 @@ void copyContent(QFile &from, QFile &to)
     if (!to.flush() || ::fsync(to.handle()) != 0)
         throw PicturesFolder::Failure(QStringLiteral("Cannot write into %1: %2")
                                           .arg(shown(PicturesFolder::path()), to.errorString()));
+}
+
+// Makes the folder's entries durable: a picture's new name is on the disk before the
+// record naming it is written.
+bool syncFolder(const QString &folder)
+{
+    const int handle = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (handle < 0)
+        return false;
+    const bool synced = ::fsync(handle) == 0;
+    ::close(handle);
+    return synced;
 }
 
 } // namespace
@@ -102,6 +115,10 @@ PicturesFolder::Kept PicturesFolder::keep(const QString &sourceFile)
         // The rename never replaces a file, should one have appeared under this name meanwhile.
         if (copy.rename(target)) {
             copy.setAutoRemove(false);
+            if (!syncFolder(path())) {
+                QFile::remove(target);
+                throw Failure(QStringLiteral("Cannot write into %1").arg(shown(path())));
+            }
             return {name, true};
         }
         if (!QFileInfo::exists(target))

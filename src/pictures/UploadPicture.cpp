@@ -190,6 +190,8 @@ void UploadPicture::buildPictureFrame(QWidget *pictureFrame)
 
     m_save = commandButton(QStringLiteral("cmdKaydet"), QStringLiteral("&Save"), QStringLiteral(":/icons/Save.png"), 22, pictureFrame, QSize(1215, 735));
     m_close = commandButton(QStringLiteral("cmdKapat"), QStringLiteral("Close"), QStringLiteral(":/icons/Close.png"), 22, pictureFrame, QSize(1215, 735));
+    m_save->setFont(Appearance::captionFont());
+    m_close->setFont(Appearance::captionFont());
 
     auto *grid = new QGridLayout(pictureFrame);
     grid->addWidget(warningLabel(QStringLiteral("Label1(1)"), QStringLiteral("Please Select a Directory"), pictureFrame),
@@ -205,10 +207,8 @@ void UploadPicture::buildPictureFrame(QWidget *pictureFrame)
     buttons->addWidget(m_close);
     buttons->addStretch(1);
     grid->addLayout(buttons, 1, 2, 3, 1);
-    auto *pathRow = new QHBoxLayout;
-    pathRow->addWidget(namedLabel(QStringLiteral("Label2(0)"), QStringLiteral("Path :"), pictureFrame));
-    pathRow->addWidget(m_path, 1);
-    grid->addLayout(pathRow, 4, 0, 1, 3);
+    grid->addWidget(namedLabel(QStringLiteral("Label2(0)"), QStringLiteral("Path :"), pictureFrame), 4, 0, 1, 3);
+    grid->addWidget(m_path, 5, 0, 1, 3);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(3, 1);

@@ -4,6 +4,7 @@
 #include "TestRegistry.h"
 
 #include "app/WindowList.h"
+#include "browse/ListingBrowser.h"
 #include "pictures/KelvoraPictures.h"
 #include "pictures/PrintPage.h"
 #include "shell/Appearance.h"
@@ -14,7 +15,9 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <memory>
 
+using testsupport::EstateRow;
 using testsupport::ProgramFolder;
 using testsupport::ServiceDoubles;
 
@@ -69,6 +72,7 @@ class PictureViewerTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+    void cleanup() { shell::Windows::clear(); }
 
     void listsTheEstatesPicturesInOrderWithNothingSelected()
     {
@@ -325,6 +329,50 @@ private slots:
         QCOMPARE(listed, QStringList{QStringLiteral("front.png")});
         QVERIFY(shell::Windows::has(QStringLiteral("UploadPicture")));
         QVERIFY(shell::Windows::has(QStringLiteral("RemovePicture")));
+    }
+
+    void showPictureOfABrowserListsItsShownEstatesPictures_data()
+    {
+        QTest::addColumn<bool>("forRent");
+        QTest::newRow("for rent") << true;
+        QTest::newRow("for sale") << false;
+    }
+
+    void showPictureOfABrowserListsItsShownEstatesPictures()
+    {
+        QFETCH(bool, forRent);
+        ProgramFolder folder;
+        ServiceDoubles doubles;
+        const QString type = forRent ? QStringLiteral("For Rent") : QStringLiteral("For Sale");
+        const QString otherType = forRent ? QStringLiteral("For Sale") : QStringLiteral("For Rent");
+        const qint64 other = folder.addListing(EstateRow{otherType});
+        const qint64 first = folder.addListing(EstateRow{type});
+        const qint64 second = folder.addListing(EstateRow{type});
+        folder.addPictureRecord(other, QStringLiteral("other.jpg"));
+        folder.addPictureRecord(first, QStringLiteral("first.jpg"));
+        folder.addPictureRecord(second, QStringLiteral("second front.jpg"));
+        folder.addPictureRecord(second, QStringLiteral("second back.jpg"));
+        registerWindows();
+        QWidget mainWindow;
+        std::unique_ptr<ListingBrowser> browser(forRent ? ListingBrowser::forRent(&mainWindow)
+                                                        : ListingBrowser::forSale(&mainWindow));
+        QStringList listed;
+        QWidget *viewerOwner = nullptr;
+        ModalWindows modal([&](QDialog *window) {
+            auto *viewer = qobject_cast<KelvoraPictures *>(window);
+            QVERIFY(viewer);
+            listed = names(pictureList(*viewer));
+            viewerOwner = viewer->parentWidget();
+        });
+
+        QTest::mouseClick(browser->findChild<QToolButton *>(QStringLiteral("btnNext")), Qt::LeftButton);
+        QCOMPARE(browser->findChild<QLabel *>(QStringLiteral("lblEmlakNo"))->text(), QString::number(second));
+        QTest::mouseClick(browser->findChild<QToolButton *>(QStringLiteral("cmdResim")), Qt::LeftButton);
+
+        QCOMPARE(modal.opened, QStringList{QStringLiteral("KelvoraPictures")});
+        QCOMPARE(listed, (QStringList{QStringLiteral("second front.jpg"), QStringLiteral("second back.jpg")}));
+        QCOMPARE(viewerOwner, &mainWindow);
+        QVERIFY(doubles.messages->isEmpty());
     }
 };
 

@@ -257,6 +257,27 @@ private slots:
         QVERIFY(doubles.messages->isEmpty());
     }
 
+    void pathBoxLiesAcrossTheFrameBelowItsCaptionAndButtonsAreBold()
+    {
+        ProgramFolder folder;
+        ServiceDoubles doubles;
+        folder.addListing();
+        UploadPicture window(nullptr);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *caption = window.findChild<QLabel *>(QStringLiteral("Label2(0)"));
+        auto *path = window.findChild<QLineEdit *>(QStringLiteral("txtResimAdi"));
+        auto *volumes = window.findChild<QComboBox *>(QStringLiteral("driveLetters"));
+        auto *save = window.findChild<QToolButton *>(QStringLiteral("cmdKaydet"));
+
+        QCOMPARE(caption->text(), QStringLiteral("Path :"));
+        QVERIFY(caption->geometry().bottom() < path->geometry().top());
+        QCOMPARE(path->geometry().left(), volumes->geometry().left());
+        QCOMPARE(path->geometry().right(), save->geometry().right());
+        QVERIFY(save->font().bold());
+        QVERIFY(window.findChild<QToolButton *>(QStringLiteral("cmdKapat"))->font().bold());
+    }
+
     void chosenFolderAndFileShowInPathBox()
     {
         ProgramFolder folder;
