@@ -48,6 +48,7 @@ QLabel *warningLabel(const QString &objectName, const QString &text, QWidget *pa
 QLabel *valueLabel(const QString &objectName, int minimumTwips, QWidget *parent)
 {
     QLabel *label = namedLabel(objectName, QString(), parent);
+    label->setTextFormat(Qt::PlainText); // stored texts are shown as typed, never as markup
     label->setFont(Appearance::sansFont(8.25));
     label->setMinimumWidth(Appearance::twips(minimumTwips));
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);

@@ -77,6 +77,7 @@ QString BoundBrowser::caption() const
 
 void BoundBrowser::bindLabel(QLabel *label, const QString &column)
 {
+    label->setTextFormat(Qt::PlainText); // a stored text is shown as typed, never as markup
     m_labels.append({label, column});
 }
 

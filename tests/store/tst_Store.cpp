@@ -172,7 +172,7 @@ private slots:
     {
         ProgramFolder folder;
         folder.addEstate({.address = QStringLiteral("First"), .price = Money::fromUnits(1500).toColumn()});
-        folder.addEstate({.address = QStringLiteral("Second"), .details = QString()});
+        folder.addEstate({.address = QStringLiteral("<b>2</b> Second"), .details = QString()});
         BoundBrowser browser(QStringLiteral("bar"), QStringLiteral("Caption"));
         QLabel address;
         QLineEdit price;
@@ -187,7 +187,8 @@ private slots:
         QCOMPARE(price.text(), QStringLiteral("1500"));
         QTest::mouseClick(browser.findChild<QWidget *>(QStringLiteral("btnNext")), Qt::LeftButton);
         QCOMPARE(repositions, 2);
-        QCOMPARE(address.text(), QStringLiteral("Second"));
+        QCOMPARE(address.text(), QStringLiteral("<b>2</b> Second"));
+        QCOMPARE(address.textFormat(), Qt::PlainText); // shown as typed, not as markup
         QCOMPARE(browser.value(QStringLiteral("EMLAK_ID")).toLongLong(), 2);
         browser.moveNext(); // past the last row: stays
         QCOMPARE(browser.currentRow(), 1);
