@@ -28,8 +28,6 @@ public:
 
     Mode mode() const { return m_mode; }
 
-protected:
-
 private:
     // The controls of one frame that the modes show, hide or disable.
     struct Frame {

@@ -26,8 +26,6 @@ public:
     void printNewRecord();
     void showCustomers();
 
-protected:
-
 private:
     void buildToolBar();
     QGroupBox *buildCustomerFrame();
@@ -41,7 +39,6 @@ private:
                                 const QString &caption);
     void arrangeTabOrder();
 
-    // The price box, when left: a numeric text becomes the same amount as currency text.
     // The two faults Save tests, in the order they are reported; true when there is none.
     bool entriesAreComplete();
     QString text(const char *boxName) const;

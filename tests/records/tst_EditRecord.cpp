@@ -556,20 +556,35 @@ private slots:
     }
 
     // Another frame's save writes only its own edits, never what a discarded frame showed.
+    void savingOneFrameKeepsTheOthersStored_data()
+    {
+        QTest::addColumn<qint64>("price"); // ten-thousandths
+        QTest::addColumn<QString>("discardedConditions"); // the price box after Edit and Back; empty: not edited
+        QTest::newRow("more decimals than shown") << qint64(15001234) << "$1,500.12";
+        // "12345678901.2345": longer than the price box's fifteen characters
+        QTest::newRow("longer than the box") << qint64(123456789012345) << "";
+        QTest::newRow("longer than the box, conditions discarded") << qint64(123456789012345)
+                                                                   << "$12,345,678,901.23";
+    }
+
     void savingOneFrameKeepsTheOthersStored()
     {
+        QFETCH(qint64, price);
+        QFETCH(QString, discardedConditions);
         ProgramFolder folder;
         EstateRow estate;
-        estate.price = qint64(15001234);
+        estate.price = price;
         const qint64 id = folder.addListing(estate);
         auto window = openWindow();
-        click(*window, QStringLiteral("cmdEditConditions"));
-        click(*window, QStringLiteral("cmdConditionsCancel"));
-        QCOMPARE(text(*window, QStringLiteral("txtConditionsPrice")), QStringLiteral("$1,500.12"));
+        if (!discardedConditions.isEmpty()) {
+            click(*window, QStringLiteral("cmdEditConditions"));
+            click(*window, QStringLiteral("cmdConditionsCancel"));
+            QCOMPARE(text(*window, QStringLiteral("txtConditionsPrice")), discardedConditions);
+        }
         click(*window, QStringLiteral("cmdEditCustomer"));
         typeInto(*window, QStringLiteral("txtIsim"), QStringLiteral("Johnny"));
         click(*window, QStringLiteral("cmdCustomerUpdate"));
-        QCOMPARE(estateRow(folder, id).at(1).toLongLong(), 15001234);
+        QCOMPARE(estateRow(folder, id).at(1).toLongLong(), price);
         QCOMPARE(folder.scalar(QStringLiteral("SELECT ISIM FROM MUSTERI")).toString(), QStringLiteral("Johnny"));
     }
 
@@ -828,6 +843,59 @@ private slots:
         QCOMPARE(estateRow(folder, second), secondBefore);
         QCOMPARE(customers(folder), customersBefore);
         QVERIFY(doubles.messages->isEmpty());
+    }
+
+    // An Update after the record bar moved saves the estate now shown (its type and its
+    // currency unit too), never the one shown when the editing began.
+    void updateAfterMovingSavesTheShownEstate_data()
+    {
+        QTest::addColumn<int>("frame");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("update");
+        QTest::addColumn<QString>("storedSql");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("estate") << int(EditRecord::Mode::EstateEditing) << "txtEstateAdress" << "cmdEstateUpdate"
+                                << "SELECT ADRES || '|' || EMLAKTIPI FROM EMLAK WHERE EMLAK_ID = ?"
+                                << "Moved|For Rent";
+        QTest::newRow("conditions") << int(EditRecord::Mode::ConditionsEditing) << "txtConditionsInfo"
+                                    << "cmdConditionsUpdate"
+                                    << "SELECT ACIKLAMA || '|' || PARABIRIMI FROM EMLAK WHERE EMLAK_ID = ?"
+                                    << "Moved|USD";
+        QTest::newRow("customer") << int(EditRecord::Mode::CustomerEditing) << "txtIsim" << "cmdCustomerUpdate"
+                                  << "SELECT M.ISIM FROM MUSTERI M JOIN MUSTERI_EMLAK L ON L.MUSTERI_ID = "
+                                     "M.MUSTERI_ID WHERE L.EMLAK_ID = ?"
+                                  << "Moved";
+    }
+
+    void updateAfterMovingSavesTheShownEstate()
+    {
+        QFETCH(int, frame);
+        QFETCH(QString, box);
+        QFETCH(QString, update);
+        QFETCH(QString, storedSql);
+        QFETCH(QString, stored);
+        ProgramFolder folder;
+        ServiceDoubles doubles;
+        EstateRow firstEstate;
+        firstEstate.currency = QStringLiteral("EUR");
+        const qint64 first = folder.addListing(firstEstate);
+        EstateRow shownEstate = secondEstate();
+        shownEstate.currency = QStringLiteral("EUR");
+        const qint64 shown = folder.addListing(shownEstate, secondCustomer());
+        const QVariantList firstBefore = estateRow(folder, first);
+        const QVariantList firstCustomerBefore = customers(folder).first();
+        auto window = openWindow();
+        click(*window, QLatin1String(EditButtons[frame]));
+        click(*window, QStringLiteral("btnNext"));
+        typeInto(*window, box, QStringLiteral("Moved"));
+        click(*window, update);
+
+        QVERIFY(doubles.messages->isEmpty());
+        QCOMPARE(window->mode(), EditRecord::Mode::Display);
+        QCOMPARE(text(*window, QStringLiteral("lblEmlakNo")), QString::number(shown));
+        QCOMPARE(folder.scalar(storedSql, {shown}).toString(), stored);
+        QCOMPARE(estateRow(folder, first), firstBefore);
+        QCOMPARE(customers(folder).first(), firstCustomerBefore);
     }
 
     void editingAnEstateThatIsGoneShowsTheError()
