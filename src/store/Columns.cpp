@@ -25,7 +25,7 @@ QString Columns::displayText(const QString &column, const QVariant &value)
 QVariant Columns::fromText(const QString &column, const QString &text)
 {
     if (!isMoney(column))
-        return text;
+        return text.isNull() ? QStringLiteral("") : text; // an emptied box stores an empty text, as entry does
     if (text.trimmed().isEmpty())
         return QVariant(QMetaType::fromType<qint64>());
     const auto amount = shell::Regional::readAmount(text);

@@ -256,6 +256,10 @@ private slots:
         browser.saveBoundTextBoxes();
         Database::rollbackIfPending();
         QCOMPARE(folder.scalar(QStringLiteral("SELECT ILCE FROM EMLAK")).toString(), QStringLiteral("Austin"));
+        city.clear();
+        browser.saveBoundTextBoxes();
+        QCOMPARE(folder.rows(QStringLiteral("SELECT ILCE IS NULL, ILCE FROM EMLAK")),
+                 (QList<QVariantList>{{0, QString()}})); // an emptied box stores an empty text
     }
 };
 
