@@ -91,15 +91,21 @@ std::optional<Money> readUnsignedNumber(const QString &text, const QLocale &loc)
 }
 
 // The number of decimals the locale writes amounts of its currency with (yen none, dollars two),
-// read from Qt's own currency format of one unit.
+// read from Qt's own currency format of one unit. Kept for the last locale asked, as a list
+// formats thousands of prices in a row.
 int currencyDecimals(const QLocale &loc)
 {
+    static QLocale known(QLocale::C);
+    static int knownDecimals = -1;
+    if (knownDecimals >= 0 && loc == known)
+        return knownDecimals;
     const QString oneUnit = loc.toCurrencyString(1.0);
-    for (int decimals = 4; decimals > 0; --decimals) {
-        if (oneUnit.contains(loc.toString(1.0, 'f', decimals)))
-            return decimals;
-    }
-    return 0;
+    int decimals = 4;
+    while (decimals > 0 && !oneUnit.contains(loc.toString(1.0, 'f', decimals)))
+        --decimals;
+    known = loc;
+    knownDecimals = decimals;
+    return decimals;
 }
 
 } // namespace
