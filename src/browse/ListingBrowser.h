@@ -43,7 +43,6 @@ private:
     void load();
     void showPrice();
 
-    QWidget *m_owner = nullptr;
     store::BoundBrowser *m_browser = nullptr;
     QLabel *m_price = nullptr;
 };

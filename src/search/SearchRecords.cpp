@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QToolButton>
 #include <QTreeView>
 #include <optional>
@@ -65,6 +66,21 @@ const QString Warning = QStringLiteral("Warning!");
 const QString Information = QStringLiteral("Information");
 const QString NoRecordFound = QStringLiteral(" No current record found!");
 const QString NoRecordsFound = QStringLiteral("No current records found!");
+
+// The whole number an accepted estate-number keyword reads as; none when it has a fraction,
+// however far behind the decimal point (reading an amount rounds past the fourth decimal).
+std::optional<qint64> estateNumber(const QString &keyword)
+{
+    const store::Money number = *shell::Regional::readAmount(keyword);
+    if (number.tenThousandths() % store::Money::Scale != 0)
+        return std::nullopt;
+    const qsizetype firstDigit = keyword.indexOf(QRegularExpression(QStringLiteral("[0-9]")));
+    const QString point = shell::Regional::locale().decimalPoint();
+    const qsizetype at = keyword.indexOf(point, firstDigit);
+    if (at >= 0 && keyword.mid(at + point.size()).contains(QRegularExpression(QStringLiteral("[1-9]"))))
+        return std::nullopt;
+    return number.tenThousandths() / store::Money::Scale;
+}
 
 QString indexed(const char *name, int index)
 {
@@ -221,10 +237,10 @@ bool SearchRecords::showMatches(int criterion, const QString &keyword)
 {
     using store::EstateSearch;
     if (criterion == ByEstateId) {
-        const store::Money number = *shell::Regional::readAmount(keyword);
-        if (number.tenThousandths() % store::Money::Scale != 0)
+        const std::optional<qint64> number = estateNumber(keyword);
+        if (!number)
             return false; // an estate number with a fraction names no estate
-        store::EstateResult result = EstateSearch::withId(number.tenThousandths() / store::Money::Scale);
+        store::EstateResult result = EstateSearch::withId(*number);
         return fillList(result);
     }
     store::EstateResult result = EstateSearch::matching(textFieldOf(criterion), keyword);
@@ -246,22 +262,22 @@ bool SearchRecords::ListAllByPrice()
     return listEveryEstate(&store::EstateSearch::allEstatesByPrice);
 }
 
-// Lists every estate that `open` yields; false when the estates could not be read at all,
-// and the list holds what it held.
+// Lists every estate that `open` yields; false when reading failed, silently: the list then
+// holds what it held, or the rows read before the failure.
 bool SearchRecords::listEveryEstate(store::EstateResult (*open)())
 {
     std::optional<store::EstateResult> result;
     try {
         result.emplace(open());
     } catch (const store::StoreError &) {
-        return false; // a failed listing ends without a message
+        return false;
     }
     m_model->clear();
     try {
         if (!fillList(*result))
             Messages::show(NoRecordsFound, Information, Buttons::Ok, this);
     } catch (const store::StoreError &) {
-        // The rows read before the failure stay listed.
+        return false;
     }
     return true;
 }
@@ -294,9 +310,10 @@ void SearchRecords::sortByHeader(int column)
         return;
     }
     // The relist replaces every row, so sorting them by the column's text first would be
-    // wasted; they are sorted so only when the estates cannot be read.
+    // wasted. A failed relist ends the click there: the list keeps sorting by the column's text.
     const bool relisted = header == QLatin1String("PRICE") ? ListAllByPrice() : ListAllById();
-    if (!relisted)
+    if (relisted)
+        m_sortsAutomatically = false;
+    else
         m_model->sortByText(column);
-    m_sortsAutomatically = false;
 }

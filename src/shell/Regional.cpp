@@ -1,6 +1,7 @@
 #include "shell/Regional.h"
 
 #include <QRegularExpression>
+#include <QtNumeric>
 #include <limits>
 
 namespace shell {
@@ -71,19 +72,40 @@ std::optional<Money> readUnsignedNumber(const QString &text, const QLocale &loc)
     if (whole.size() > 15) // beyond the money range (922,337,203,685,477.5807)
         return std::nullopt;
 
-    qint64 value = whole.isEmpty() ? 0 : whole.toLongLong();
-    QString kept = fraction.left(4).leftJustified(4, QLatin1Char('0'));
-    value = value * Money::Scale + kept.toLongLong();
+    // Fifteen digits can still pass the range (999,999,999,999,999), so every step is checked.
+    qint64 value = 0;
+    const QString kept = fraction.left(4).leftJustified(4, QLatin1Char('0'));
+    if (qMulOverflow(whole.isEmpty() ? qint64(0) : whole.toLongLong(), Money::Scale, &value)
+        || qAddOverflow(value, kept.toLongLong(), &value))
+        return std::nullopt;
     const QString dropped = fraction.mid(4);
     if (!dropped.isEmpty()) {
         const int first = dropped.at(0).digitValue();
         const bool restNonZero = dropped.mid(1).contains(QRegularExpression(QStringLiteral("[1-9]")));
-        if (first > 5 || (first == 5 && (restNonZero || value % 2 != 0)))
-            ++value;
+        if ((first > 5 || (first == 5 && (restNonZero || value % 2 != 0))) && qAddOverflow(value, qint64(1), &value))
+            return std::nullopt;
     }
     if (value > std::numeric_limits<qint64>::max() - 1)
         return std::nullopt;
     return Money::fromTenThousandths(value);
+}
+
+// The number of decimals the locale writes amounts of its currency with (yen none, dollars two),
+// read from Qt's own currency format of one unit. Kept for the last locale asked, as a list
+// formats thousands of prices in a row.
+int currencyDecimals(const QLocale &loc)
+{
+    static QLocale known(QLocale::C);
+    static int knownDecimals = -1;
+    if (knownDecimals >= 0 && loc == known)
+        return knownDecimals;
+    const QString oneUnit = loc.toCurrencyString(1.0);
+    int decimals = 4;
+    while (decimals > 0 && !oneUnit.contains(loc.toString(1.0, 'f', decimals)))
+        --decimals;
+    known = loc;
+    knownDecimals = decimals;
+    return decimals;
 }
 
 } // namespace
@@ -96,15 +118,20 @@ QLocale Regional::locale()
 QString Regional::currencyText(Money amount)
 {
     const QLocale loc = locale();
-    const qint64 cents = amount.roundedToDecimals(2);
-    const bool negative = cents < 0;
-    const quint64 magnitude = negative ? quint64(0) - quint64(cents) : quint64(cents);
-    const QString number = loc.toString(qulonglong(magnitude / 100)) + loc.decimalPoint()
-                           + QString::number(magnitude % 100).rightJustified(2, QLatin1Char('0'));
+    const int decimals = currencyDecimals(loc);
+    const qint64 scaled = amount.roundedToDecimals(decimals);
+    const bool negative = scaled < 0;
+    const quint64 magnitude = negative ? quint64(0) - quint64(scaled) : quint64(scaled);
+    quint64 unit = 1;
+    for (int i = 0; i < decimals; ++i)
+        unit *= 10;
+    QString number = loc.toString(qulonglong(magnitude / unit));
+    if (decimals > 0)
+        number += loc.decimalPoint() + QString::number(magnitude % unit).rightJustified(decimals, QLatin1Char('0'));
     // Qt knows the locale's currency pattern; it is applied to a sample amount whose
     // digits are then replaced by the exact ones.
-    const QString sample = loc.toString(1.0, 'f', 2);
-    const QString pattern = loc.toCurrencyString(negative ? -1.0 : 1.0, QString(), 2);
+    const QString sample = loc.toString(1.0, 'f', decimals);
+    const QString pattern = loc.toCurrencyString(negative ? -1.0 : 1.0, QString(), decimals);
     const qsizetype at = pattern.indexOf(sample);
     if (at < 0)
         return (negative ? loc.negativeSign() : QString()) + number;

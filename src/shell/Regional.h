@@ -15,8 +15,8 @@ class Regional {
 public:
     static QLocale locale();
 
-    // The amount in the currency format: symbol, two decimals, grouping and the
-    // locale's negative form ("$1,500.00", "1.500,00 €").
+    // The amount in the currency format: the locale's symbol, number of decimals (two for
+    // dollars, none for yen), grouping and negative form ("$1,500.00", "1.500,00 €", "￥1,500").
     static QString currencyText(store::Money amount);
 
     // Reads a price text into its exact amount: blanks around, a sign (or parentheses),

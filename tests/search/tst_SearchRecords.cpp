@@ -240,6 +240,8 @@ private slots:
         QTest::newRow("id with blanks around") << 0 << " 3 " << ids({3}) << none;
         QTest::newRow("id not there") << 0 << "99" << QStringList() << notFound;
         QTest::newRow("id with a fraction") << 0 << "2.5" << QStringList() << notFound;
+        QTest::newRow("id with a fraction past four decimals") << 0 << "2.00001" << QStringList() << notFound;
+        QTest::newRow("id with zero decimals") << 0 << "2.000000" << ids({2}) << none;
         QTest::newRow("id empty") << 0 << "" << QStringList() << QList{warning("Please enter an Estate ID!")};
         QTest::newRow("id letters") << 0 << "two" << QStringList() << QList{warning("Please enter an Estate ID!")};
 
@@ -516,8 +518,9 @@ private slots:
 
         w.listAll(); // the database cannot be opened: the list keeps its rows
         QCOMPARE(w.rows(), 2);
-        w.clickHeader(QStringLiteral("PRICE"));
+        w.clickHeader(QStringLiteral("PRICE")); // the relist fails before it could switch sorting off
         QCOMPARE(w.rows(), 2);
+        QVERIFY(w.window.sortsAutomatically());
         w.search(1, QStringLiteral("Texas")); // a search empties the list before it reads
         QCOMPARE(w.rows(), 0);
         QVERIFY(doubles.messages->isEmpty());

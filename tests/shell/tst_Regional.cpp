@@ -10,6 +10,7 @@ using store::Money;
 namespace {
 const QString US = QStringLiteral("en_US");
 const QString DE = QStringLiteral("de_DE");
+const QString JA = QStringLiteral("ja_JP");
 
 Money cents(qint64 value)
 {
@@ -36,6 +37,9 @@ private slots:
         QTest::newRow("de whole") << DE << qint64(15000000) << QString::fromUtf8("1.500,00\u00a0€");
         QTest::newRow("de cents") << DE << qint64(25000) << QString::fromUtf8("2,50\u00a0€");
         QTest::newRow("de negative") << DE << qint64(-15000000) << QString::fromUtf8("-1.500,00\u00a0€");
+        QTest::newRow("ja whole yen") << JA << qint64(15000000) << QString::fromUtf8("￥1,500");
+        QTest::newRow("ja half yen rounds away from zero") << JA << qint64(15005000) << QString::fromUtf8("￥1,501");
+        QTest::newRow("ja negative") << JA << qint64(-15000000) << QString::fromUtf8("(￥1,500)");
     }
     void currencyText()
     {
@@ -72,6 +76,12 @@ private slots:
         QTest::newRow("us symbol alone") << US << QStringLiteral("$") << false << qint64(0);
         QTest::newRow("us foreign symbol") << US << QString::fromUtf8("5 €") << false << qint64(0);
         QTest::newRow("us beyond money range") << US << QStringLiteral("9999999999999999") << false << qint64(0);
+        QTest::newRow("us fifteen digits beyond money range") << US << QStringLiteral("999999999999999") << false
+                                                              << qint64(0);
+        QTest::newRow("us decimals beyond money range") << US << QStringLiteral("922337203685477.5808") << false
+                                                        << qint64(0);
+        QTest::newRow("us top of money range") << US << QStringLiteral("922337203685477.5806") << true
+                                               << qint64(9223372036854775806);
         QTest::newRow("de comma decimals") << DE << QStringLiteral("1.500,75") << true << qint64(15007500);
         QTest::newRow("de currency") << DE << QString::fromUtf8("1.500,00 €") << true << qint64(15000000);
         QTest::newRow("de negative currency") << DE << QString::fromUtf8("-2,50\u00a0€") << true << qint64(-25000);
@@ -92,14 +102,18 @@ private slots:
     void currencyTextReadsBackAsTheSameAmount_data()
     {
         QTest::addColumn<QString>("locale");
-        for (const QString &l : {US, DE, QStringLiteral("fr_FR"), QStringLiteral("ja_JP"), QStringLiteral("en_GB")})
-            QTest::newRow(qPrintable(l)) << l;
+        QTest::addColumn<QList<qint64>>("amountsInCents"); // amounts the locale's currency format can write
+        const QList<qint64> withCents{0, 1, 150000, -250, 123456789012};
+        for (const QString &l : {US, DE, QStringLiteral("fr_FR"), QStringLiteral("en_GB")})
+            QTest::newRow(qPrintable(l)) << l << withCents;
+        QTest::newRow("ja_JP") << JA << QList<qint64>{0, 100, 150000, -200, 123456789000};
     }
     void currencyTextReadsBackAsTheSameAmount()
     {
         QFETCH(QString, locale);
+        QFETCH(QList<qint64>, amountsInCents);
         QLocale::setDefault(QLocale(locale));
-        for (qint64 c : {qint64(0), qint64(1), qint64(150000), qint64(-250), qint64(123456789012)}) {
+        for (qint64 c : amountsInCents) {
             const QString text = Regional::currencyText(cents(c));
             const auto back = Regional::readAmount(text);
             QVERIFY2(back.has_value(), qPrintable(text));
