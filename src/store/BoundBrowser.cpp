@@ -142,7 +142,7 @@ int BoundBrowser::columnIndex(const QString &column) const
 QVariant BoundBrowser::value(const QString &column) const
 {
     if (m_current < 0)
-        throw StoreError(QStringLiteral("No current record."));
+        throw StoreError::noCurrentRecord();
     const int at = columnIndex(column);
     if (at < 0)
         throw StoreError(QStringLiteral("Item not found in this collection: %1").arg(column));
@@ -157,7 +157,7 @@ QString BoundBrowser::text(const QString &column) const
 void BoundBrowser::saveBoundTextBoxes()
 {
     if (m_current < 0)
-        throw StoreError(QStringLiteral("No current record."));
+        throw StoreError::noCurrentRecord();
     if (m_boxes.isEmpty())
         return;
     QStringList assignments;

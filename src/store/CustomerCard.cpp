@@ -8,9 +8,6 @@ namespace store {
 
 namespace {
 
-const QString NoCurrentRecord = QStringLiteral("No current record.");
-const QString InvalidUseOfNull = QStringLiteral("Invalid use of Null");
-
 // The first link row as the table yields them (rowid order), so an estate with several
 // link rows always shows the same customer.
 const QString CustomerOfEstate =
@@ -25,10 +22,10 @@ qint64 CustomerCard::customerOf(qint64 estateId)
 {
     QSqlQuery query = Database::exec(CustomerOfEstate, {estateId});
     if (!query.next())
-        throw StoreError(NoCurrentRecord);
+        throw StoreError::noCurrentRecord();
     const QVariant customer = query.value(0);
     if (customer.isNull())
-        throw StoreError(InvalidUseOfNull);
+        throw StoreError::invalidUseOfNull();
     return customer.toLongLong();
 }
 
@@ -36,7 +33,7 @@ QVariantList CustomerCard::customerValues(qint64 customerId)
 {
     QSqlQuery query = Database::exec(CustomerRow, {customerId});
     if (!query.next())
-        throw StoreError(NoCurrentRecord);
+        throw StoreError::noCurrentRecord();
     QVariantList values;
     for (int i = 0; i < query.record().count(); ++i)
         values.append(query.value(i));
@@ -46,7 +43,7 @@ QVariantList CustomerCard::customerValues(qint64 customerId)
 QString CustomerCard::shownText(const QVariant &value)
 {
     if (value.isNull() || !value.isValid())
-        throw StoreError(InvalidUseOfNull);
+        throw StoreError::invalidUseOfNull();
     return value.toString();
 }
 

@@ -11,16 +11,11 @@ const QString UpdateType = QStringLiteral("UPDATE EMLAK SET EMLAKTIPI = ? WHERE 
 const QString UpdateCurrency = QStringLiteral("UPDATE EMLAK SET PARABIRIMI = ? WHERE EMLAK_ID = ?");
 const QString Dollar = QStringLiteral("USD");
 
-StoreError noCurrentRecord()
-{
-    return StoreError(QStringLiteral("No current record."));
-}
-
 void changeOneEstate(const QString &sql, const QVariantList &values)
 {
     const QSqlQuery query = Database::exec(sql, values);
     if (query.numRowsAffected() < 1)
-        throw noCurrentRecord();
+        throw StoreError::noCurrentRecord();
 }
 
 } // namespace
@@ -29,7 +24,7 @@ QString EstateEditing::storedType(const QVariant &estateKey)
 {
     QSqlQuery query = Database::exec(SelectType, {estateKey});
     if (!query.next())
-        throw noCurrentRecord();
+        throw StoreError::noCurrentRecord();
     return query.value(0).toString();
 }
 

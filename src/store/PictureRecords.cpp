@@ -32,7 +32,7 @@ void PictureRecords::removeOne(qint64 estateId, const QString &fileName)
 {
     const QSqlQuery query = Database::exec(RemoveOneOfEstate, {estateId, fileName});
     if (query.numRowsAffected() < 1)
-        throw StoreError(QStringLiteral("No current record."));
+        throw StoreError::noCurrentRecord();
 }
 
 } // namespace store

@@ -10,10 +10,10 @@ QString PriceLookup::priceText(const QVariant &estateKey)
 {
     QSqlQuery query = Database::exec(QStringLiteral("SELECT FIYATI FROM EMLAK WHERE EMLAK_ID = ?"), {estateKey});
     if (!query.next())
-        throw StoreError(QStringLiteral("No current record."));
+        throw StoreError::noCurrentRecord();
     const auto amount = Money::fromColumn(query.value(0));
     if (!amount)
-        throw StoreError(QStringLiteral("Invalid use of Null"));
+        throw StoreError::invalidUseOfNull();
     return shell::Regional::currencyText(*amount);
 }
 

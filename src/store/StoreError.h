@@ -9,6 +9,10 @@ namespace store {
 class StoreError : public std::exception {
 public:
     explicit StoreError(QString message) : m_message(std::move(message)), m_utf8(m_message.toUtf8()) {}
+
+    // The failures of reading a row that is not there, and a value that is not stored.
+    static StoreError noCurrentRecord() { return StoreError(QStringLiteral("No current record.")); }
+    static StoreError invalidUseOfNull() { return StoreError(QStringLiteral("Invalid use of Null")); }
     const QString &message() const { return m_message; }
     const char *what() const noexcept override { return m_utf8.constData(); }
 
