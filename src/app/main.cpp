@@ -1,5 +1,6 @@
 #include "app/Resources.h"
 #include "app/WindowList.h"
+#include "shell/Keyboard.h"
 #include "shell/MainForm.h"
 #include "shell/SplashScreen.h"
 #include "shell/Windows.h"
@@ -13,6 +14,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     kelvoraInitResources();
+    shell::Keyboard::install();
     QApplication::setApplicationName(QStringLiteral("Kelvora"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/Kelvora.png")));
     // A machine without regional settings (the C locale) writes amounts and dates as
