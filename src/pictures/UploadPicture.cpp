@@ -1,6 +1,7 @@
 #include "pictures/UploadPicture.h"
 
 #include "shell/Controls.h"
+#include "pictures/PictureFile.h"
 #include "pictures/PicturesFolder.h"
 #include "shell/Appearance.h"
 #include "shell/Messages.h"
@@ -16,7 +17,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -63,6 +63,29 @@ protected:
 
 private:
     QString m_root;
+};
+
+// The files of one folder. The file system model shows a folder it was once asked for by
+// path even where its filter leaves folders out, so folders are left out here once more.
+class FilesOnly : public QSortFilterProxyModel {
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex &parent) const override
+    {
+        const auto *files = static_cast<const QFileSystemModel *>(sourceModel());
+        const QModelIndex entry = files->index(row, 0, parent);
+        // The folder whose files are listed is an ancestor of every row, not one of them.
+        return !files->isDir(entry) || isAncestorOfListedFolder(entry);
+    }
+
+private:
+    bool isAncestorOfListedFolder(const QModelIndex &entry) const
+    {
+        const auto *files = static_cast<const QFileSystemModel *>(sourceModel());
+        return OneVolumeFolders::isAtOrBelow(files->rootPath(), QDir::cleanPath(files->filePath(entry)));
+    }
 };
 
 } // namespace pictures
@@ -180,7 +203,9 @@ void UploadPicture::buildPictureFrame(QWidget *pictureFrame)
     m_fileModel->setReadOnly(true);
     m_fileList = new QListView(pictureFrame);
     m_fileList->setObjectName(QStringLiteral("FileResim"));
-    m_fileList->setModel(m_fileModel);
+    m_files = new pictures::FilesOnly(this);
+    m_files->setSourceModel(m_fileModel);
+    m_fileList->setModel(m_files);
     m_fileList->setSelectionMode(QAbstractItemView::SingleSelection);
     m_fileList->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
@@ -297,7 +322,7 @@ void UploadPicture::chooseFolder(const QString &folder)
     m_path->setText(QDir::toNativeSeparators(path));
     m_fileList->clearSelection();
     m_fileModel->setRootPath(path);
-    m_fileList->setRootIndex(m_fileModel->index(path));
+    m_fileList->setRootIndex(m_files->mapFromSource(m_fileModel->index(path)));
 }
 
 void UploadPicture::followFolderList(const QModelIndex &current)
@@ -310,14 +335,14 @@ void UploadPicture::chooseFile(const QString &filePath)
 {
     const QFileInfo file(filePath);
     chooseFolder(file.absolutePath());
-    const QModelIndex inList = m_fileModel->index(file.absoluteFilePath());
+    const QModelIndex inList = m_files->mapFromSource(m_fileModel->index(file.absoluteFilePath()));
     m_fileList->selectionModel()->setCurrentIndex(inList, QItemSelectionModel::ClearAndSelect);
 }
 
 QString UploadPicture::selectedFileName() const
 {
     const QModelIndexList selected = m_fileList->selectionModel()->selectedIndexes();
-    return selected.isEmpty() ? QString() : m_fileModel->fileName(selected.first());
+    return selected.isEmpty() ? QString() : m_fileModel->fileName(m_files->mapToSource(selected.first()));
 }
 
 QString UploadPicture::joinPath(const QString &folder, const QString &name)
@@ -332,11 +357,21 @@ void UploadPicture::showChosenFile()
         return;
     const QString path = joinPath(m_folder, name);
     m_path->setText(QDir::toNativeSeparators(path));
-    QImageReader reader(path);
-    reader.setScaledSize(m_preview->size());
-    const QImage picture = reader.read();
-    if (!picture.isNull())
-        m_preview->setPixmap(QPixmap::fromImage(picture));
+    const PictureFile::Read picture = PictureFile::read(path, m_preview->size(), PictureFile::Fit::Stretch);
+    if (picture.ok())
+        m_preview->setPixmap(QPixmap::fromImage(picture.image));
+    else
+        m_preview->clear();
+}
+
+QString UploadPicture::savedText(const QString &chosenName, const QString &keptName)
+{
+    const QString saved = QStringLiteral("Picture is saved to our database!");
+    if (keptName == chosenName)
+        return saved;
+    return saved + QLatin1Char('\n')
+           + QStringLiteral("Another picture is already named %1, so this one is stored as %2.")
+                 .arg(chosenName, keptName);
 }
 
 void UploadPicture::save()
@@ -346,9 +381,18 @@ void UploadPicture::save()
         Messages::show(QStringLiteral("Please select a picture!"), QStringLiteral("Warning!"), Buttons::Ok, this);
         return;
     }
+    const QString path = joinPath(m_folder, name);
+    if (PictureFile::read(path, m_preview->size(), PictureFile::Fit::Stretch).problem
+        == PictureFile::Problem::NotAPicture) {
+        m_preview->clear();
+        Messages::show(QStringLiteral("The selected file is not a picture!"), QStringLiteral("Warning!"), Buttons::Ok,
+                       this);
+        return;
+    }
+    PicturesFolder::Kept kept;
     try {
         const qint64 estateId = m_browser->value(QStringLiteral("EMLAK_ID")).toLongLong();
-        const PicturesFolder::Kept kept = PicturesFolder::keep(joinPath(m_folder, name));
+        kept = PicturesFolder::keep(path);
         try {
             store::PictureRecords::add(estateId, kept.name);
         } catch (...) {
@@ -362,7 +406,6 @@ void UploadPicture::save()
         Messages::showError(failure.message(), this);
         return;
     }
-    Messages::show(QStringLiteral("Picture is saved to our database!"), QStringLiteral("Picture Saved"), Buttons::Ok,
-                   this);
+    Messages::show(savedText(name, kept.name), QStringLiteral("Picture Saved"), Buttons::Ok, this);
     accept();
 }
