@@ -157,11 +157,7 @@ void DeleteRecord::showPrice()
 {
     // An estate without a price (or one that can no longer be read) shows no price; closing
     // it reports what is wrong.
-    try {
-        m_price->setText(store::PriceLookup::priceText(m_browser->value(QStringLiteral("EMLAK_ID"))));
-    } catch (const store::StoreError &) {
-        m_price->clear();
-    }
+    m_price->setText(store::PriceLookup::shownPriceText(m_browser->value(QStringLiteral("EMLAK_ID"))));
 }
 
 void DeleteRecord::closeShownEstate()

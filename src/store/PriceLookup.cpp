@@ -17,4 +17,13 @@ QString PriceLookup::priceText(const QVariant &estateKey)
     return shell::Regional::currencyText(*amount);
 }
 
+QString PriceLookup::shownPriceText(const QVariant &estateKey)
+{
+    try {
+        return priceText(estateKey);
+    } catch (const StoreError &) {
+        return QString();
+    }
+}
+
 } // namespace store
