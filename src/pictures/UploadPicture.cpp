@@ -22,6 +22,7 @@
 #include <QListView>
 #include <QSortFilterProxyModel>
 #include <QStorageInfo>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -244,9 +245,13 @@ void UploadPicture::buildPictureFrame(QWidget *pictureFrame)
     connect(m_folderList->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &UploadPicture::followFolderList);
     // The folders above the chosen one load in the background; keep the chosen one in sight.
+    // The folders on the way down to the chosen one load in the background, and each load
+    // moves the rows below it: the chosen one is selected and brought into sight again once
+    // the rows have settled.
     connect(m_folderModel, &QFileSystemModel::directoryLoaded, this, [this](const QString &loaded) {
-        if (QDir::cleanPath(loaded) == QFileInfo(m_folder).absolutePath())
-            m_folderList->scrollTo(m_folderList->currentIndex(), QAbstractItemView::PositionAtCenter);
+        const QString folder = QDir::cleanPath(loaded);
+        if (folder != m_folder && pictures::OneVolumeFolders::isAtOrBelow(m_folder, folder))
+            QTimer::singleShot(0, this, &UploadPicture::showFolderInList);
     });
     connect(m_fileList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &UploadPicture::showChosenFile);
@@ -314,15 +319,23 @@ void UploadPicture::chooseFolder(const QString &folder)
     // A folder outside the shown volume (volumes mounted below it belong to its folders).
     if (m_volume.isEmpty() || !pictures::OneVolumeFolders::isAtOrBelow(path, m_volume))
         showVolumeInList(QStorageInfo(path).rootPath());
-    const QModelIndex inList = m_oneVolume->mapFromSource(m_folderModel->index(path));
-    if (m_folderList->currentIndex() != inList) {
-        m_folderList->setCurrentIndex(inList);
-        m_folderList->scrollTo(inList, QAbstractItemView::PositionAtCenter);
-    }
+    if (m_folderList->currentIndex() != m_oneVolume->mapFromSource(m_folderModel->index(path)))
+        showFolderInList(); // chosen elsewhere than in the folder list
     m_path->setText(QDir::toNativeSeparators(path));
     m_fileList->clearSelection();
     m_fileModel->setRootPath(path);
     m_fileList->setRootIndex(m_files->mapFromSource(m_fileModel->index(path)));
+}
+
+// Selects the chosen folder in the folder list and scrolls to it, opening the folders above it.
+void UploadPicture::showFolderInList()
+{
+    const QModelIndex inList = m_oneVolume->mapFromSource(m_folderModel->index(m_folder));
+    if (!inList.isValid())
+        return;
+    if (m_folderList->currentIndex() != inList)
+        m_folderList->setCurrentIndex(inList);
+    m_folderList->scrollTo(inList, QAbstractItemView::PositionAtCenter);
 }
 
 void UploadPicture::followFolderList(const QModelIndex &current)

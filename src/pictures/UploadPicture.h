@@ -50,6 +50,7 @@ private:
     void showVolumeInList(const QString &rootPath);
     void showTypeLabel();
     void showChosenFile();
+    void showFolderInList();
     void followFolderList(const QModelIndex &current);
     static QString joinPath(const QString &folder, const QString &name);
 

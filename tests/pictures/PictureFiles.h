@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <QMetaType>
+#include <QTest>
 
 // Small picture files for the picture tests.
 namespace picturefiles {
@@ -100,6 +101,12 @@ enum class Sample {
     EmptyJpg,
 };
 
+} // namespace picturefiles
+
+Q_DECLARE_METATYPE(picturefiles::Sample)
+
+namespace picturefiles {
+
 inline QString samplePath(Sample sample)
 {
     static QTemporaryDir folder;
@@ -155,6 +162,18 @@ inline QList<QColor> shownCorners(Sample sample)
     return {};
 }
 
+// A `sample` column with one row for every sample file.
+inline void addSampleRows()
+{
+    QTest::addColumn<Sample>("sample");
+    QTest::newRow("8000 x 6000 JPEG") << Sample::LargeJpeg;
+    QTest::newRow("8000 x 6000 PNG") << Sample::LargePng;
+    QTest::newRow("portrait photo with orientation tag") << Sample::TurnedJpeg;
+    QTest::newRow("PNG named .jpg") << Sample::PngNamedJpg;
+    QTest::newRow("text named .jpg") << Sample::TextNamedJpg;
+    QTest::newRow("empty file named .jpg") << Sample::EmptyJpg;
+}
+
 // A sample's size as shown upright.
 inline QSize shownSize(Sample sample)
 {
@@ -202,5 +221,3 @@ inline bool near(const QList<QColor> &a, const QList<QColor> &b)
 }
 
 } // namespace picturefiles
-
-Q_DECLARE_METATYPE(picturefiles::Sample)

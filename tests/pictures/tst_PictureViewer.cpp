@@ -62,23 +62,19 @@ QStringList names(QListWidget *list)
     return result;
 }
 
+// Puts a sample file into the Pictures folder; returns its name there.
+QString keepSample(const ProgramFolder &folder, picturefiles::Sample sample)
+{
+    const QString name = QFileInfo(picturefiles::samplePath(sample)).fileName();
+    if (!QFile::copy(picturefiles::samplePath(sample), folder.picturesFolder() + QLatin1Char('/') + name))
+        qFatal("cannot copy the sample %s", qPrintable(name));
+    return name;
+}
+
 QString selectedName(QListWidget *list)
 {
     const QList<QListWidgetItem *> selected = list->selectedItems();
     return selected.isEmpty() ? QString() : selected.first()->text();
-}
-
-// One row for every sample picture file.
-void sampleTable()
-{
-    using picturefiles::Sample;
-    QTest::addColumn<Sample>("sample");
-    QTest::newRow("8000 x 6000 JPEG") << Sample::LargeJpeg;
-    QTest::newRow("8000 x 6000 PNG") << Sample::LargePng;
-    QTest::newRow("portrait photo with orientation tag") << Sample::TurnedJpeg;
-    QTest::newRow("PNG named .jpg") << Sample::PngNamedJpg;
-    QTest::newRow("text named .jpg") << Sample::TextNamedJpg;
-    QTest::newRow("empty file named .jpg") << Sample::EmptyJpg;
 }
 
 QColor pictureColour(KelvoraPictures &viewer, QPoint at)
@@ -177,7 +173,7 @@ private slots:
 
     void everyPictureShowsUprightOverThePictureArea_data()
     {
-        sampleTable();
+        picturefiles::addSampleRows();
     }
 
     // Photos of any size and orientation show whole and upright; a file that is not a
@@ -188,8 +184,7 @@ private slots:
         ProgramFolder folder;
         ServiceDoubles doubles;
         const qint64 estate = folder.addListing();
-        const QString name = QFileInfo(picturefiles::samplePath(sample)).fileName();
-        QVERIFY(QFile::copy(picturefiles::samplePath(sample), folder.picturesFolder() + QLatin1Char('/') + name));
+        const QString name = keepSample(folder, sample);
         folder.addPictureRecord(estate, name);
         KelvoraPictures viewer(estate, nullptr);
         viewer.show();
@@ -403,7 +398,7 @@ private slots:
 
     void pageShowsTheTopLeftOfEveryPictureUpright_data()
     {
-        sampleTable();
+        picturefiles::addSampleRows();
     }
 
     // At its own size from the top left, upright; only what the box shows is read.
@@ -412,8 +407,7 @@ private slots:
         QFETCH(picturefiles::Sample, sample);
         ProgramFolder folder;
         ServiceDoubles doubles;
-        const QString name = QFileInfo(picturefiles::samplePath(sample)).fileName();
-        QVERIFY(QFile::copy(picturefiles::samplePath(sample), folder.picturesFolder() + QLatin1Char('/') + name));
+        const QString name = keepSample(folder, sample);
         ModalWindows modal;
 
         PrintPage::open(name, nullptr);

@@ -380,14 +380,7 @@ private slots:
 
     void everyPictureIsPreviewedUprightAndSavedOtherFilesRefused_data()
     {
-        using picturefiles::Sample;
-        QTest::addColumn<Sample>("sample");
-        QTest::newRow("8000 x 6000 JPEG") << Sample::LargeJpeg;
-        QTest::newRow("8000 x 6000 PNG") << Sample::LargePng;
-        QTest::newRow("portrait photo with orientation tag") << Sample::TurnedJpeg;
-        QTest::newRow("PNG named .jpg") << Sample::PngNamedJpg;
-        QTest::newRow("text named .jpg") << Sample::TextNamedJpg;
-        QTest::newRow("empty file named .jpg") << Sample::EmptyJpg;
+        picturefiles::addSampleRows();
     }
 
     // What the preview shows and whether Save takes the file; a file that is not a picture
@@ -509,7 +502,13 @@ private slots:
 
         QTRY_COMPARE(currentFolder(), deep);
         QVERIFY(folders->selectionModel()->isSelected(folders->currentIndex()));
-        QTRY_VERIFY(folders->viewport()->rect().contains(folders->visualRect(folders->currentIndex())));
+        const auto inSight = [folders] {
+            return folders->viewport()->rect().contains(folders->visualRect(folders->currentIndex()));
+        };
+        QTRY_VERIFY(inSight());
+        QTest::qWait(1500); // the folders above it have loaded by now, moving the rows below them
+        QVERIFY(inSight());
+        QCOMPARE(currentFolder(), deep);
         QCOMPARE(window.folder(), deep);
     }
 };
