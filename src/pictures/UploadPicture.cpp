@@ -67,26 +67,28 @@ private:
 };
 
 // The files of one folder. The file system model shows a folder it was once asked for by
-// path even where its filter leaves folders out, so folders are left out here once more.
+// path even where its filter leaves folders out, so the folder's folders are left out here.
 class FilesOnly : public QSortFilterProxyModel {
 public:
     using QSortFilterProxyModel::QSortFilterProxyModel;
+
+    void listFolder(const QString &folder)
+    {
+        m_folder = folder;
+        invalidateFilter();
+    }
 
 protected:
     bool filterAcceptsRow(int row, const QModelIndex &parent) const override
     {
         const auto *files = static_cast<const QFileSystemModel *>(sourceModel());
-        const QModelIndex entry = files->index(row, 0, parent);
-        // The folder whose files are listed is an ancestor of every row, not one of them.
-        return !files->isDir(entry) || isAncestorOfListedFolder(entry);
+        if (QDir::cleanPath(files->filePath(parent)) != m_folder)
+            return true; // the folders on the way down to the listed one
+        return !files->isDir(files->index(row, 0, parent));
     }
 
 private:
-    bool isAncestorOfListedFolder(const QModelIndex &entry) const
-    {
-        const auto *files = static_cast<const QFileSystemModel *>(sourceModel());
-        return OneVolumeFolders::isAtOrBelow(files->rootPath(), QDir::cleanPath(files->filePath(entry)));
-    }
+    QString m_folder;
 };
 
 } // namespace pictures
@@ -324,6 +326,7 @@ void UploadPicture::chooseFolder(const QString &folder)
     m_path->setText(QDir::toNativeSeparators(path));
     m_fileList->clearSelection();
     m_fileModel->setRootPath(path);
+    m_files->listFolder(path);
     m_fileList->setRootIndex(m_files->mapFromSource(m_fileModel->index(path)));
 }
 
