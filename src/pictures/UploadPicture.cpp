@@ -246,7 +246,6 @@ void UploadPicture::buildPictureFrame(QWidget *pictureFrame)
             [this](int index) { chooseVolume(m_volumes->itemData(index).toString()); });
     connect(m_folderList->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &UploadPicture::followFolderList);
-    // The folders above the chosen one load in the background; keep the chosen one in sight.
     // The folders on the way down to the chosen one load in the background, and each load
     // moves the rows below it: the chosen one is selected and brought into sight again once
     // the rows have settled.
