@@ -160,13 +160,9 @@ void ListingBrowser::load()
     }
 }
 
-// The shown estate's price. A failed lookup leaves the label as it was.
 void ListingBrowser::showPrice()
 {
-    try {
-        m_price->setText(store::PriceLookup::priceText(m_browser->value(KeyColumn)));
-    } catch (const store::StoreError &) {
-    }
+    m_price->setText(store::PriceLookup::shownPriceText(m_browser->value(KeyColumn)));
 }
 
 std::optional<qint64> ListingBrowser::currentEstateId() const

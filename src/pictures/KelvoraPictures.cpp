@@ -1,6 +1,7 @@
 #include "pictures/KelvoraPictures.h"
 
 #include "shell/Controls.h"
+#include "pictures/PictureFile.h"
 #include "pictures/PicturesFolder.h"
 #include "pictures/PrintPage.h"
 #include "shell/Appearance.h"
@@ -9,13 +10,14 @@
 #include "store/StoreError.h"
 
 #include <QHBoxLayout>
-#include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace shell;
+using pictures::PictureFile;
 
 KelvoraPictures::KelvoraPictures(qint64 estateId, QWidget *owner)
     : QDialog(owner)
@@ -46,6 +48,7 @@ KelvoraPictures::KelvoraPictures(qint64 estateId, QWidget *owner)
     layout->addWidget(m_picture, 0, Qt::AlignTop);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
+    m_list->installEventFilter(this);
     connect(m_list, &QListWidget::itemSelectionChanged, this, &KelvoraPictures::showSelectedPicture);
     connect(m_print, &QToolButton::clicked, this, &KelvoraPictures::printSelected);
 
@@ -67,13 +70,28 @@ void KelvoraPictures::showSelectedPicture()
     const QList<QListWidgetItem *> selected = m_list->selectedItems();
     if (selected.isEmpty())
         return;
-    QImage picture;
-    if (!picture.load(PicturesFolder::filePath(selected.first()->text()))) {
-        Messages::show(QStringLiteral("The picture is missing!"), QStringLiteral("Warning!"), Buttons::Ok, this);
+    const PictureFile::Read picture = PictureFile::read(PicturesFolder::filePath(selected.first()->text()),
+                                                        m_picture->size(), PictureFile::Fit::Stretch);
+    if (!picture.ok()) {
+        PictureFile::warnAbout(picture.problem, this);
         return;
     }
-    m_picture->setPixmap(QPixmap::fromImage(
-        picture.scaled(m_picture->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+    m_picture->setPixmap(QPixmap::fromImage(picture.image));
+}
+
+// The list makes its first name current, unselected, when it takes the focus; the first
+// Up or Down then selects that name instead of moving past it.
+bool KelvoraPictures::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_list && event->type() == QEvent::KeyPress && m_list->selectedItems().isEmpty()
+        && m_list->count() > 0) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Down || key == Qt::Key_Up) {
+            m_list->setCurrentRow(qMax(m_list->currentRow(), 0), QItemSelectionModel::ClearAndSelect);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void KelvoraPictures::printSelected()

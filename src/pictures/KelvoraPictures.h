@@ -18,6 +18,9 @@ public:
     // The Print button.
     void printSelected();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void fillPictureList();
     void showSelectedPicture();

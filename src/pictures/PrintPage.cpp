@@ -1,8 +1,8 @@
 #include "pictures/PrintPage.h"
 
+#include "pictures/PictureFile.h"
 #include "pictures/PicturesFolder.h"
 #include "shell/Appearance.h"
-#include "shell/Messages.h"
 #include "shell/Printing.h"
 #include "shell/Windows.h"
 
@@ -11,6 +11,7 @@
 #include <QScreen>
 
 using namespace shell;
+using pictures::PictureFile;
 
 PrintPage::PrintPage(const QString &pictureName, QWidget *owner)
     : QDialog(owner)
@@ -25,8 +26,13 @@ PrintPage::PrintPage(const QString &pictureName, QWidget *owner)
     m_box->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_box->setFrameShape(QFrame::NoFrame);
 
-    if (m_image.load(PicturesFolder::filePath(pictureName)))
-        m_box->setPixmap(QPixmap::fromImage(m_image)); // a label cuts its picture at its own edges
+    // Only the part of the picture inside the box is read: the page shows no more of it.
+    const PictureFile::Read picture =
+        PictureFile::read(PicturesFolder::filePath(pictureName), m_box->size(), PictureFile::Fit::OwnSizeFromTop);
+    m_image = picture.image;
+    m_problem = picture.problem;
+    if (picture.ok())
+        m_box->setPixmap(QPixmap::fromImage(m_image));
 
     // The page is printed before it is shown, so it takes its maximised size now.
     const QScreen *screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
@@ -44,7 +50,7 @@ void PrintPage::open(const QString &pictureName, QWidget *owner)
 {
     PrintPage page(pictureName, owner);
     if (!page.hasPicture()) {
-        Messages::show(QStringLiteral("The picture is missing!"), QStringLiteral("Warning!"), Buttons::Ok, owner);
+        PictureFile::warnAbout(page.m_problem, owner);
         return;
     }
     page.printPage();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pictures/PictureFile.h"
+
 #include <QDialog>
 #include <QImage>
 
@@ -14,7 +16,8 @@ public:
     PrintPage(const QString &pictureName, QWidget *owner);
 
     // Opens the page for the picture of the Pictures folder: prints it, then shows it until
-    // closed. A picture that cannot be loaded is reported and neither printed nor shown.
+    // closed. A picture that is missing or cannot be read is reported and neither printed
+    // nor shown.
     static void open(const QString &pictureName, QWidget *owner);
 
     bool hasPicture() const { return !m_image.isNull(); }
@@ -23,5 +26,6 @@ public:
 
 private:
     QImage m_image;
+    pictures::PictureFile::Problem m_problem = pictures::PictureFile::Problem::None;
     QLabel *m_box = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "pictures/UploadPicture.h"
 
 #include "shell/Controls.h"
+#include "pictures/PictureFile.h"
 #include "pictures/PicturesFolder.h"
 #include "shell/Appearance.h"
 #include "shell/Messages.h"
@@ -16,12 +17,12 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QSortFilterProxyModel>
 #include <QStorageInfo>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -63,6 +64,31 @@ protected:
 
 private:
     QString m_root;
+};
+
+// The files of one folder. The file system model shows a folder it was once asked for by
+// path even where its filter leaves folders out, so the folder's folders are left out here.
+class FilesOnly : public QSortFilterProxyModel {
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+
+    void listFolder(const QString &folder)
+    {
+        m_folder = folder;
+        invalidateFilter();
+    }
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex &parent) const override
+    {
+        const auto *files = static_cast<const QFileSystemModel *>(sourceModel());
+        if (QDir::cleanPath(files->filePath(parent)) != m_folder)
+            return true; // the folders on the way down to the listed one
+        return !files->isDir(files->index(row, 0, parent));
+    }
+
+private:
+    QString m_folder;
 };
 
 } // namespace pictures
@@ -180,7 +206,9 @@ void UploadPicture::buildPictureFrame(QWidget *pictureFrame)
     m_fileModel->setReadOnly(true);
     m_fileList = new QListView(pictureFrame);
     m_fileList->setObjectName(QStringLiteral("FileResim"));
-    m_fileList->setModel(m_fileModel);
+    m_files = new pictures::FilesOnly(this);
+    m_files->setSourceModel(m_fileModel);
+    m_fileList->setModel(m_files);
     m_fileList->setSelectionMode(QAbstractItemView::SingleSelection);
     m_fileList->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
@@ -218,10 +246,13 @@ void UploadPicture::buildPictureFrame(QWidget *pictureFrame)
             [this](int index) { chooseVolume(m_volumes->itemData(index).toString()); });
     connect(m_folderList->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &UploadPicture::followFolderList);
-    // The folders above the chosen one load in the background; keep the chosen one in sight.
+    // The folders on the way down to the chosen one load in the background, and each load
+    // moves the rows below it: the chosen one is selected and brought into sight again once
+    // the rows have settled.
     connect(m_folderModel, &QFileSystemModel::directoryLoaded, this, [this](const QString &loaded) {
-        if (QDir::cleanPath(loaded) == QFileInfo(m_folder).absolutePath())
-            m_folderList->scrollTo(m_folderList->currentIndex(), QAbstractItemView::PositionAtCenter);
+        const QString folder = QDir::cleanPath(loaded);
+        if (folder != m_folder && pictures::OneVolumeFolders::isAtOrBelow(m_folder, folder))
+            QTimer::singleShot(0, this, &UploadPicture::showFolderInList);
     });
     connect(m_fileList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &UploadPicture::showChosenFile);
@@ -289,15 +320,24 @@ void UploadPicture::chooseFolder(const QString &folder)
     // A folder outside the shown volume (volumes mounted below it belong to its folders).
     if (m_volume.isEmpty() || !pictures::OneVolumeFolders::isAtOrBelow(path, m_volume))
         showVolumeInList(QStorageInfo(path).rootPath());
-    const QModelIndex inList = m_oneVolume->mapFromSource(m_folderModel->index(path));
-    if (m_folderList->currentIndex() != inList) {
-        m_folderList->setCurrentIndex(inList);
-        m_folderList->scrollTo(inList, QAbstractItemView::PositionAtCenter);
-    }
+    if (m_folderList->currentIndex() != m_oneVolume->mapFromSource(m_folderModel->index(path)))
+        showFolderInList(); // chosen elsewhere than in the folder list
     m_path->setText(QDir::toNativeSeparators(path));
     m_fileList->clearSelection();
     m_fileModel->setRootPath(path);
-    m_fileList->setRootIndex(m_fileModel->index(path));
+    m_files->listFolder(path);
+    m_fileList->setRootIndex(m_files->mapFromSource(m_fileModel->index(path)));
+}
+
+// Selects the chosen folder in the folder list and scrolls to it, opening the folders above it.
+void UploadPicture::showFolderInList()
+{
+    const QModelIndex inList = m_oneVolume->mapFromSource(m_folderModel->index(m_folder));
+    if (!inList.isValid())
+        return;
+    if (m_folderList->currentIndex() != inList)
+        m_folderList->setCurrentIndex(inList);
+    m_folderList->scrollTo(inList, QAbstractItemView::PositionAtCenter);
 }
 
 void UploadPicture::followFolderList(const QModelIndex &current)
@@ -310,14 +350,14 @@ void UploadPicture::chooseFile(const QString &filePath)
 {
     const QFileInfo file(filePath);
     chooseFolder(file.absolutePath());
-    const QModelIndex inList = m_fileModel->index(file.absoluteFilePath());
+    const QModelIndex inList = m_files->mapFromSource(m_fileModel->index(file.absoluteFilePath()));
     m_fileList->selectionModel()->setCurrentIndex(inList, QItemSelectionModel::ClearAndSelect);
 }
 
 QString UploadPicture::selectedFileName() const
 {
     const QModelIndexList selected = m_fileList->selectionModel()->selectedIndexes();
-    return selected.isEmpty() ? QString() : m_fileModel->fileName(selected.first());
+    return selected.isEmpty() ? QString() : m_fileModel->fileName(m_files->mapToSource(selected.first()));
 }
 
 QString UploadPicture::joinPath(const QString &folder, const QString &name)
@@ -332,11 +372,21 @@ void UploadPicture::showChosenFile()
         return;
     const QString path = joinPath(m_folder, name);
     m_path->setText(QDir::toNativeSeparators(path));
-    QImageReader reader(path);
-    reader.setScaledSize(m_preview->size());
-    const QImage picture = reader.read();
-    if (!picture.isNull())
-        m_preview->setPixmap(QPixmap::fromImage(picture));
+    const PictureFile::Read picture = PictureFile::read(path, m_preview->size(), PictureFile::Fit::Stretch);
+    if (picture.ok())
+        m_preview->setPixmap(QPixmap::fromImage(picture.image));
+    else
+        m_preview->clear();
+}
+
+QString UploadPicture::savedText(const QString &chosenName, const QString &keptName)
+{
+    const QString saved = QStringLiteral("Picture is saved to our database!");
+    if (keptName == chosenName)
+        return saved;
+    return saved + QLatin1Char('\n')
+           + QStringLiteral("Another picture is already named %1, so this one is stored as %2.")
+                 .arg(chosenName, keptName);
 }
 
 void UploadPicture::save()
@@ -346,9 +396,18 @@ void UploadPicture::save()
         Messages::show(QStringLiteral("Please select a picture!"), QStringLiteral("Warning!"), Buttons::Ok, this);
         return;
     }
+    const QString path = joinPath(m_folder, name);
+    if (PictureFile::read(path, m_preview->size(), PictureFile::Fit::Stretch).problem
+        == PictureFile::Problem::NotAPicture) {
+        m_preview->clear();
+        Messages::show(QStringLiteral("The selected file is not a picture!"), QStringLiteral("Warning!"), Buttons::Ok,
+                       this);
+        return;
+    }
+    PicturesFolder::Kept kept;
     try {
         const qint64 estateId = m_browser->value(QStringLiteral("EMLAK_ID")).toLongLong();
-        const PicturesFolder::Kept kept = PicturesFolder::keep(joinPath(m_folder, name));
+        kept = PicturesFolder::keep(path);
         try {
             store::PictureRecords::add(estateId, kept.name);
         } catch (...) {
@@ -362,7 +421,6 @@ void UploadPicture::save()
         Messages::showError(failure.message(), this);
         return;
     }
-    Messages::show(QStringLiteral("Picture is saved to our database!"), QStringLiteral("Picture Saved"), Buttons::Ok,
-                   this);
+    Messages::show(savedText(name, kept.name), QStringLiteral("Picture Saved"), Buttons::Ok, this);
     accept();
 }

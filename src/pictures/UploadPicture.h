@@ -10,7 +10,10 @@ class QListView;
 class QTreeView;
 class QToolButton;
 namespace store { class BoundBrowser; }
-namespace pictures { class OneVolumeFolders; }
+namespace pictures {
+class FilesOnly;
+class OneVolumeFolders;
+} // namespace pictures
 
 // "Upload Pictures": the user steps the browser to an estate, walks the volume, folder
 // and file lists to a picture, sees it in the preview and saves it: the file is copied
@@ -34,8 +37,11 @@ public:
     QString selectedFileName() const;
 
     // The Save button: keeps the selected file in the Pictures folder, then records it
-    // for the shown estate, and closes.
+    // for the shown estate, and closes. A file that is not a picture is refused.
     void save();
+
+    // What Save tells when it is done; it names the picture's new name when it was renamed.
+    static QString savedText(const QString &chosenName, const QString &keptName);
 
 private:
     void buildEstateFrame(QWidget *frame);
@@ -44,6 +50,7 @@ private:
     void showVolumeInList(const QString &rootPath);
     void showTypeLabel();
     void showChosenFile();
+    void showFolderInList();
     void followFolderList(const QModelIndex &current);
     static QString joinPath(const QString &folder, const QString &name);
 
@@ -59,6 +66,7 @@ private:
     QFileSystemModel *m_folderModel = nullptr;
     pictures::OneVolumeFolders *m_oneVolume = nullptr;
     QFileSystemModel *m_fileModel = nullptr;
+    pictures::FilesOnly *m_files = nullptr;
     QString m_volume;
     QString m_folder;
 };

@@ -335,12 +335,7 @@ void EditRecord::setMode(Mode mode)
 
 void EditRecord::showPrice()
 {
-    try {
-        m_price->setText(store::PriceLookup::priceText(currentEstateKey()));
-    } catch (const store::StoreError &) {
-        // Silent; an empty label rather than the price of the estate shown before.
-        m_price->clear();
-    }
+    m_price->setText(store::PriceLookup::shownPriceText(currentEstateKey()));
 }
 
 QVariant EditRecord::currentEstateKey() const

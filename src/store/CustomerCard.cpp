@@ -43,7 +43,7 @@ QVariantList CustomerCard::customerValues(qint64 customerId)
 QString CustomerCard::shownText(const QVariant &value)
 {
     if (value.isNull() || !value.isValid())
-        throw StoreError::invalidUseOfNull();
+        return QString();
     return value.toString();
 }
 

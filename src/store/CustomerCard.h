@@ -19,7 +19,8 @@ public:
     // Throws StoreError when there is no such customer.
     static QVariantList customerValues(qint64 customerId);
 
-    // A value as the card shows it. Throws StoreError for a value that holds nothing.
+    // A value as the card shows it; a value that holds nothing (NULL, as other programs and
+    // old databases store an empty field) shows as an empty text.
     static QString shownText(const QVariant &value);
 };
 

@@ -22,4 +22,13 @@ Money PriceLookup::price(const QVariant &estateKey)
     return *amount;
 }
 
+QString PriceLookup::shownPriceText(const QVariant &estateKey)
+{
+    try {
+        return priceText(estateKey);
+    } catch (const StoreError &) {
+        return QString();
+    }
+}
+
 } // namespace store

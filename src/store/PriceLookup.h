@@ -15,6 +15,10 @@ public:
     static QString priceText(const QVariant &estateKey);
     // The stored amount itself; throws as priceText does.
     static Money price(const QVariant &estateKey);
+
+    // The price as a window shows it for the estate it shows: empty when the estate has no
+    // price or it cannot be read, so a window never keeps the price of the estate before.
+    static QString shownPriceText(const QVariant &estateKey);
 };
 
 } // namespace store

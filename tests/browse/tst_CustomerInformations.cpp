@@ -80,12 +80,6 @@ private slots:
                                      << empty;
         QTest::newRow("link row without its customer")
             << true << false << QString() << "Error Description: No current record." << empty;
-        QTest::newRow("no first name") << true << true << "ISIM" << "Error Description: Invalid use of Null" << empty;
-        QTest::newRow("no second address line")
-            << true << true << "ADRES2" << "Error Description: Invalid use of Null"
-            << QStringList{"John", "Smith", "4 Elm Road", "", "", ""};
-        QTest::newRow("no second phone") << true << true << "TELEFON2" << "Error Description: Invalid use of Null"
-                                         << QStringList{"John", "Smith", "4 Elm Road", "Apt 2", "555-0101", ""};
     }
 
     void failedLoadShowsTheErrorAndKeepsWhatWasSet()
@@ -112,6 +106,37 @@ private slots:
         QCOMPARE(doubles.messages->last().text, message);
         QCOMPARE(doubles.messages->last().title, QStringLiteral("Error"));
         QCOMPARE(doubles.messages->last().buttons, shell::Buttons::Ok);
+    }
+
+    // Other programs and old databases keep an empty field as NULL.
+    void emptyValueShowsAsEmptyLabel_data()
+    {
+        QTest::addColumn<QStringList>("emptyColumns");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("no first name") << QStringList{"ISIM"}
+                                       << QStringList{"", "Smith", "4 Elm Road", "Apt 2", "555-0101", "555-0102"};
+        QTest::newRow("no second address line")
+            << QStringList{"ADRES2"} << QStringList{"John", "Smith", "4 Elm Road", "", "555-0101", "555-0102"};
+        QTest::newRow("no second phone") << QStringList{"TELEFON2"}
+                                         << QStringList{"John", "Smith", "4 Elm Road", "Apt 2", "555-0101", ""};
+        QTest::newRow("only a last name") << QStringList{"ISIM", "ADRES", "ADRES2", "TELEFON1", "TELEFON2"}
+                                          << QStringList{"", "Smith", "", "", "", ""};
+    }
+
+    void emptyValueShowsAsEmptyLabel()
+    {
+        QFETCH(QStringList, emptyColumns);
+        QFETCH(QStringList, shown);
+        ServiceDoubles doubles;
+        ProgramFolder folder;
+        const qint64 estate = folder.addListing();
+        for (const QString &column : emptyColumns)
+            folder.exec(QStringLiteral("UPDATE MUSTERI SET %1 = NULL").arg(column));
+
+        CustomerInformations card(estate, &m_owner);
+
+        QCOMPARE(shownValues(card), shown);
+        QVERIFY(doubles.messages->isEmpty());
     }
 
     void customerKeyOfAnySizeShows_data()

@@ -206,14 +206,15 @@ private slots:
         QCOMPARE(text(window.get(), "Label8"), QStringLiteral("$1,234,567.00"));
     }
 
-    void failedPriceLookupKeepsThePreviousPrice_data()
+    // Never the price of the estate shown before.
+    void failedPriceLookupShowsNoPrice_data()
     {
         QTest::addColumn<QString>("change");
         QTest::newRow("no price stored") << "UPDATE EMLAK SET FIYATI = NULL WHERE EMLAK_ID = ?";
         QTest::newRow("estate gone") << "DELETE FROM EMLAK WHERE EMLAK_ID = ?";
     }
 
-    void failedPriceLookupKeepsThePreviousPrice()
+    void failedPriceLookupShowsNoPrice()
     {
         QFETCH(QString, change);
         ServiceDoubles doubles;
@@ -225,7 +226,7 @@ private slots:
         click(window.get(), "btnNext");
         QCOMPARE(text(window.get(), "lblEmlakNo"), QString::number(listings.second));
         QCOMPARE(text(window.get(), "Label2"), QStringLiteral("2 Second Road"));
-        QCOMPARE(text(window.get(), "Label8"), QStringLiteral("$1,500.00"));
+        QCOMPARE(text(window.get(), "Label8"), QString());
         QVERIFY(doubles.messages->isEmpty());
     }
 

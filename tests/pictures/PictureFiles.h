@@ -3,9 +3,14 @@
 #include <QColor>
 #include <QDir>
 #include <QFile>
+#include <QHash>
+#include <QTemporaryDir>
 #include <QImage>
 #include <QPainter>
 #include <QString>
+#include <QStringList>
+#include <QMetaType>
+#include <QTest>
 
 // Small picture files for the picture tests.
 namespace picturefiles {
@@ -21,18 +26,18 @@ inline QString write(const QString &path, QSize size, QColor colour)
     return path;
 }
 
-// A picture whose four corners carry four colours in 20 x 20 blocks on a blue ground.
-inline QString writeCorners(const QString &path, QSize size)
+// A picture whose four corners carry four colours in square blocks on a blue ground.
+inline QString writeCorners(const QString &path, QSize size, int block = 20)
 {
     QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::blue);
     QPainter painter(&image);
     const int w = size.width();
     const int h = size.height();
-    painter.fillRect(0, 0, 20, 20, Qt::red);
-    painter.fillRect(w - 20, 0, 20, 20, Qt::green);
-    painter.fillRect(0, h - 20, 20, 20, Qt::yellow);
-    painter.fillRect(w - 20, h - 20, 20, 20, Qt::magenta);
+    painter.fillRect(0, 0, block, block, Qt::red);
+    painter.fillRect(w - block, 0, block, block, Qt::green);
+    painter.fillRect(0, h - block, block, block, Qt::yellow);
+    painter.fillRect(w - block, h - block, block, block, Qt::magenta);
     painter.end();
     if (!image.save(path))
         qFatal("cannot write the test picture %s", qPrintable(path));
@@ -62,6 +67,157 @@ inline QStringList entries(const QString &folder)
 inline bool near(QColor a, QColor b)
 {
     return qAbs(a.red() - b.red()) < 24 && qAbs(a.green() - b.green()) < 24 && qAbs(a.blue() - b.blue()) < 24;
+}
+
+// Gives a JPEG file the orientation tag a camera writes (6: the camera was turned a
+// quarter clockwise, so the picture shows upright turned a quarter clockwise), as an Exif
+// segment after the file's first one.
+inline void tagOrientation(const QString &path, quint16 orientation)
+{
+    QByteArray jpeg = bytes(path);
+    if (!jpeg.startsWith("\xFF\xD8\xFF\xE0"))
+        qFatal("%s is not a JFIF file", qPrintable(path));
+    const int afterJfif = 4 + ((quint8(jpeg[4]) << 8) | quint8(jpeg[5]));
+    QByteArray exif("Exif\0\0MM\0\x2A\0\0\0\x08", 14); // big-endian TIFF header, first IFD at 8
+    exif += QByteArray("\0\x01\x01\x12\0\x03\0\0\0\x01", 10); // one entry: Orientation, SHORT, 1 value
+    exif += char(orientation >> 8);
+    exif += char(orientation & 0xff);
+    exif += QByteArray(2 + 4, '\0'); // value padding, no next IFD
+    QByteArray segment("\xFF\xE1");
+    const int length = exif.size() + 2;
+    segment += char(length >> 8);
+    segment += char(length & 0xff);
+    jpeg.insert(afterJfif, segment + exif);
+    writeText(path, jpeg);
+}
+
+// The picture files of the size and orientation tests, each made once per test run.
+enum class Sample {
+    LargeJpeg,   // 8000 x 6000, as a 48-megapixel phone takes
+    LargePng,    // 8000 x 6000
+    TurnedJpeg,  // 400 x 300 as stored, tagged to show turned a quarter clockwise (portrait)
+    PngNamedJpg, // a PNG picture under a .jpg name
+    TextNamedJpg,
+    EmptyJpg,
+};
+
+} // namespace picturefiles
+
+Q_DECLARE_METATYPE(picturefiles::Sample)
+
+namespace picturefiles {
+
+inline QString samplePath(Sample sample)
+{
+    static QTemporaryDir folder;
+    static QHash<int, QString> made;
+    const auto key = int(sample);
+    if (made.contains(key))
+        return made.value(key);
+    QString path;
+    switch (sample) {
+    case Sample::LargeJpeg:
+        path = writeCorners(folder.filePath(QStringLiteral("large.jpg")), {8000, 6000}, 400);
+        break;
+    case Sample::LargePng:
+        path = writeCorners(folder.filePath(QStringLiteral("large.png")), {8000, 6000}, 400);
+        break;
+    case Sample::TurnedJpeg:
+        path = writeCorners(folder.filePath(QStringLiteral("portrait.jpg")), {400, 300}, 60);
+        tagOrientation(path, 6);
+        break;
+    case Sample::PngNamedJpg:
+        path = writeCorners(folder.filePath(QStringLiteral("renamed.png")), {400, 300}, 60);
+        QFile::rename(path, folder.filePath(QStringLiteral("renamed.jpg")));
+        path = folder.filePath(QStringLiteral("renamed.jpg"));
+        break;
+    case Sample::TextNamedJpg:
+        path = folder.filePath(QStringLiteral("notes.jpg"));
+        writeText(path, "Viewing on Tuesday at ten.\n");
+        break;
+    case Sample::EmptyJpg:
+        path = folder.filePath(QStringLiteral("empty.jpg"));
+        writeText(path, QByteArray());
+        break;
+    }
+    made.insert(key, path);
+    return path;
+}
+
+// The colours a sample shows at its top left, top right, bottom left and bottom right
+// corners when upright; none for a file that is not a picture.
+inline QList<QColor> shownCorners(Sample sample)
+{
+    switch (sample) {
+    case Sample::LargeJpeg:
+    case Sample::LargePng:
+    case Sample::PngNamedJpg:
+        return {Qt::red, Qt::green, Qt::yellow, Qt::magenta};
+    case Sample::TurnedJpeg: // the stored bottom left comes to the top left
+        return {Qt::yellow, Qt::red, Qt::magenta, Qt::green};
+    case Sample::TextNamedJpg:
+    case Sample::EmptyJpg:
+        break;
+    }
+    return {};
+}
+
+// A `sample` column with one row for every sample file.
+inline void addSampleRows()
+{
+    QTest::addColumn<Sample>("sample");
+    QTest::newRow("8000 x 6000 JPEG") << Sample::LargeJpeg;
+    QTest::newRow("8000 x 6000 PNG") << Sample::LargePng;
+    QTest::newRow("portrait photo with orientation tag") << Sample::TurnedJpeg;
+    QTest::newRow("PNG named .jpg") << Sample::PngNamedJpg;
+    QTest::newRow("text named .jpg") << Sample::TextNamedJpg;
+    QTest::newRow("empty file named .jpg") << Sample::EmptyJpg;
+}
+
+// A sample's size as shown upright.
+inline QSize shownSize(Sample sample)
+{
+    switch (sample) {
+    case Sample::LargeJpeg:
+    case Sample::LargePng:
+        return {8000, 6000};
+    case Sample::TurnedJpeg:
+        return {300, 400};
+    case Sample::PngNamedJpg:
+        return {400, 300};
+    case Sample::TextNamedJpg:
+    case Sample::EmptyJpg:
+        break;
+    }
+    return {};
+}
+
+// The colours at the four corners of an image, a few pixels in.
+inline QList<QColor> cornersOf(const QImage &image)
+{
+    const int right = image.width() - 3;
+    const int bottom = image.height() - 3;
+    return {image.pixelColor(2, 2), image.pixelColor(right, 2), image.pixelColor(2, bottom),
+            image.pixelColor(right, bottom)};
+}
+
+inline QString describe(const QList<QColor> &colours)
+{
+    QStringList names;
+    for (const QColor &colour : colours)
+        names.append(colour.name());
+    return names.join(QLatin1Char(' '));
+}
+
+inline bool near(const QList<QColor> &a, const QList<QColor> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (int i = 0; i < a.size(); ++i) {
+        if (!near(a[i], b[i]))
+            return false;
+    }
+    return true;
 }
 
 } // namespace picturefiles

@@ -10,6 +10,7 @@
 #include "shell/Appearance.h"
 #include "shell/Windows.h"
 
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QSignalSpy>
@@ -59,6 +60,21 @@ QStringList names(QListWidget *list)
     for (int row = 0; row < list->count(); ++row)
         result.append(list->item(row)->text());
     return result;
+}
+
+// Puts a sample file into the Pictures folder; returns its name there.
+QString keepSample(const ProgramFolder &folder, picturefiles::Sample sample)
+{
+    const QString name = QFileInfo(picturefiles::samplePath(sample)).fileName();
+    if (!QFile::copy(picturefiles::samplePath(sample), folder.picturesFolder() + QLatin1Char('/') + name))
+        qFatal("cannot copy the sample %s", qPrintable(name));
+    return name;
+}
+
+QString selectedName(QListWidget *list)
+{
+    const QList<QListWidgetItem *> selected = list->selectedItems();
+    return selected.isEmpty() ? QString() : selected.first()->text();
 }
 
 QColor pictureColour(KelvoraPictures &viewer, QPoint at)
@@ -120,22 +136,26 @@ private slots:
 
     void missingOrUnreadablePictureWarnsAndKeepsThePicture_data()
     {
-        QTest::addColumn<bool>("fileThere");
-        QTest::newRow("missing") << false;
-        QTest::newRow("no picture") << true;
+        QTest::addColumn<QByteArray>("content"); // empty: no file at all
+        QTest::addColumn<QString>("message");
+        const QString notAPicture = QStringLiteral("The picture file cannot be read. It is not a picture or it is damaged!");
+        QTest::newRow("missing") << QByteArray() << QStringLiteral("The picture is missing!");
+        QTest::newRow("no picture") << QByteArray("text") << notAPicture;
+        QTest::newRow("cut-off PNG") << QByteArray("\x89PNG\r\n\x1a\n\0\0", 10) << notAPicture;
     }
 
     void missingOrUnreadablePictureWarnsAndKeepsThePicture()
     {
-        QFETCH(bool, fileThere);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, message);
         ProgramFolder folder;
         ServiceDoubles doubles;
         const qint64 estate = folder.addListing();
         folder.addPictureRecord(estate, QStringLiteral("front.png"));
         folder.addPictureRecord(estate, QStringLiteral("back.png"));
         picturefiles::write(folder.picturesFolder() + QStringLiteral("/front.png"), {20, 20}, Qt::red);
-        if (fileThere)
-            picturefiles::writeText(folder.picturesFolder() + QStringLiteral("/back.png"), "text");
+        if (!content.isEmpty())
+            picturefiles::writeText(folder.picturesFolder() + QStringLiteral("/back.png"), content);
         KelvoraPictures viewer(estate, nullptr);
         viewer.show();
         QVERIFY(QTest::qWaitForWindowExposed(&viewer));
@@ -145,10 +165,78 @@ private slots:
         select(viewer, 1);
 
         QCOMPARE(doubles.messages->shown.size(), 1);
-        QCOMPARE(doubles.messages->last().text, QStringLiteral("The picture is missing!"));
+        QCOMPARE(doubles.messages->last().text, message);
         QCOMPARE(doubles.messages->last().title, QStringLiteral("Warning!"));
         QCOMPARE(pictureColour(viewer, {300, 250}), QColor(Qt::red));
         QCOMPARE(pictureList(viewer)->count(), 2);
+    }
+
+    void everyPictureShowsUprightOverThePictureArea_data()
+    {
+        picturefiles::addSampleRows();
+    }
+
+    // Photos of any size and orientation show whole and upright; a file that is not a
+    // picture is told apart from a missing one.
+    void everyPictureShowsUprightOverThePictureArea()
+    {
+        QFETCH(picturefiles::Sample, sample);
+        ProgramFolder folder;
+        ServiceDoubles doubles;
+        const qint64 estate = folder.addListing();
+        const QString name = keepSample(folder, sample);
+        folder.addPictureRecord(estate, name);
+        KelvoraPictures viewer(estate, nullptr);
+        viewer.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+
+        select(viewer, 0);
+
+        const QList<QColor> corners = picturefiles::shownCorners(sample);
+        const QPixmap shown = viewer.findChild<QLabel *>(QStringLiteral("imgKelvora"))->pixmap();
+        if (corners.isEmpty()) {
+            QCOMPARE(doubles.messages->shown.size(), 1);
+            QCOMPARE(doubles.messages->last().text,
+                     QStringLiteral("The picture file cannot be read. It is not a picture or it is damaged!"));
+            QVERIFY(shown.isNull());
+            return;
+        }
+        QVERIFY(doubles.messages->isEmpty());
+        QCOMPARE(shown.size(), QSize(600, 500));
+        const QList<QColor> seen = picturefiles::cornersOf(shown.toImage());
+        QVERIFY2(picturefiles::near(seen, corners), qPrintable(picturefiles::describe(seen)));
+    }
+
+    void firstDownKeySelectsTheFirstPicture_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("down") << int(Qt::Key_Down);
+        QTest::newRow("up") << int(Qt::Key_Up);
+    }
+
+    void firstDownKeySelectsTheFirstPicture()
+    {
+        QFETCH(int, key);
+        ProgramFolder folder;
+        ServiceDoubles doubles;
+        const qint64 estate = folder.addListing();
+        for (const char *name : {"one.png", "two.png", "three.png"}) {
+            folder.addPictureRecord(estate, QString::fromLatin1(name));
+            picturefiles::write(folder.picturesFolder() + QLatin1Char('/') + QString::fromLatin1(name), {20, 20},
+                                Qt::red);
+        }
+        KelvoraPictures viewer(estate, nullptr);
+        viewer.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+        QListWidget *list = pictureList(viewer);
+        list->setFocus(Qt::TabFocusReason);
+
+        QTest::keyClick(list, Qt::Key(key));
+        QCOMPARE(selectedName(list), QStringLiteral("one.png"));
+        QCOMPARE(viewer.findChild<QLabel *>(QStringLiteral("imgKelvora"))->pixmap().isNull(), false);
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(selectedName(list), QStringLiteral("two.png"));
+        QVERIFY(doubles.messages->isEmpty());
     }
 
     void printOnEmptyListWarnsAndClosesTheViewer()
@@ -305,6 +393,47 @@ private slots:
             QCOMPARE(shown.pixelColor(boxSize.width() - 1, boxSize.height() - 1), QColor(Qt::blue));
             QCOMPARE(shown.pixelColor(boxSize.width() - 1, 2), QColor(Qt::blue));
             QCOMPARE(page.grab().toImage().pixelColor(box->geometry().right() + 2, box->y() + 2), QColor(Qt::white));
+        }
+    }
+
+    void pageShowsTheTopLeftOfEveryPictureUpright_data()
+    {
+        picturefiles::addSampleRows();
+    }
+
+    // At its own size from the top left, upright; only what the box shows is read.
+    void pageShowsTheTopLeftOfEveryPictureUpright()
+    {
+        QFETCH(picturefiles::Sample, sample);
+        ProgramFolder folder;
+        ServiceDoubles doubles;
+        const QString name = keepSample(folder, sample);
+        ModalWindows modal;
+
+        PrintPage::open(name, nullptr);
+
+        const QList<QColor> corners = picturefiles::shownCorners(sample);
+        if (corners.isEmpty()) {
+            QCOMPARE(doubles.messages->shown.size(), 1);
+            QCOMPARE(doubles.messages->last().text,
+                     QStringLiteral("The picture file cannot be read. It is not a picture or it is damaged!"));
+            QVERIFY(doubles.printer->printed.isEmpty());
+            QVERIFY(modal.opened.isEmpty());
+            return;
+        }
+        QVERIFY(doubles.messages->isEmpty());
+        QCOMPARE(modal.opened, QStringList{QStringLiteral("PrintPage")});
+        QCOMPARE(doubles.printer->printed.size(), 1);
+        PrintPage page(name, nullptr);
+        const QImage shown = page.findChild<QLabel *>(QStringLiteral("picEmlakResim"))->grab().toImage();
+        QVERIFY(picturefiles::near(shown.pixelColor(2, 2), corners.first()));
+        const QSize size = picturefiles::shownSize(sample);
+        if (size.width() < shown.width() && size.height() < shown.height()) {
+            const QList<QColor> seen = picturefiles::cornersOf(shown.copy(QRect(QPoint(0, 0), size)));
+            QVERIFY2(picturefiles::near(seen, corners), qPrintable(picturefiles::describe(seen)));
+            QCOMPARE(shown.pixelColor(size.width() + 3, 2), QColor(Qt::white));
+        } else { // far larger than the box: its far corners lie outside
+            QVERIFY(picturefiles::near(shown.pixelColor(shown.width() - 1, shown.height() - 1), Qt::blue));
         }
     }
 

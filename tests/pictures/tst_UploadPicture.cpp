@@ -8,6 +8,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QSortFilterProxyModel>
 #include <QLabel>
@@ -345,7 +346,7 @@ private slots:
         QCOMPARE(volumes->currentData().toString(), volumeBefore);
     }
 
-    void clickedFileIsPreviewedAndNoPictureKeepsThePreview()
+    void clickedFileIsPreviewedAndNoPictureClearsThePreview()
     {
         ProgramFolder folder;
         ServiceDoubles doubles;
@@ -368,14 +369,147 @@ private slots:
         QCOMPARE(preview->size(), QSize(153, 129));
         QCOMPARE(preview->pixmap().size(), QSize(153, 129)); // stretched to the preview
         QCOMPARE(preview->pixmap().toImage().pixelColor(150, 5), QColor(Qt::red));
-        const qint64 shownPicture = preview->pixmap().cacheKey();
 
         QTest::keyClick(files, Qt::Key_Down);
 
         QCOMPARE(window.selectedFileName(), QStringLiteral("b.png"));
         QCOMPARE(window.findChild<QLineEdit *>(QStringLiteral("txtResimAdi"))->text(), source.filePath("b.png"));
-        QCOMPARE(preview->pixmap().cacheKey(), shownPicture);
+        QVERIFY(preview->pixmap().isNull());
         QVERIFY(doubles.messages->isEmpty());
+    }
+
+    void everyPictureIsPreviewedUprightAndSavedOtherFilesRefused_data()
+    {
+        picturefiles::addSampleRows();
+    }
+
+    // What the preview shows and whether Save takes the file; a file that is not a picture
+    // is refused even while the preview still shows the picture chosen before.
+    void everyPictureIsPreviewedUprightAndSavedOtherFilesRefused()
+    {
+        QFETCH(picturefiles::Sample, sample);
+        ProgramFolder folder;
+        ServiceDoubles doubles;
+        const qint64 estate = folder.addListing();
+        QTemporaryDir source;
+        const QString before = picturefiles::write(source.filePath(QStringLiteral("before.png")), {40, 30}, Qt::cyan);
+        const QString chosen = picturefiles::samplePath(sample);
+        const QString name = QFileInfo(chosen).fileName();
+        UploadPicture window(nullptr);
+        QSignalSpy finished(&window, &QDialog::finished);
+        auto *preview = window.findChild<QLabel *>(QStringLiteral("imgSmall"));
+        window.chooseFile(before);
+        QVERIFY(!preview->pixmap().isNull());
+
+        window.chooseFile(chosen);
+        const QList<QColor> corners = picturefiles::shownCorners(sample);
+        if (corners.isEmpty()) {
+            QVERIFY(preview->pixmap().isNull());
+        } else {
+            QCOMPARE(preview->pixmap().size(), preview->size());
+            const QList<QColor> seen = picturefiles::cornersOf(preview->pixmap().toImage());
+            QVERIFY2(picturefiles::near(seen, corners), qPrintable(picturefiles::describe(seen)));
+        }
+        clickSave(window);
+
+        QCOMPARE(doubles.messages->shown.size(), 1);
+        if (corners.isEmpty()) {
+            QCOMPARE(doubles.messages->last().text, QStringLiteral("The selected file is not a picture!"));
+            QCOMPARE(doubles.messages->last().title, QStringLiteral("Warning!"));
+            QCOMPARE(folder.count(QStringLiteral("RESIM")), 0);
+            QVERIFY(picturefiles::entries(folder.picturesFolder()).isEmpty());
+            QCOMPARE(finished.size(), 0);
+        } else {
+            QCOMPARE(doubles.messages->last().text, QStringLiteral("Picture is saved to our database!"));
+            QCOMPARE(folder.rows(QStringLiteral("SELECT EMLAK_ID, RESIM FROM RESIM")),
+                     (QList<QVariantList>{{estate, name}}));
+            QCOMPARE(picturefiles::bytes(folder.picturesFolder() + QLatin1Char('/') + name),
+                     picturefiles::bytes(chosen));
+            QCOMPARE(finished.size(), 1);
+        }
+    }
+
+    void renamedCopyIsToldInTheSavedMessage()
+    {
+        ProgramFolder folder;
+        ServiceDoubles doubles;
+        folder.addListing();
+        QTemporaryDir source;
+        const QString red = picturefiles::write(source.filePath(QStringLiteral("a/house1.jpg")), {40, 30}, Qt::red);
+        const QString green = picturefiles::write(source.filePath(QStringLiteral("b/house1.jpg")), {40, 30}, Qt::green);
+        for (const QString &picture : {red, green, green}) {
+            UploadPicture window(nullptr);
+            window.chooseFile(picture);
+            clickSave(window);
+        }
+
+        QCOMPARE(doubles.messages->shown.size(), 3);
+        QCOMPARE(doubles.messages->shown[0].text, QStringLiteral("Picture is saved to our database!"));
+        const QString renamed = QStringLiteral("Picture is saved to our database!\n"
+                                               "Another picture is already named house1.jpg, so this one is stored "
+                                               "as house1 (2).jpg.");
+        QCOMPARE(doubles.messages->shown[1].text, renamed);
+        QCOMPARE(doubles.messages->shown[2].text, renamed); // found again under its new name
+        QCOMPARE(doubles.messages->shown[2].title, QStringLiteral("Picture Saved"));
+    }
+
+    void fileListShowsFilesOnly()
+    {
+        ProgramFolder folder;
+        ServiceDoubles doubles;
+        folder.addListing();
+        QTemporaryDir source;
+        picturefiles::write(source.filePath(QStringLiteral("house1.png")), {40, 30}, Qt::red);
+        picturefiles::write(source.filePath(QStringLiteral("inner/house2.png")), {40, 30}, Qt::red);
+        QVERIFY(QDir(source.path()).mkdir(QStringLiteral("empty folder")));
+        UploadPicture window(nullptr);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *files = window.findChild<QListView *>(QStringLiteral("FileResim"));
+        const auto shownFiles = [files] {
+            QStringList names;
+            for (int row = 0; row < files->model()->rowCount(files->rootIndex()); ++row)
+                names.append(files->model()->index(row, 0, files->rootIndex()).data().toString());
+            return names;
+        };
+
+        window.chooseFolder(source.filePath(QStringLiteral("inner")));
+        QTRY_COMPARE(shownFiles(), QStringList{QStringLiteral("house2.png")});
+        window.chooseFolder(source.path());
+        QTRY_COMPARE(shownFiles(), QStringList{QStringLiteral("house1.png")});
+        QTest::qWait(200); // the folders' details arrive later than their names
+        QCOMPARE(shownFiles(), QStringList{QStringLiteral("house1.png")});
+    }
+
+    void folderListOpensOnTheCurrentFolderSelectedAndInSight()
+    {
+        ProgramFolder folder;
+        ServiceDoubles doubles;
+        folder.addListing();
+        QTemporaryDir source;
+        const QString deep = source.filePath(QStringLiteral("photos/2024/spring"));
+        QVERIFY(QDir().mkpath(deep));
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(deep));
+        UploadPicture window(nullptr);
+        QDir::setCurrent(before);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *folders = window.findChild<QTreeView *>(QStringLiteral("DirResim"));
+        auto *shown = qobject_cast<QSortFilterProxyModel *>(folders->model());
+        auto *fileSystem = qobject_cast<QFileSystemModel *>(shown->sourceModel());
+        const auto currentFolder = [&] { return fileSystem->filePath(shown->mapToSource(folders->currentIndex())); };
+
+        QTRY_COMPARE(currentFolder(), deep);
+        QVERIFY(folders->selectionModel()->isSelected(folders->currentIndex()));
+        const auto inSight = [folders] {
+            return folders->viewport()->rect().contains(folders->visualRect(folders->currentIndex()));
+        };
+        QTRY_VERIFY(inSight());
+        QTest::qWait(1500); // the folders above it have loaded by now, moving the rows below them
+        QVERIFY(inSight());
+        QCOMPARE(currentFolder(), deep);
+        QCOMPARE(window.folder(), deep);
     }
 };
 

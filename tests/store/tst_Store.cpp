@@ -201,6 +201,9 @@ private slots:
         QCOMPARE(PriceLookup::priceText(priced), QStringLiteral("$1,500.00"));
         QVERIFY_THROWS_EXCEPTION(StoreError, PriceLookup::priceText(unpriced));
         QVERIFY_THROWS_EXCEPTION(StoreError, PriceLookup::priceText(qint64(9999)));
+        QCOMPARE(PriceLookup::shownPriceText(priced), QStringLiteral("$1,500.00"));
+        QCOMPARE(PriceLookup::shownPriceText(unpriced), QString());
+        QCOMPARE(PriceLookup::shownPriceText(qint64(9999)), QString());
     }
 
     void viewsHoldTheirRows()

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+class QWidget;
+
+namespace pictures {
+
+// Reads a picture file for one box on the screen or the page. Only what the box shows is
+// decoded, so a picture of any size takes the memory of its box, not of its own pixels
+// (a 100-megapixel photo would take 400 MB whole). A camera's orientation tag is honoured:
+// a photo taken upright shows upright.
+class PictureFile {
+public:
+    // How the picture fills its box.
+    enum class Fit {
+        Stretch,        // the whole picture stretched to the box; its proportions are not kept
+        OwnSizeFromTop, // at its own size from the box's top left corner, cut at the box's edges
+    };
+
+    enum class Problem { None, Missing, NotAPicture };
+
+    struct Read {
+        QImage image;
+        Problem problem = Problem::None;
+
+        bool ok() const { return problem == Problem::None; }
+    };
+
+    static Read read(const QString &path, QSize box, Fit fit);
+
+    // What the user is told, as a warning, about a picture that could not be read.
+    static QString problemText(Problem problem);
+    static void warnAbout(Problem problem, QWidget *parent);
+};
+
+} // namespace pictures
