@@ -110,6 +110,7 @@ class PackageTest : public QObject {
 private slots:
     void initTestCase();
     void installsEveryFileUnderTheSystemPrefix();
+    void stagedInstallHoldsEveryFileWhateverThePrefixHolds();
     void launcherAndMetadataValidate();
     void firstStartPreparesTheUsersDatabaseAndSaves();
     void laterStartsUseTheUsersDataAsItIs();
@@ -189,6 +190,38 @@ void PackageTest::installsEveryFileUnderTheSystemPrefix()
     QFile licence(unpacked(QStringLiteral("usr/share/doc/kelvora/copyright")));
     QVERIFY(licence.open(QIODevice::ReadOnly));
     QVERIFY(licence.readAll().contains("GNU GENERAL PUBLIC LICENSE"));
+}
+
+void PackageTest::stagedInstallHoldsEveryFileWhateverThePrefixHolds()
+{
+    // The real prefix already holds a database and older files: the stage still gets every
+    // file, and nothing is written to the real prefix.
+    const QString prefix = m_work.filePath(QStringLiteral("prefix"));
+    const QString stage = m_work.filePath(QStringLiteral("stage"));
+    for (const QString &existing : {QStringLiteral("share/kelvora/DB/Kelvora.db"), QStringLiteral("DB/Kelvora.db")}) {
+        QVERIFY(QDir().mkpath(QFileInfo(QDir(prefix).filePath(existing)).absolutePath()));
+        QFile file(QDir(prefix).filePath(existing));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("an older file");
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DESTDIR"), stage);
+    const Run installed = run(QStringLiteral(KELVORA_CMAKE),
+                              {QStringLiteral("--install"), QStringLiteral(KELVORA_BUILD_DIR), QStringLiteral("--prefix"),
+                               prefix},
+                              environment);
+    QVERIFY2(installed.exitCode == 0, qPrintable(installed.out + installed.err));
+
+    const QDir staged(stage + prefix);
+    QVERIFY(QFileInfo(staged.filePath(QStringLiteral("bin/Kelvora"))).isExecutable());
+    QCOMPARE(rows(staged.filePath(QStringLiteral("share/kelvora/DB/Kelvora.db")), QStringLiteral("SELECT count(*) FROM EMLAK")),
+             QStringList{QStringLiteral("0")});
+    QVERIFY(QFileInfo::exists(staged.filePath(QStringLiteral("share/applications/%1.desktop").arg(AppId))));
+    QCOMPARE(QDir(prefix).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             (QStringList{QStringLiteral("DB"), QStringLiteral("share")}));
+    QFile untouched(QDir(prefix).filePath(QStringLiteral("share/kelvora/DB/Kelvora.db")));
+    QVERIFY(untouched.open(QIODevice::ReadOnly));
+    QCOMPARE(untouched.readAll(), QByteArray("an older file"));
 }
 
 void PackageTest::launcherAndMetadataValidate()
