@@ -1,7 +1,11 @@
 #include "app/Resources.h"
+#include "app/SelfTest.h"
 #include "app/WindowList.h"
+#include "shell/DataFolder.h"
 #include "shell/Keyboard.h"
 #include "shell/MainForm.h"
+#include "shell/Messages.h"
+#include "shell/Paths.h"
 #include "shell/SplashScreen.h"
 #include "shell/Windows.h"
 #include "store/Database.h"
@@ -16,11 +20,19 @@ int main(int argc, char *argv[])
     kelvoraInitResources();
     shell::Keyboard::install();
     QApplication::setApplicationName(QStringLiteral("Kelvora"));
+    QApplication::setDesktopFileName(QStringLiteral("org.kelvora.kelvora"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/Kelvora.png")));
     // A machine without regional settings (the C locale) writes amounts and dates as
     // the program's home locale does.
     if (QLocale::system().language() == QLocale::C)
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+
+    const shell::DataFolder::Choice data = shell::DataFolder::choose(shell::DataFolder::places());
+    shell::Paths::setDataFolder(data.folder);
+    if (QApplication::arguments().contains(QStringLiteral("--self-test")))
+        return runSelfTest(data);
+    if (!data.error.isEmpty())
+        shell::Messages::showError(data.error);
 
     registerWindows();
     MainForm mainForm;

@@ -54,6 +54,7 @@ QComboBox *MonthlyReport::choiceBox(const QString &name, const QString &firstTex
     box->setFont(Appearance::sansFont(8.25));
     QPalette palette = box->palette();
     palette.setColor(QPalette::Base, Qt::white);
+    palette.setColor(QPalette::Text, Qt::black);
     box->setPalette(palette);
     showFirstText(box, firstText);
     return box;

@@ -100,9 +100,12 @@ QGroupBox *captionedFrame(const QString &name, const QString &caption, const QRe
     frame->setGeometry(place);
     // The caption sits on the frame's top line, as the layout's positions inside the frame
     // expect; the style's own frame would start below the caption, under the first row.
-    frame->setStyleSheet(QStringLiteral("QGroupBox { border: 2px groove rgb(160, 160, 176); margin-top: 6px; }"
+    // A style sheet gives the frame and its controls the desktop's colours again: the
+    // captions on the window colour are set black here.
+    frame->setStyleSheet(QStringLiteral("QGroupBox { border: 2px groove rgb(160, 160, 176); margin-top: 6px; color: black; }"
                                         "QGroupBox::title { subcontrol-origin: margin; left: 6px; padding: 0px 2px;"
-                                        " background-color: %1; }")
+                                        " background-color: %1; color: black; }"
+                                        "QRadioButton { color: black; }")
                              .arg(shell::Appearance::windowBackground().name()));
     return frame;
 }

@@ -25,11 +25,18 @@ QFont captionFont()
     return sansFont(8.25, true);
 }
 
-void paintBackground(QWidget *widget, const QColor &colour)
+QPalette paletteOn(const QColor &background, const QColor &text)
 {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, colour);
-    widget->setPalette(palette);
+    // Buttons in the light grey of classic desktop controls; text boxes white with black text.
+    QPalette palette(QColor(240, 240, 240), background);
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        palette.setColor(group, QPalette::WindowText, text);
+    return palette;
+}
+
+void paintBackground(QWidget *widget, const QColor &background, const QColor &text)
+{
+    widget->setPalette(paletteOn(background, text));
     widget->setAutoFillBackground(true);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QPalette>
 #include <QRect>
 
 class QWidget;
@@ -24,15 +25,20 @@ constexpr QRgb fromBgr(unsigned bgr) { return qRgb(bgr & 0xFF, (bgr >> 8) & 0xFF
 
 inline QColor windowBackground() { return QColor(fromBgr(0xFFC0C0)); } // &H00FFC0C0&
 inline QColor captionBlue() { return QColor(fromBgr(0xC00000)); }      // &H00C00000&
-inline QColor warningRed() { return QColor(Qt::red); }
+// A red dark enough to read on the window colour and on white (at least 4.5:1).
+inline QColor warningRed() { return QColor(160, 0, 0); }
 
 // Sans-serif fonts standing in for MS Sans Serif, Verdana and Arial.
 QFont sansFont(double pointSize, bool bold = false, bool italic = false);
 QFont captionFont(); // bold 8.25 point
 
-// Window background (a whole window or a frame); white for the print pages.
-void paintBackground(QWidget *widget, const QColor &colour);
+// A fixed background (a whole window or a frame; white for the print pages) with the text
+// colour that goes on it. The widget and its controls get a light palette built on that
+// background (buttons, boxes, lists, menu bar), so their texts stay readable whatever
+// colours the desktop's theme gives the rest of the program.
+void paintBackground(QWidget *widget, const QColor &background, const QColor &text = Qt::black);
 void useWindowBackground(QWidget *window);
+QPalette paletteOn(const QColor &background, const QColor &text = Qt::black);
 
 // Caption labels: bold, dark blue. Warning labels: red.
 void styleCaptionLabel(QLabel *label);

@@ -6,7 +6,13 @@
 namespace shell {
 
 namespace {
-QString &overriddenFolder()
+QString &overriddenProgramFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+QString &chosenDataFolder()
 {
     static QString folder;
     return folder;
@@ -15,24 +21,45 @@ QString &overriddenFolder()
 
 QString Paths::programFolder()
 {
-    if (!overriddenFolder().isEmpty())
-        return overriddenFolder();
+    if (!overriddenProgramFolder().isEmpty())
+        return overriddenProgramFolder();
     return QCoreApplication::applicationDirPath();
 }
 
 void Paths::setProgramFolder(const QString &folder)
 {
-    overriddenFolder() = folder;
+    overriddenProgramFolder() = folder;
+    chosenDataFolder().clear();
+}
+
+QString Paths::dataFolder()
+{
+    return chosenDataFolder().isEmpty() ? programFolder() : chosenDataFolder();
+}
+
+void Paths::setDataFolder(const QString &folder)
+{
+    chosenDataFolder() = folder;
 }
 
 QString Paths::databaseFile()
 {
-    return QDir(programFolder()).filePath(QStringLiteral("DB/Kelvora.db"));
+    return databaseFileIn(dataFolder());
 }
 
 QString Paths::picturesFolder()
 {
-    return QDir(programFolder()).filePath(QStringLiteral("Pictures"));
+    return picturesFolderIn(dataFolder());
+}
+
+QString Paths::databaseFileIn(const QString &dataFolder)
+{
+    return QDir(dataFolder).filePath(QStringLiteral("DB/Kelvora.db"));
+}
+
+QString Paths::picturesFolderIn(const QString &dataFolder)
+{
+    return QDir(dataFolder).filePath(QStringLiteral("Pictures"));
 }
 
 } // namespace shell

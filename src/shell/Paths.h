@@ -4,14 +4,21 @@
 
 namespace shell {
 
-// Where the program keeps its files: the program folder (the executable's folder by
-// default; tests point it at a temporary folder), its database and its Pictures folder.
+// Where the program keeps its files. The program folder is the executable's folder (tests
+// point it at a temporary folder). The data folder holds DB/Kelvora.db and Pictures/: the
+// program folder itself unless start-up chose the user's data folder (see DataFolder).
 class Paths {
 public:
     static QString programFolder();
+    // Also makes the folder the data folder (tests, benchmarks, a portable copy).
     static void setProgramFolder(const QString &folder);
+    static QString dataFolder();
+    static void setDataFolder(const QString &folder);
+
     static QString databaseFile();
     static QString picturesFolder();
+    static QString databaseFileIn(const QString &dataFolder);
+    static QString picturesFolderIn(const QString &dataFolder);
 };
 
 } // namespace shell

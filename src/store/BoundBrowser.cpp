@@ -46,6 +46,7 @@ BoundBrowser::BoundBrowser(const QString &objectName, const QString &caption, QW
     m_caption->setAutoFillBackground(true);
     QPalette palette = m_caption->palette();
     palette.setColor(QPalette::Window, Qt::white);
+    palette.setColor(QPalette::WindowText, Qt::black);
     m_caption->setPalette(palette);
 
     auto *layout = new QHBoxLayout(this);

@@ -6,6 +6,7 @@
 #include "app/WindowList.h"
 #include "records/CustomerList.h"
 #include "records/EditRecord.h"
+#include "shell/Appearance.h"
 #include "shell/TextLimit.h"
 #include "shell/Windows.h"
 #include "store/Database.h"
@@ -246,7 +247,7 @@ private slots:
                  QStringLiteral("Choose Real Estate to edit"));
         QCOMPARE(control(*window, QStringLiteral("datEditRecord"))->parentWidget(), window.get());
         auto *warning = control<QLabel>(*window, QStringLiteral("Label11"));
-        QCOMPARE(warning->palette().color(QPalette::WindowText), QColor(Qt::red));
+        QCOMPARE(warning->palette().color(QPalette::WindowText), shell::Appearance::warningRed());
         QVERIFY(warning->font().bold());
         QCOMPARE(warning->font().pointSizeF(), 12.0);
         QVERIFY(warning->alignment() & Qt::AlignHCenter);

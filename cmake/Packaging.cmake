@@ -1,0 +1,80 @@
+# Installing and packaging. The program goes to bin/; what it ships (the prepared database,
+# the launcher, the metadata, the icons, the licence) to share/. Every file is installed with
+# install(FILES/TARGETS), so a staged install (DESTDIR, cpack) holds all of it.
+include(GNUInstallDirs)
+
+# Installing (and so cpack) copies what is built and builds nothing more: the packaging
+# test builds the package in the middle of a test run, which must not rebuild the tree.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
+
+set(KELVORA_APP_ID org.kelvora.kelvora)
+set(KELVORA_SHARE_DIR ${CMAKE_INSTALL_DATADIR}/kelvora)
+set(KELVORA_DESKTOP_DIR ${CMAKE_SOURCE_DIR}/resources/desktop)
+
+# The program finds the database it ships by this way from its own folder, so an unpacked
+# or moved copy of the installed tree finds it too.
+file(RELATIVE_PATH KELVORA_SHARE_FROM_BIN ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_DATADIR}/kelvora)
+set_property(SOURCE ${CMAKE_SOURCE_DIR}/src/shell/DataFolder.cpp APPEND PROPERTY
+  COMPILE_DEFINITIONS KELVORA_SHARE_FROM_BIN="${KELVORA_SHARE_FROM_BIN}")
+
+# The database the package ships: always a fresh one from the schema, never the build
+# tree's working database with whatever was typed into it.
+set(KELVORA_SHIPPED_DIR ${CMAKE_BINARY_DIR}/shipped)
+set(KELVORA_SHIPPED_DATABASE ${KELVORA_SHIPPED_DIR}/DB/Kelvora.db)
+add_custom_command(OUTPUT ${KELVORA_SHIPPED_DATABASE}
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${KELVORA_SHIPPED_DIR}
+  COMMAND kelvora-makedb ${KELVORA_SHIPPED_DIR}
+  DEPENDS kelvora-makedb ${CMAKE_SOURCE_DIR}/db/schema.sql
+  COMMENT "Preparing the database the package ships")
+
+# The application icon, drawn as SVG, rendered in the usual hicolor sizes.
+find_program(KELVORA_RSVG_CONVERT rsvg-convert REQUIRED)
+set(KELVORA_ICON_SVG ${KELVORA_DESKTOP_DIR}/${KELVORA_APP_ID}.svg)
+set(KELVORA_ICON_SIZES 16 22 24 32 48 64 128 256)
+set(KELVORA_ICON_PNGS)
+foreach(size IN LISTS KELVORA_ICON_SIZES)
+  set(folder ${CMAKE_BINARY_DIR}/icons/hicolor/${size}x${size}/apps)
+  set(png ${folder}/${KELVORA_APP_ID}.png)
+  add_custom_command(OUTPUT ${png}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
+    COMMAND ${KELVORA_RSVG_CONVERT} --width=${size} --height=${size} --output=${png} ${KELVORA_ICON_SVG}
+    DEPENDS ${KELVORA_ICON_SVG}
+    COMMENT "Rendering the ${size}x${size} application icon")
+  list(APPEND KELVORA_ICON_PNGS ${png})
+  install(FILES ${png} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+endforeach()
+add_custom_target(kelvora_shipped_files ALL DEPENDS ${KELVORA_SHIPPED_DATABASE} ${KELVORA_ICON_PNGS})
+
+install(TARGETS Kelvora RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${KELVORA_SHIPPED_DATABASE} DESTINATION ${KELVORA_SHARE_DIR}/DB)
+install(FILES ${KELVORA_DESKTOP_DIR}/${KELVORA_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${KELVORA_DESKTOP_DIR}/${KELVORA_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${KELVORA_ICON_SVG} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kelvora RENAME copyright)
+
+# The Debian package. The SQLite driver and the platform plugins are loaded at run time,
+# so no scan of the executable finds their packages: every package is named here. The
+# packaging test checks this list against what the program links and loads.
+set(KELVORA_PACKAGE_CONTACT "Kelvora developers <kelvora@example.org>"
+  CACHE STRING "Maintainer written into the Debian package")
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME kelvora)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT ${KELVORA_PACKAGE_CONTACT})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Listing manager for small real-estate agencies")
+set(CPACK_PACKAGE_DESCRIPTION
+  "Kelvora keeps the estates a small agency offers for rent and for sale, with their customers,\
+ prices and pictures, and prints listings and monthly reports. Its data lives in one SQLite file\
+ in the user's data folder.")
+set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION misc)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+  "libc6 (>= 2.34), libgcc-s1 (>= 3.0), libstdc++6 (>= 12),\
+ libqt6core6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6widgets6 (>= 6.4), libqt6printsupport6 (>= 6.4),\
+ libqt6sql6 (>= 6.4), libqt6sql6-sqlite (>= 6.4), libsqlite3-0 (>= 3.37), fonts-liberation2")
+# Native windows on a Wayland desktop; without it Qt falls back to X11 (in libqt6gui6).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
+include(CPack)
