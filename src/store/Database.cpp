@@ -1,11 +1,14 @@
 #include "store/Database.h"
 
 #include "shell/Paths.h"
+#include "store/Schema.h"
 
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QUrl>
 #include <QUrlQuery>
+#include <sqlite3.h>
 
 namespace store {
 
@@ -32,6 +35,18 @@ void runPragma(QSqlDatabase &db, const QString &pragma)
     QSqlQuery q(db);
     if (!q.exec(pragma))
         throw StoreError(Database::errorText(q.lastError()));
+}
+
+// Debian's Qt SQLite driver uses the system SQLite that the program links.
+sqlite3 *handleOf(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        throw StoreError(QStringLiteral("The database driver gives no SQLite connection."));
+    sqlite3 *connection = *static_cast<sqlite3 *const *>(handle.constData());
+    if (!connection)
+        throw StoreError(QStringLiteral("The database is not open."));
+    return connection;
 }
 
 } // namespace
@@ -67,12 +82,18 @@ QSqlDatabase Database::connection()
         runPragma(db, QStringLiteral("PRAGMA synchronous = FULL"));
         // Fails here, not later, on a file that is no database.
         runPragma(db, QStringLiteral("SELECT count(*) FROM sqlite_schema"));
+        Schema::prepareOpened(handleOf(db));
     } catch (const StoreError &) {
         db = QSqlDatabase();
         close();
         throw;
     }
     return db;
+}
+
+sqlite3 *Database::handle()
+{
+    return handleOf(connection());
 }
 
 void Database::close()

@@ -35,6 +35,9 @@ struct CustomerRow {
 class ProgramFolder {
 public:
     ProgramFolder();
+    // A database made by running `sql` (several statements) instead of the current schema,
+    // such as an older version's schema with its rows.
+    explicit ProgramFolder(const QString &sql);
     ~ProgramFolder();
     ProgramFolder(const ProgramFolder &) = delete;
     ProgramFolder &operator=(const ProgramFolder &) = delete;
@@ -61,6 +64,8 @@ public:
     int count(const QString &table);
 
 private:
+    void openOwnConnection();
+
     QTemporaryDir m_dir;
     QString m_connection;
 };
