@@ -31,10 +31,15 @@ const char *const EstateWithId = "SELECT " ESTATE_COLUMNS " FROM EMLAK E WHERE E
 // program left cleared is folded on the spot, so such a row is found as well.
 #define KEY_MATCHES(table, column) \
     "(" table "." column "_KEY = ?1 OR (" table "." column "_KEY IS NULL AND search_key(" table "." column ") = ?1))"
-const char *const EstatesInState =
-    "SELECT " ESTATE_COLUMNS " FROM EMLAK E WHERE " KEY_MATCHES("E", "IL") " ORDER BY E.EMLAK_ID";
-const char *const EstatesInCity =
-    "SELECT " ESTATE_COLUMNS " FROM EMLAK E WHERE " KEY_MATCHES("E", "ILCE") " ORDER BY E.EMLAK_ID";
+// For a place, the rows of the key's index come first, in estate-number order, and the rows of
+// cleared keys (none, unless another program wrote the file) after them: this reads no more rows
+// than the index lookup itself and sorts nothing.
+#define PLACE_MATCHES(column)                                                                          \
+    "SELECT " ESTATE_COLUMNS " FROM EMLAK E WHERE E." column "_KEY = ?1"                               \
+    " UNION ALL SELECT " ESTATE_COLUMNS " FROM EMLAK E"                                                \
+    " WHERE E." column "_KEY IS NULL AND E." column " IS NOT NULL AND search_key(E." column ") = ?1"
+const char *const EstatesInState = PLACE_MATCHES("IL");
+const char *const EstatesInCity = PLACE_MATCHES("ILCE");
 #define CUSTOMERS_ESTATES(nameColumn)                                                                                  \
     "SELECT " ESTATE_COLUMNS " FROM MUSTERI M"                                                                         \
     " JOIN MUSTERI_EMLAK L ON L.MUSTERI_ID = M.MUSTERI_ID"                                                            \
@@ -45,6 +50,7 @@ const char *const EstatesOfLastName = CUSTOMERS_ESTATES("SOYAD");
 
 #undef CUSTOMERS_ESTATES
 #undef KEY_MATCHES
+#undef PLACE_MATCHES
 #undef ESTATE_COLUMNS
 
 enum ColumnIndex { IdColumn, TypeColumn, AddressColumn, StateColumn, CityColumn, PriceColumn, CurrencyColumn };
