@@ -6,6 +6,7 @@
 #include "search/SearchRecords.h"
 #include "shell/Messages.h"
 #include "shell/Paths.h"
+#include "store/EstateSearch.h"
 #include "store/SearchKeys.h"
 
 #include <QAbstractButton>
@@ -150,7 +151,7 @@ private:
 
 struct Figures {
     std::vector<double> listAll, priceRelist, citySearchAfterAll, citySearch, citySearchWithoutMarks, headerSort,
-        addressSort, rawAll, rawByPrice, rawCity, rawCityWithoutMarks;
+        addressSort, rawAll, rawByPrice, rawCity, rawCityWithoutMarks, storeCity;
 };
 
 void printLine(const char *what, double kelvora, double raw)
@@ -254,6 +255,10 @@ int main(int argc, char *argv[])
         rawRead(raw, ByCitySql, cityKey);
         f.rawCity.push_back(milliseconds(timer));
         timer.start();
+        std::vector<store::EstateLine> lines;
+        store::EstateSearch::matching(store::EstateTextField::City, SearchedCity).readInto(lines);
+        f.storeCity.push_back(milliseconds(timer));
+        timer.start();
         rawRead(raw, ByCitySql, cityKeyWithoutMarks);
         f.rawCityWithoutMarks.push_back(milliseconds(timer));
     }
@@ -278,6 +283,7 @@ int main(int argc, char *argv[])
     printLine("Search by city", citySearch, rawCity);
     printLine("Search by city, no accents", citySearchWithoutMarks, rawCityWithoutMarks);
     printLine("Search by city after List All", median(f.citySearchAfterAll), rawCity);
+    printLine("  of it the store's read", median(f.storeCity), rawCity);
     printLine("Header sort (\"CITY\")", headerSort, 0);
     printLine("Header sort (\"ADRESS\")", median(f.addressSort), 0);
     std::printf("  %-28s %9.1f MB\n\n", "Memory added by the list", double(added) / (1024.0 * 1024.0));
