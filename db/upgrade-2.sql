@@ -4,6 +4,9 @@
 -- run; the program's own connection refills a cleared key at once, and refills the keys that
 -- another program cleared when it next opens the file.
 
+-- The Unicode folding the keys were made with; keys of another are made anew on opening.
+CREATE TABLE SEARCH_KEY_FOLDING (FOLDING TEXT NOT NULL) STRICT;
+
 ALTER TABLE EMLAK ADD COLUMN IL_KEY TEXT;
 ALTER TABLE EMLAK ADD COLUMN ILCE_KEY TEXT;
 ALTER TABLE MUSTERI ADD COLUMN ISIM_KEY TEXT;

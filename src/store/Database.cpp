@@ -2,9 +2,9 @@
 
 #include "shell/Paths.h"
 #include "store/Schema.h"
+#include "store/SqliteCalls.h"
 
 #include <QFileInfo>
-#include <QSqlDriver>
 #include <QSqlError>
 #include <QUrl>
 #include <QUrlQuery>
@@ -35,18 +35,6 @@ void runPragma(QSqlDatabase &db, const QString &pragma)
     QSqlQuery q(db);
     if (!q.exec(pragma))
         throw StoreError(Database::errorText(q.lastError()));
-}
-
-// Debian's Qt SQLite driver uses the system SQLite that the program links.
-sqlite3 *handleOf(const QSqlDatabase &db)
-{
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        throw StoreError(QStringLiteral("The database driver gives no SQLite connection."));
-    sqlite3 *connection = *static_cast<sqlite3 *const *>(handle.constData());
-    if (!connection)
-        throw StoreError(QStringLiteral("The database is not open."));
-    return connection;
 }
 
 } // namespace

@@ -62,7 +62,7 @@ void bringUpToDate(sqlite3 *db)
         refuseNewer(version);
         upgrade(db, version);
         SearchKeys::attach(db);
-        SearchKeys::refillCleared(db);
+        SearchKeys::bringUpToDate(db);
         runStatements(db, "COMMIT");
     } catch (const StoreError &) {
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -93,7 +93,7 @@ void Schema::prepareOpened(sqlite3 *db)
         return;
     }
     SearchKeys::attach(db);
-    SearchKeys::refillCleared(db);
+    SearchKeys::bringUpToDate(db);
 }
 
 bool Schema::createDatabase(const QString &path, QString *error)
@@ -117,6 +117,7 @@ bool Schema::createDatabase(const QString &path, QString *error)
             runStatements(db, "BEGIN");
             runPart(db, text());
             upgrade(db, 1);
+            SearchKeys::noteFolding(db);
             runStatements(db, "COMMIT");
         } catch (const StoreError &e) {
             failure = e.message();

@@ -10,6 +10,7 @@
 #include <unicode/translit.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
+#include <unicode/uversion.h>
 
 namespace store {
 
@@ -36,16 +37,19 @@ const char *const RefillTriggers[] = {
 struct Refill {
     const char *anyCleared;
     const char *refill;
+    const char *clearAll; // the refill triggers make every key anew
 };
 const Refill Refills[] = {
     {"SELECT EXISTS (SELECT 1 FROM EMLAK"
      " WHERE (IL_KEY IS NULL AND IL IS NOT NULL) OR (ILCE_KEY IS NULL AND ILCE IS NOT NULL))",
      "UPDATE EMLAK SET IL_KEY = search_key(IL), ILCE_KEY = search_key(ILCE)"
-     " WHERE (IL_KEY IS NULL AND IL IS NOT NULL) OR (ILCE_KEY IS NULL AND ILCE IS NOT NULL)"},
+     " WHERE (IL_KEY IS NULL AND IL IS NOT NULL) OR (ILCE_KEY IS NULL AND ILCE IS NOT NULL)",
+     "UPDATE EMLAK SET IL_KEY = NULL, ILCE_KEY = NULL"},
     {"SELECT EXISTS (SELECT 1 FROM MUSTERI"
      " WHERE (ISIM_KEY IS NULL AND ISIM IS NOT NULL) OR (SOYAD_KEY IS NULL AND SOYAD IS NOT NULL))",
      "UPDATE MUSTERI SET ISIM_KEY = search_key(ISIM), SOYAD_KEY = search_key(SOYAD)"
-     " WHERE (ISIM_KEY IS NULL AND ISIM IS NOT NULL) OR (SOYAD_KEY IS NULL AND SOYAD IS NOT NULL)"},
+     " WHERE (ISIM_KEY IS NULL AND ISIM IS NOT NULL) OR (SOYAD_KEY IS NULL AND SOYAD IS NOT NULL)",
+     "UPDATE MUSTERI SET ISIM_KEY = NULL, SOYAD_KEY = NULL"},
 };
 
 bool isAscii(const char *text, int bytes)
@@ -154,6 +158,60 @@ void searchKeyFunction(sqlite3_context *context, int, sqlite3_value **arguments)
     }
 }
 
+// The ICU library and Unicode version the fold comes from.
+QByteArray thisFolding()
+{
+    UVersionInfo icu, unicode;
+    u_getVersion(icu);
+    u_getUnicodeVersion(unicode);
+    char icuText[U_MAX_VERSION_STRING_LENGTH], unicodeText[U_MAX_VERSION_STRING_LENGTH];
+    u_versionToString(icu, icuText);
+    u_versionToString(unicode, unicodeText);
+    return QByteArray("ICU ") + icuText + " Unicode " + unicodeText;
+}
+
+QByteArray storedFolding(sqlite3 *db)
+{
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT FOLDING FROM SEARCH_KEY_FOLDING", -1, &statement, nullptr) != SQLITE_OK)
+        failWith(db);
+    QByteArray folding;
+    if (sqlite3_step(statement) == SQLITE_ROW)
+        folding = QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)),
+                             sqlite3_column_bytes(statement, 0));
+    sqlite3_finalize(statement);
+    return folding;
+}
+
+void writeFolding(sqlite3 *db)
+{
+    runStatements(db, "DELETE FROM SEARCH_KEY_FOLDING");
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v2(db, "INSERT INTO SEARCH_KEY_FOLDING (FOLDING) VALUES (?)", -1, &statement, nullptr) !=
+        SQLITE_OK)
+        failWith(db);
+    const QByteArray folding = thisFolding();
+    sqlite3_bind_text(statement, 1, folding.constData(), int(folding.size()), SQLITE_TRANSIENT);
+    const int step = sqlite3_step(statement);
+    sqlite3_finalize(statement);
+    if (step != SQLITE_DONE)
+        failWith(db);
+}
+
+void makeEveryKeyAnew(sqlite3 *db)
+{
+    runStatements(db, "SAVEPOINT SEARCH_KEYS");
+    try {
+        for (const Refill &table : Refills)
+            runStatements(db, table.clearAll);
+        writeFolding(db);
+        runStatements(db, "RELEASE SEARCH_KEYS");
+    } catch (const StoreError &) {
+        sqlite3_exec(db, "ROLLBACK TO SEARCH_KEYS; RELEASE SEARCH_KEYS", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
 bool holdsRows(sqlite3 *db, const char *sql)
 {
     sqlite3_stmt *statement = nullptr;
@@ -184,12 +242,21 @@ void SearchKeys::attach(sqlite3 *db)
         runStatements(db, trigger);
 }
 
-void SearchKeys::refillCleared(sqlite3 *db)
+void SearchKeys::bringUpToDate(sqlite3 *db)
 {
+    if (storedFolding(db) != thisFolding()) {
+        makeEveryKeyAnew(db);
+        return;
+    }
     for (const Refill &table : Refills) {
         if (holdsRows(db, table.anyCleared))
             runStatements(db, table.refill);
     }
+}
+
+void SearchKeys::noteFolding(sqlite3 *db)
+{
+    writeFolding(db);
 }
 
 } // namespace store

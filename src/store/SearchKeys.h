@@ -28,8 +28,12 @@ public:
     // that refill cleared keys. Throws StoreError.
     static void attach(sqlite3 *db);
 
-    // Fills every cleared key of a text. Writes only when there is such a key. Throws StoreError.
-    static void refillCleared(sqlite3 *db);
+    // On a prepared connection: makes every key anew when the file's keys were made by another
+    // Unicode folding (another ICU version), otherwise fills every cleared key of a text. Writes
+    // only when there is something to make. Throws StoreError.
+    static void bringUpToDate(sqlite3 *db);
+    // Notes in a new database that its keys are this program's folding.
+    static void noteFolding(sqlite3 *db);
 };
 
 } // namespace store

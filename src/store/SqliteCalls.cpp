@@ -2,9 +2,24 @@
 
 #include "store/StoreError.h"
 
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QVariant>
 #include <sqlite3.h>
 
 namespace store {
+
+// Debian's Qt SQLite driver uses the system SQLite that the program links.
+sqlite3 *handleOf(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        throw StoreError(QStringLiteral("The database driver gives no SQLite connection."));
+    sqlite3 *connection = *static_cast<sqlite3 *const *>(handle.constData());
+    if (!connection)
+        throw StoreError(QStringLiteral("The database is not open."));
+    return connection;
+}
 
 void failWith(sqlite3 *db)
 {

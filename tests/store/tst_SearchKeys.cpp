@@ -11,12 +11,43 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QLineEdit>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTest>
 
 using namespace store;
 using testsupport::ProgramFolder;
 
 namespace {
+
+// Another program writing the file through SQLite alone, without the program's search keys.
+class OtherProgram {
+public:
+    explicit OtherProgram(const ProgramFolder &folder)
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), Name);
+        db.setDatabaseName(folder.databaseFile());
+        if (!db.open())
+            throw StoreError(db.lastError().text());
+    }
+    ~OtherProgram() { QSqlDatabase::removeDatabase(Name); }
+    OtherProgram(const OtherProgram &) = delete;
+    OtherProgram &operator=(const OtherProgram &) = delete;
+
+    qint64 exec(const QString &sql, const QVariantList &values = {})
+    {
+        QSqlQuery query(QSqlDatabase::database(Name));
+        query.prepare(sql);
+        for (const QVariant &value : values)
+            query.addBindValue(value);
+        if (!query.exec())
+            throw StoreError(query.lastError().text());
+        return query.lastInsertId().toLongLong();
+    }
+
+private:
+    const QString Name = QStringLiteral("other program");
+};
 
 QByteArray contentOf(const QString &path)
 {
@@ -98,10 +129,12 @@ private slots:
     void anotherProgramsWritesAreFoundAndKeyedOnTheNextOpening()
     {
         ProgramFolder folder;
-        const qint64 first = folder.addEstate({.city = QStringLiteral("Kadıköy")});
+        OtherProgram other(folder);
+        const QString addEstate = QStringLiteral("INSERT INTO EMLAK (EMLAKTIPI, ILCE) VALUES ('For Sale', ?)");
+        const qint64 first = other.exec(addEstate, {QStringLiteral("Kadıköy")});
         QCOMPARE(estatesInCity(QStringLiteral("KADIKOY")), QList<qint64>{first}); // the program opens the file
-        const qint64 second = folder.addEstate({.city = QStringLiteral("KADIKÖY")});
-        folder.exec(QStringLiteral("UPDATE EMLAK SET ILCE = 'kadıköy', ILCE_KEY = 'wrong' WHERE EMLAK_ID = ?"), {first});
+        const qint64 second = other.exec(addEstate, {QStringLiteral("KADIKÖY")});
+        other.exec(QStringLiteral("UPDATE EMLAK SET ILCE = 'kadıköy', ILCE_KEY = 'wrong' WHERE EMLAK_ID = ?"), {first});
         QCOMPARE(folder.rows(QStringLiteral("SELECT ILCE_KEY IS NULL FROM EMLAK ORDER BY EMLAK_ID")),
                  (QList<QVariantList>{{1}, {1}}));
 
@@ -111,6 +144,24 @@ private slots:
         QCOMPARE(estatesInCity(QStringLiteral("kadıköy")), (QList<qint64>{first, second}));
         QCOMPARE(folder.rows(QStringLiteral("SELECT ILCE_KEY FROM EMLAK ORDER BY EMLAK_ID")),
                  (QList<QVariantList>{{"kadikoy"}, {"kadikoy"}}));
+    }
+
+    // Keys made by another version of the Unicode folding (an older ICU) are made anew.
+    void keysOfAnotherFoldingAreMadeAnewOnOpening()
+    {
+        ProgramFolder folder;
+        const qint64 estate = folder.addEstate({.city = QStringLiteral("Kadıköy")});
+        QCOMPARE(estatesInCity(QStringLiteral("Kadikoy")), QList<qint64>{estate});
+        Database::close();
+        folder.exec(QStringLiteral("UPDATE EMLAK SET ILCE_KEY = 'kadiköy'"));
+        folder.exec(QStringLiteral("UPDATE SEARCH_KEY_FOLDING SET FOLDING = 'ICU 1.0 Unicode 1.0'"));
+
+        QCOMPARE(estatesInCity(QStringLiteral("KADIKOY")), QList<qint64>{estate});
+
+        QCOMPARE(folder.scalar(QStringLiteral("SELECT ILCE_KEY FROM EMLAK")).toString(), QStringLiteral("kadikoy"));
+        QCOMPARE(folder.rows(QStringLiteral("SELECT FOLDING LIKE 'ICU %' AND FOLDING != 'ICU 1.0 Unicode 1.0' "
+                                            "FROM SEARCH_KEY_FOLDING")),
+                 QList<QVariantList>{{1}});
     }
 
     void olderDatabaseIsBroughtUpToDateOnFirstOpening()
@@ -154,7 +205,7 @@ private slots:
     {
         ProgramFolder folder;
         folder.exec(QStringLiteral("PRAGMA user_version = %1").arg(Schema::Version + 1));
-        folder.addEstate(); // another program's row: its keys are cleared, and stay so
+        folder.addEstate();
         const QByteArray before = contentOf(folder.databaseFile());
         try {
             Database::exec(QStringLiteral("INSERT INTO EMLAK (EMLAKTIPI) VALUES ('For Rent')"));

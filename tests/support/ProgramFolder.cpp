@@ -3,6 +3,8 @@
 #include "shell/Paths.h"
 #include "store/Database.h"
 #include "store/Schema.h"
+#include "store/SearchKeys.h"
+#include "store/SqliteCalls.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,7 +29,7 @@ ProgramFolder::ProgramFolder()
     QString error;
     if (!store::Schema::createDatabase(databaseFile(), &error))
         throw std::runtime_error(error.toStdString());
-    openOwnConnection();
+    openOwnConnection(true);
 }
 
 ProgramFolder::ProgramFolder(const QString &sql)
@@ -46,10 +48,10 @@ ProgramFolder::ProgramFolder(const QString &sql)
     sqlite3_close(db);
     if (made != SQLITE_OK)
         throw std::runtime_error(failure);
-    openOwnConnection();
+    openOwnConnection(false);
 }
 
-void ProgramFolder::openOwnConnection()
+void ProgramFolder::openOwnConnection(bool withSearchKeys)
 {
     QDir(path()).mkpath(QStringLiteral("Pictures"));
     store::Database::close();
@@ -59,6 +61,8 @@ void ProgramFolder::openOwnConnection()
     db.setDatabaseName(databaseFile());
     if (!db.open())
         throw std::runtime_error(db.lastError().text().toStdString());
+    if (withSearchKeys)
+        store::SearchKeys::attach(store::handleOf(db));
 }
 
 ProgramFolder::~ProgramFolder()
