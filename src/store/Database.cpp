@@ -8,7 +8,6 @@
 #include <QSqlError>
 #include <QUrl>
 #include <QUrlQuery>
-#include <sqlite3.h>
 
 namespace store {
 

@@ -15,7 +15,9 @@ namespace store {
 // temporary triggers of its own calling search_key(). The program's connection is prepared when
 // it opens, so every write through it keeps the keys right, whatever the statement; a key that
 // another program left cleared is refilled when the program next opens the file, and searches
-// fold a cleared key's text on the spot until then.
+// fold a cleared key's text on the spot until then. The file's own triggers do not call
+// search_key() themselves: a program without the function (the sqlite3 shell, a backup tool)
+// could then write no estate or customer at all.
 class SearchKeys {
 public:
     // The key of a text: letter case folded as Unicode does it for every language (ß is ss,
