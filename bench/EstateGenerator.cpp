@@ -2,6 +2,7 @@
 
 #include "store/Money.h"
 #include "store/Schema.h"
+#include "store/SearchKeys.h"
 
 #include <QDate>
 #include <QFile>
@@ -38,6 +39,9 @@ const Place Places[] = {
     {"North Carolina", "Charlotte"}, {"North Carolina", "Raleigh"}, {"Tennessee", "Nashville"},
     {"Tennessee", "Memphis"},     {"Michigan", "Detroit"},       {"Michigan", "Ann Arbor"},
     {"Minnesota", "Minneapolis"}, {"Louisiana", "New Orleans"},
+    // Places written with letters beyond ASCII, for searches typed without them.
+    {"İstanbul", "Kadıköy"},      {"İstanbul", "Üsküdar"},       {"İzmir", "Karşıyaka"},
+    {"Bayern", "München"},        {"São Paulo", "São Paulo"},
 };
 
 const char *const Streets[] = {
@@ -114,6 +118,7 @@ public:
         const QByteArray name = QFile::encodeName(file);
         if (sqlite3_open_v2(name.constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
             fail();
+        store::SearchKeys::attach(m_db); // the rows get their search keys as they are written
     }
     ~Connection()
     {

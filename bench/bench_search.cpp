@@ -6,6 +6,8 @@
 #include "search/SearchRecords.h"
 #include "shell/Messages.h"
 #include "shell/Paths.h"
+#include "store/EstateSearch.h"
+#include "store/SearchKeys.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -28,13 +30,16 @@
 
 namespace {
 
-// The city the timed search looks for; the generator spreads estates over fifty places.
-const char *const SearchedCity = "Austin";
+// The cities the timed searches look for, typed as a user might: the generator spreads estates
+// over fifty-five places, among them "Austin" and "Kadıköy".
+const QString SearchedCity = QStringLiteral("AUSTIN");
+const QString SearchedCityWithoutMarks = QStringLiteral("kadikoy");
 
 const char *const ListAllSql = "SELECT EMLAK_ID, EMLAKTIPI, ADRES, IL, ILCE, FIYATI, PARABIRIMI FROM EMLAK";
 const char *const ByPriceSql = "SELECT EMLAK_ID, EMLAKTIPI, ADRES, IL, ILCE, FIYATI, PARABIRIMI FROM SORTBYPRICE";
+// The same rows as the search finds, read through the city's search-key index.
 const char *const ByCitySql =
-    "SELECT EMLAK_ID, EMLAKTIPI, ADRES, IL, ILCE, FIYATI, PARABIRIMI FROM EMLAK WHERE ILCE = ?";
+    "SELECT EMLAK_ID, EMLAKTIPI, ADRES, IL, ILCE, FIYATI, PARABIRIMI FROM EMLAK WHERE ILCE_KEY = ?";
 
 // Message boxes would wait for a user; the benchmark counts them instead.
 class CountingMessages : public shell::MessageService {
@@ -70,13 +75,13 @@ qint64 residentBytes()
 
 // Reads every row of `sql` through SQLite alone: each column's value is fetched and touched,
 // nothing is kept. Returns the number of rows.
-qint64 rawRead(sqlite3 *db, const char *sql, const char *text = nullptr)
+qint64 rawRead(sqlite3 *db, const char *sql, const QByteArray &text = QByteArray())
 {
     sqlite3_stmt *statement = nullptr;
     if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK)
         return -1;
-    if (text)
-        sqlite3_bind_text(statement, 1, text, -1, SQLITE_STATIC);
+    if (!text.isNull())
+        sqlite3_bind_text(statement, 1, text.constData(), int(text.size()), SQLITE_STATIC);
     qint64 rows = 0;
     qint64 checksum = 0;
     while (sqlite3_step(statement) == SQLITE_ROW) {
@@ -131,10 +136,10 @@ public:
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, middle);
     }
 
-    void prepareCitySearch()
+    void prepareCitySearch(const QString &typed)
     {
         QTest::mouseClick(m_window.findChild<QRadioButton *>(QStringLiteral("Option1(2)")), Qt::LeftButton);
-        m_window.findChild<QLineEdit *>(QStringLiteral("txtKeyword(2)"))->setText(QString::fromLatin1(SearchedCity));
+        m_window.findChild<QLineEdit *>(QStringLiteral("txtKeyword(2)"))->setText(typed);
     }
 
     int rows() const { return m_list->model()->rowCount(); }
@@ -145,7 +150,8 @@ private:
 };
 
 struct Figures {
-    std::vector<double> listAll, priceRelist, citySearch, headerSort, addressSort, rawAll, rawByPrice, rawCity;
+    std::vector<double> listAll, priceRelist, citySearchAfterAll, citySearch, citySearchWithoutMarks, headerSort,
+        addressSort, rawAll, rawByPrice, rawCity, rawCityWithoutMarks, storeCity;
 };
 
 void printLine(const char *what, double kelvora, double raw)
@@ -222,9 +228,16 @@ int main(int argc, char *argv[])
     const qint64 added = residentBytes() - before;
     const int listed = bench.rows();
 
+    const QByteArray cityKey = store::SearchKeys::fold(SearchedCity).toUtf8();
+    const QByteArray cityKeyWithoutMarks = store::SearchKeys::fold(SearchedCityWithoutMarks).toUtf8();
     Figures f;
     for (int run = 0; run < runs; ++run) {
-        bench.prepareCitySearch();
+        // The first search empties a list of every estate; the next two replace a short list.
+        bench.prepareCitySearch(SearchedCity);
+        f.citySearchAfterAll.push_back(bench.timed([&] { bench.clickButton("cmdSearch"); }));
+        bench.prepareCitySearch(SearchedCityWithoutMarks);
+        f.citySearchWithoutMarks.push_back(bench.timed([&] { bench.clickButton("cmdSearch"); }));
+        bench.prepareCitySearch(SearchedCity);
         f.citySearch.push_back(bench.timed([&] { bench.clickButton("cmdSearch"); }));
         f.listAll.push_back(bench.timed([&] { bench.clickButton("cmdListAll"); }));
         f.headerSort.push_back(bench.timed([&] { bench.clickHeader(4); }));  // "CITY"
@@ -239,21 +252,38 @@ int main(int argc, char *argv[])
         rawRead(raw, ByPriceSql);
         f.rawByPrice.push_back(milliseconds(timer));
         timer.start();
-        rawRead(raw, ByCitySql, SearchedCity);
+        rawRead(raw, ByCitySql, cityKey);
         f.rawCity.push_back(milliseconds(timer));
+        timer.start();
+        std::vector<store::EstateLine> lines;
+        store::EstateSearch::matching(store::EstateTextField::City, SearchedCity).readInto(lines);
+        f.storeCity.push_back(milliseconds(timer));
+        timer.start();
+        rawRead(raw, ByCitySql, cityKeyWithoutMarks);
+        f.rawCityWithoutMarks.push_back(milliseconds(timer));
     }
-    const qint64 cityRows = rawRead(raw, ByCitySql, SearchedCity);
+    const qint64 cityRows = rawRead(raw, ByCitySql, cityKey);
+    const qint64 cityRowsWithoutMarks = rawRead(raw, ByCitySql, cityKeyWithoutMarks);
     sqlite3_close(raw);
 
     const double listAll = median(f.listAll);
     const double rawAll = median(f.rawAll);
     const double headerSort = median(f.headerSort);
-    std::printf("\nList shows %d estates; a search by city \"%s\" finds %lld; message boxes shown: %d\n", listed,
-                SearchedCity, cityRows, shownMessages->shown);
+    std::printf("\nList shows %d estates; a search by city \"%s\" finds %lld, by \"%s\" %lld; message boxes "
+                "shown: %d\n",
+                listed, qPrintable(SearchedCity), cityRows, qPrintable(SearchedCityWithoutMarks), cityRowsWithoutMarks,
+                shownMessages->shown);
     std::printf("First List All (cold): %.1f ms\n\n", firstListAll);
     printLine("List All", listAll, rawAll);
     printLine("\"PRICE\" relist", median(f.priceRelist), median(f.rawByPrice));
-    printLine("Search by city", median(f.citySearch), median(f.rawCity));
+    const double citySearch = median(f.citySearch);
+    const double rawCity = median(f.rawCity);
+    const double citySearchWithoutMarks = median(f.citySearchWithoutMarks);
+    const double rawCityWithoutMarks = median(f.rawCityWithoutMarks);
+    printLine("Search by city", citySearch, rawCity);
+    printLine("Search by city, no accents", citySearchWithoutMarks, rawCityWithoutMarks);
+    printLine("Search by city after List All", median(f.citySearchAfterAll), rawCity);
+    printLine("  of it the store's read", median(f.storeCity), rawCity);
     printLine("Header sort (\"CITY\")", headerSort, 0);
     printLine("Header sort (\"ADRESS\")", median(f.addressSort), 0);
     std::printf("  %-28s %9.1f MB\n\n", "Memory added by the list", double(added) / (1024.0 * 1024.0));
@@ -262,6 +292,10 @@ int main(int argc, char *argv[])
     printTarget("List All under 300 ms", listAll < 300, QStringLiteral("%1 ms").arg(listAll, 0, 'f', 1));
     printTarget("List All within 2x of the raw read", listAll <= 2 * rawAll,
                 QStringLiteral("%1x").arg(listAll / rawAll, 0, 'f', 2));
+    printTarget("Search by city within 2x of the raw read", citySearch <= 2 * rawCity,
+                QStringLiteral("%1x").arg(citySearch / rawCity, 0, 'f', 2));
+    printTarget("Search without accents within 2x of the raw read", citySearchWithoutMarks <= 2 * rawCityWithoutMarks,
+                QStringLiteral("%1x").arg(citySearchWithoutMarks / rawCityWithoutMarks, 0, 'f', 2));
     const double slowerSort = std::max(headerSort, median(f.addressSort));
     printTarget("Header sort under 150 ms (slower of the two)", slowerSort < 150,
                 QStringLiteral("%1 ms").arg(slowerSort, 0, 'f', 1));

@@ -2,7 +2,8 @@
 -- triggers that make "ESTATE AND CUSTOMER QUERY" writable.
 -- Money columns (EMLAK.FIYATI, REPORT.Price) hold exact integer ten-thousandths of the unit.
 -- Keys are never reused: a closed estate's picture records keep its key.
--- Names of places and people are looked up without regard to case, as users type them.
+-- This file makes version 1 of the database; db/upgrade-N.sql brings it to version N, so that
+-- a new database and one written by an older program end up alike.
 
 PRAGMA user_version = 1;
 

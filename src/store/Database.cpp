@@ -1,6 +1,8 @@
 #include "store/Database.h"
 
 #include "shell/Paths.h"
+#include "store/Schema.h"
+#include "store/SqliteCalls.h"
 
 #include <QFileInfo>
 #include <QSqlError>
@@ -67,12 +69,18 @@ QSqlDatabase Database::connection()
         runPragma(db, QStringLiteral("PRAGMA synchronous = FULL"));
         // Fails here, not later, on a file that is no database.
         runPragma(db, QStringLiteral("SELECT count(*) FROM sqlite_schema"));
+        Schema::prepareOpened(handleOf(db));
     } catch (const StoreError &) {
         db = QSqlDatabase();
         close();
         throw;
     }
     return db;
+}
+
+sqlite3 *Database::handle()
+{
+    return handleOf(connection());
 }
 
 void Database::close()

@@ -6,15 +6,20 @@
 #include <QSqlQuery>
 #include <QVariantList>
 
+struct sqlite3;
+
 namespace store {
 
 // The process's one connection to DB/Kelvora.db (the default workspace). Every operation
-// asks for it; it is opened read-write, never created, and re-validated each time.
+// asks for it; it is opened read-write, never created, and re-validated each time. On opening
+// it, the file's version is checked and brought up to date (Schema::prepareOpened).
 // Failures throw StoreError with the engine's message.
 class Database {
 public:
     static QSqlDatabase connection();
     static void close(); // drops the connection (tests, program end)
+    // The SQLite connection under it, for the reads that go through SQLite's own interface.
+    static sqlite3 *handle();
 
     // Runs one statement with bound values; throws on failure. The query is positioned
     // before its first row.

@@ -1,8 +1,9 @@
 #include "store/EstateSearch.h"
 
 #include "store/Database.h"
+#include "store/SearchKeys.h"
+#include "store/SqliteCalls.h"
 
-#include <QSqlDriver>
 #include <sqlite3.h>
 #include <string>
 #include <string_view>
@@ -12,7 +13,7 @@
 // The search window lists up to every estate at once. These reads go through SQLite's own
 // interface on the program's connection, because a QSqlQuery turns every value into a
 // QVariant first, which makes a list of 100,000 estates several times slower than the read
-// itself. Debian's Qt SQLite driver uses the system SQLite that the program links.
+// itself.
 
 namespace store {
 
@@ -26,41 +27,38 @@ const char *const AllEstates = "SELECT " ESTATE_COLUMNS " FROM EMLAK E";
 const char *const AllEstatesById = "SELECT " ESTATE_COLUMNS " FROM EMLAK E ORDER BY E.EMLAK_ID";
 const char *const AllEstatesByPrice = "SELECT " ESTATE_COLUMNS " FROM SORTBYPRICE E";
 const char *const EstateWithId = "SELECT " ESTATE_COLUMNS " FROM EMLAK E WHERE E.EMLAK_ID = ?";
-const char *const EstatesInState = "SELECT " ESTATE_COLUMNS " FROM EMLAK E WHERE E.IL = ? COLLATE NOCASE";
-const char *const EstatesInCity = "SELECT " ESTATE_COLUMNS " FROM EMLAK E WHERE E.ILCE = ? COLLATE NOCASE";
+// A text matches when its folded key equals the keyword's (see SearchKeys). A key that another
+// program left cleared is folded on the spot, so such a row is found as well.
+#define KEY_MATCHES(table, column) \
+    "(" table "." column "_KEY = ?1 OR (" table "." column "_KEY IS NULL AND search_key(" table "." column ") = ?1))"
+// For a place, the rows of the key's index come first, in estate-number order, and the rows of
+// cleared keys (none, unless another program wrote the file) after them: this reads no more rows
+// than the index lookup itself and sorts nothing.
+#define PLACE_MATCHES(column)                                                                          \
+    "SELECT " ESTATE_COLUMNS " FROM EMLAK E WHERE E." column "_KEY = ?1"                               \
+    " UNION ALL SELECT " ESTATE_COLUMNS " FROM EMLAK E"                                                \
+    " WHERE E." column "_KEY IS NULL AND E." column " IS NOT NULL AND search_key(E." column ") = ?1"
+const char *const EstatesInState = PLACE_MATCHES("IL");
+const char *const EstatesInCity = PLACE_MATCHES("ILCE");
 #define CUSTOMERS_ESTATES(nameColumn)                                                                                  \
     "SELECT " ESTATE_COLUMNS " FROM MUSTERI M"                                                                         \
     " JOIN MUSTERI_EMLAK L ON L.MUSTERI_ID = M.MUSTERI_ID"                                                            \
     " JOIN EMLAK E ON E.EMLAK_ID = L.EMLAK_ID"                                                                        \
-    " WHERE M." nameColumn " = ? COLLATE NOCASE ORDER BY M.MUSTERI_ID, L.rowid"
+    " WHERE " KEY_MATCHES("M", nameColumn) " ORDER BY M.MUSTERI_ID, L.rowid"
 const char *const EstatesOfFirstName = CUSTOMERS_ESTATES("ISIM");
 const char *const EstatesOfLastName = CUSTOMERS_ESTATES("SOYAD");
 
 #undef CUSTOMERS_ESTATES
+#undef KEY_MATCHES
+#undef PLACE_MATCHES
 #undef ESTATE_COLUMNS
 
 enum ColumnIndex { IdColumn, TypeColumn, AddressColumn, StateColumn, CityColumn, PriceColumn, CurrencyColumn };
 
-sqlite3 *programConnection()
-{
-    const QVariant handle = Database::connection().driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        throw StoreError(QStringLiteral("The database driver gives no SQLite connection."));
-    sqlite3 *db = *static_cast<sqlite3 *const *>(handle.constData());
-    if (!db)
-        throw StoreError(QStringLiteral("The database is not open."));
-    return db;
-}
-
-[[noreturn]] void failWith(sqlite3 *db)
-{
-    throw StoreError(QString::fromUtf8(sqlite3_errmsg(db)));
-}
-
 // Prepares `sql` on the program's connection and binds `value` to its one parameter, if any.
 sqlite3_stmt *prepare(const char *sql, const QVariant &value = QVariant())
 {
-    sqlite3 *db = programConnection();
+    sqlite3 *db = Database::handle();
     sqlite3_stmt *statement = nullptr;
     if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK)
         failWith(db);
@@ -183,8 +181,9 @@ EstateResult EstateSearch::withId(qint64 estateId)
     return EstateResult(prepare(EstateWithId, QVariant::fromValue<qint64>(estateId)));
 }
 
-EstateResult EstateSearch::matching(EstateTextField field, const QString &keyword)
+EstateResult EstateSearch::matching(EstateTextField field, const QString &typed)
 {
+    const QString keyword = SearchKeys::fold(typed);
     switch (field) {
     case EstateTextField::State:
         return EstateResult(prepare(EstatesInState, keyword));

@@ -55,10 +55,12 @@ public:
     static EstateResult allEstatesById();
     static EstateResult allEstatesByPrice(); // through the view SORTBYPRICE
     static EstateResult withId(qint64 estateId);
-    // Estates whose state or city equals `keyword`, or every estate of every customer whose
-    // first or last name equals it (customers in key order, each one's estates in link order;
-    // a customer without a link row gives none).
-    static EstateResult matching(EstateTextField field, const QString &keyword);
+    // Estates whose whole state or city matches `typed`, in estate-number order (rows that another
+    // program wrote since the program last opened the file come after the others), or every estate
+    // of every customer whose whole first or last name matches it (customers in key order, each
+    // one's estates in link order; a customer without a link row gives none). Texts match when
+    // their search keys are equal: letter case, accents and marks aside (SearchKeys::fold).
+    static EstateResult matching(EstateTextField field, const QString &typed);
 };
 
 } // namespace store

@@ -1,5 +1,9 @@
 #include "store/Schema.h"
 
+#include "store/SearchKeys.h"
+#include "store/SqliteCalls.h"
+#include "store/StoreError.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -7,12 +11,89 @@
 
 namespace store {
 
-QString Schema::text()
+namespace {
+
+QString resourceText(const QString &name)
 {
-    QFile file(QStringLiteral(":/db/schema.sql"));
+    QFile file(QStringLiteral(":/db/") + name);
     if (!file.open(QIODevice::ReadOnly))
         return QString();
     return QString::fromUtf8(file.readAll());
+}
+
+void runPart(sqlite3 *db, const QString &sql)
+{
+    if (sql.isEmpty())
+        throw StoreError(QStringLiteral("A part of the database schema is missing from the program."));
+    runStatements(db, sql.toUtf8().constData());
+}
+
+int versionOf(sqlite3 *db)
+{
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &statement, nullptr) != SQLITE_OK)
+        failWith(db);
+    const int version = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int(statement, 0) : 0;
+    sqlite3_finalize(statement);
+    return version;
+}
+
+void upgrade(sqlite3 *db, int from)
+{
+    for (int version = from + 1; version <= Schema::Version; ++version)
+        runPart(db, Schema::upgradeText(version));
+}
+
+void refuseNewer(int version)
+{
+    if (version > Schema::Version)
+        throw StoreError(QStringLiteral("This database was written by a newer version of Kelvora (database version "
+                                        "%1); this program reads database versions up to %2. Nothing was changed.")
+                             .arg(version)
+                             .arg(Schema::Version));
+}
+
+// Upgrades and fills the new keys in one transaction: a failure leaves the file as it was.
+void bringUpToDate(sqlite3 *db)
+{
+    runStatements(db, "BEGIN IMMEDIATE");
+    try {
+        const int version = versionOf(db); // read again: another program may have upgraded it meanwhile
+        refuseNewer(version);
+        upgrade(db, version);
+        SearchKeys::attach(db);
+        SearchKeys::bringUpToDate(db);
+        runStatements(db, "COMMIT");
+    } catch (const StoreError &) {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+} // namespace
+
+QString Schema::text()
+{
+    return resourceText(QStringLiteral("schema.sql"));
+}
+
+QString Schema::upgradeText(int version)
+{
+    return resourceText(QStringLiteral("upgrade-%1.sql").arg(version));
+}
+
+void Schema::prepareOpened(sqlite3 *db)
+{
+    const int version = versionOf(db);
+    refuseNewer(version);
+    if (version == 0)
+        return; // no tables of the program: every operation reports what it misses
+    if (version < Version) {
+        bringUpToDate(db);
+        return;
+    }
+    SearchKeys::attach(db);
+    SearchKeys::bringUpToDate(db);
 }
 
 bool Schema::createDatabase(const QString &path, QString *error)
@@ -24,22 +105,26 @@ bool Schema::createDatabase(const QString &path, QString *error)
     };
     if (QFileInfo::exists(path))
         return fail(QStringLiteral("%1 exists already").arg(path));
-    const QString schema = text();
-    if (schema.isEmpty())
-        return fail(QStringLiteral("the schema resource is missing"));
     QDir().mkpath(QFileInfo(path).absolutePath());
 
     sqlite3 *db = nullptr;
     const QByteArray file = QFile::encodeName(path);
-    int rc = sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    char *message = nullptr;
-    if (rc == SQLITE_OK)
-        rc = sqlite3_exec(db, schema.toUtf8().constData(), nullptr, nullptr, &message);
-    const QString failure = rc == SQLITE_OK ? QString()
-                            : QString::fromUtf8(message ? message : sqlite3_errmsg(db));
-    sqlite3_free(message);
+    QString failure;
+    if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        failure = QString::fromUtf8(sqlite3_errmsg(db));
+    } else {
+        try {
+            runStatements(db, "BEGIN");
+            runPart(db, text());
+            upgrade(db, 1);
+            SearchKeys::noteFolding(db);
+            runStatements(db, "COMMIT");
+        } catch (const StoreError &e) {
+            failure = e.message();
+        }
+    }
     sqlite3_close(db);
-    if (rc != SQLITE_OK) {
+    if (!failure.isEmpty()) {
         QFile::remove(path);
         return fail(failure);
     }

@@ -117,7 +117,8 @@ QVariantList estateRow(ProgramFolder &folder, qint64 id)
 
 QList<QVariantList> customers(ProgramFolder &folder)
 {
-    return folder.rows(QStringLiteral("SELECT * FROM MUSTERI ORDER BY MUSTERI_ID"));
+    return folder.rows(QStringLiteral(
+        "SELECT MUSTERI_ID, ISIM, SOYAD, ADRES, ADRES2, TELEFON1, TELEFON2 FROM MUSTERI ORDER BY MUSTERI_ID"));
 }
 
 QList<QVariantList> links(ProgramFolder &folder)

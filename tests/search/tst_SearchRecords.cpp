@@ -12,6 +12,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -21,6 +22,7 @@
 #include <QSqlDatabase>
 #include <QTest>
 #include <QTreeView>
+#include <unicode/locid.h>
 
 using shell::Appearance::twipRect;
 using shell::Appearance::twips;
@@ -92,7 +94,16 @@ public:
     }
 
     void choose(int criterion) const { QTest::mouseClick(option(criterion), Qt::LeftButton); }
-    void type(int criterion, const QString &text) const { QTest::keyClicks(keyword(criterion), text); }
+    // Types each character as a keyboard of its language sends it (QTest::keyClicks only types Latin-1).
+    void type(int criterion, const QString &text) const
+    {
+        for (const QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(keyword(criterion), &press);
+            QApplication::sendEvent(keyword(criterion), &release);
+        }
+    }
     void clickButton(const char *name) const
     {
         QTest::mouseClick(window.findChild<QAbstractButton *>(QString::fromLatin1(name)), Qt::LeftButton);
@@ -295,6 +306,104 @@ private slots:
         const bool refused = !messages.isEmpty() && messages.first().title == QLatin1String("Warning!");
         if (refused) // a refused keyword opens no database at all
             QCOMPARE(QSqlDatabase::connectionNames(), connectionsBefore);
+    }
+
+    // Whole places and names as people type them, whatever the keyboard and the regional
+    // settings: letter case of every language, accents and other marks aside.
+    void typedFindsStored_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<int>("criterion");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("found");
+        struct Case {
+            int criterion;
+            const char *typed;
+            const char *stored;
+            bool found;
+        };
+        const Case cases[] = {
+            {2, "Austin", "Austin", true},
+            {2, "MÜNCHEN", "München", true},
+            {2, "münchen", "MÜNCHEN", true},
+            {2, "Munchen", "München", true},
+            {2, "München", "Munchen", true},
+            {2, "Muenchen", "München", false},
+            {2, "izmir", "İzmir", true},
+            {2, "IZMIR", "İzmir", true},
+            {2, "İZMİR", "İzmir", true},
+            {2, "ızmır", "İzmir", true},
+            {2, "İzmir", "IZMIR", true},
+            {2, "Izmir", "izmir", true},
+            {2, "Kadikoy", "Kadıköy", true},
+            {2, "KADIKÖY", "Kadıköy", true},
+            {2, "Kadıköy", "Kadıköy", true},
+            {2, "Sao Paulo", "São Paulo", true},
+            {2, "SÃO PAULO", "São Paulo", true},
+            {2, "Łódź", "Lodz", true},
+            {2, "Αθήνα", "ΑΘΗΝΑ", true},
+            {2, "МОСКВА", "Москва", true},
+            {2, "Aust", "Austin", false},
+            {2, "Austin ", "Austin", false},
+            {2, "Boston", "Austin", false},
+            {2, "İzmit", "İzmir", false},
+            {1, "BAYERN", "Bayern", true},
+            {1, "istanbul", "İSTANBUL", true},
+            {3, "JOSÉ", "José", true},
+            {3, "Isil", "Işıl", true},
+            {3, "Jose Luis", "José", false},
+            {4, "STRASSE", "Straße", true},
+            {4, "straße", "STRASSE", true},
+            {4, "Strase", "Straße", false},
+            {4, "ΟΔΥΣΣΕΥΣ", "Οδυσσεύς", true},
+            {4, "οδυσσευς", "ΟΔΥΣΣΕΥΣ", true},
+            {4, "YILMAZ", "Yılmaz", true},
+            {4, "Yil", "Yılmaz", false},
+        };
+        for (const char *locale : {"en_US", "de_DE", "tr_TR"}) {
+            for (const Case &c : cases) {
+                const QString typed = QString::fromUtf8(c.typed);
+                const QString stored = QString::fromUtf8(c.stored);
+                QTest::addRow("%s: %d \"%s\" %s \"%s\"", locale, c.criterion, c.typed,
+                              c.found ? "finds" : "misses", c.stored)
+                    << QString::fromLatin1(locale) << c.criterion << typed << stored << c.found;
+            }
+        }
+    }
+
+    void typedFindsStored()
+    {
+        QFETCH(QString, locale);
+        QFETCH(int, criterion);
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        QFETCH(bool, found);
+        QLocale::setDefault(QLocale(locale));
+        UErrorCode status = U_ZERO_ERROR;
+        icu::Locale::setDefault(icu::Locale(locale.toLatin1().constData()), status);
+        QVERIFY(U_SUCCESS(status));
+        const bool place = criterion == 1 || criterion == 2;
+        ProgramFolder folder;
+        folder.exec(QStringLiteral("BEGIN")); // one write of the file for the three listings
+        folder.addListing(estate("Texas", "Dallas"), customer("Ann", "Lee"));
+        const qint64 storedEstate =
+            folder.addListing(estate(criterion == 1 ? stored : QStringLiteral("Texas"),
+                                     criterion == 2 ? stored : QStringLiteral("Dallas")),
+                              customer(criterion == 3 ? stored : QStringLiteral("Ann"),
+                                       criterion == 4 ? stored : QStringLiteral("Lee")));
+        folder.addListing(estate(place ? QStringLiteral("Texas") : stored, place ? QStringLiteral("Dallas") : stored),
+                          customer("Ann", "Lee"));
+        folder.exec(QStringLiteral("COMMIT"));
+        ServiceDoubles doubles;
+        Window w;
+
+        w.search(criterion, typed);
+
+        QCOMPARE(w.shownIds(), found ? ids({storedEstate}) : QStringList());
+        QCOMPARE(describe(doubles.messages->shown), describe(found ? QList<ShownMessage>() : QList{NotFound}));
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        icu::Locale::setDefault(icu::Locale("en_US"), status);
     }
 
     void onlyTheChosenKeywordIsUsedAndTheOthersEmptied()

@@ -3,12 +3,16 @@
 #include "shell/Paths.h"
 #include "store/Database.h"
 #include "store/Schema.h"
+#include "store/SearchKeys.h"
+#include "store/SqliteCalls.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <sqlite3.h>
 #include <stdexcept>
 
 namespace testsupport {
@@ -25,6 +29,30 @@ ProgramFolder::ProgramFolder()
     QString error;
     if (!store::Schema::createDatabase(databaseFile(), &error))
         throw std::runtime_error(error.toStdString());
+    openOwnConnection(true);
+}
+
+ProgramFolder::ProgramFolder(const QString &sql)
+    : m_connection(QStringLiteral("testsupport-%1").arg(++folderNumber))
+{
+    if (!m_dir.isValid())
+        throw std::runtime_error("cannot create a temporary folder");
+    QDir(path()).mkpath(QStringLiteral("DB"));
+    sqlite3 *db = nullptr;
+    const int opened = sqlite3_open(QFile::encodeName(databaseFile()).constData(), &db);
+    char *message = nullptr;
+    const int made = opened == SQLITE_OK ? sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &message)
+                                         : opened;
+    const std::string failure = message ? message : sqlite3_errmsg(db);
+    sqlite3_free(message);
+    sqlite3_close(db);
+    if (made != SQLITE_OK)
+        throw std::runtime_error(failure);
+    openOwnConnection(false);
+}
+
+void ProgramFolder::openOwnConnection(bool withSearchKeys)
+{
     QDir(path()).mkpath(QStringLiteral("Pictures"));
     store::Database::close();
     shell::Paths::setProgramFolder(path());
@@ -33,6 +61,8 @@ ProgramFolder::ProgramFolder()
     db.setDatabaseName(databaseFile());
     if (!db.open())
         throw std::runtime_error(db.lastError().text().toStdString());
+    if (withSearchKeys)
+        store::SearchKeys::attach(store::handleOf(db));
 }
 
 ProgramFolder::~ProgramFolder()

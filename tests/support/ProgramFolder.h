@@ -31,10 +31,14 @@ struct CustomerRow {
 
 // A program folder of its own in a temporary directory: DB/Kelvora.db prepared from the
 // schema and an empty Pictures/. The program's paths point at it while it lives. It reads
-// and arranges the database through a connection of its own, as another program would.
+// and arranges the database through a connection of its own, as another program would,
+// except that the rows it writes get their search keys as the program's writes do.
 class ProgramFolder {
 public:
     ProgramFolder();
+    // A database made by running `sql` (several statements) instead of the current schema,
+    // such as an older version's schema with its rows; written as an older program would.
+    explicit ProgramFolder(const QString &sql);
     ~ProgramFolder();
     ProgramFolder(const ProgramFolder &) = delete;
     ProgramFolder &operator=(const ProgramFolder &) = delete;
@@ -61,6 +65,8 @@ public:
     int count(const QString &table);
 
 private:
+    void openOwnConnection(bool withSearchKeys);
+
     QTemporaryDir m_dir;
     QString m_connection;
 };
