@@ -6,6 +6,10 @@ packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libsqlite3-dev libgl-dev
   xvfb xauth fonts-dejavu-core fonts-liberation2
+  libcups2-dev
+  # The printing test starts a CUPS scheduler of its own with a cups-pdf queue and reads
+  # the PDFs it writes.
+  cups printer-driver-cups-pdf poppler-utils
 )
 
 missing=()

@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QImage>
 
+#include "shell/Printing.h"
+
 class QLabel;
 
 // A white page, shown maximised, with one picture at its own size in the top left of the
@@ -16,12 +18,17 @@ public:
     // Opens the page for the picture of the Pictures folder: prints it, then shows it until
     // closed. A picture that cannot be loaded is reported and neither printed nor shown.
     static void open(const QString &pictureName, QWidget *owner);
+    // Saves the page of the picture as a PDF without printing or showing it.
+    static void saveAsPdf(const QString &pictureName, QWidget *owner);
 
     bool hasPicture() const { return !m_image.isNull(); }
     // Prints the page's image as it will be shown; reports a failure.
     bool printPage();
+    // The page from its top left corner to the picture box's far corner.
+    shell::Printout printout();
 
 private:
+    QString m_pictureName;
     QImage m_image;
     QLabel *m_box = nullptr;
 };

@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QString>
 
+#include "shell/Printing.h"
+
 class QButtonGroup;
 class QGridLayout;
 class QGroupBox;
@@ -24,6 +26,8 @@ public:
 
     void save();
     void printNewRecord();
+    // The window as it prints, named after the estate typed in.
+    shell::Printout printout();
     void showCustomers();
 
 private:

@@ -1,5 +1,7 @@
 #include "Doubles.h"
 
+#include "shell/PrintSheets.h"
+
 #include <memory>
 
 namespace testsupport {
@@ -14,12 +16,31 @@ shell::Answer RecordingMessages::ask(QWidget *, const QString &text, const QStri
     return buttons == shell::Buttons::Ok ? shell::Answer::Ok : shell::Answer::Cancel;
 }
 
-bool RecordingPrinter::printImage(const QImage &image)
+bool RecordingPrinter::print(const shell::Printout &printout)
 {
     if (fail)
         return false;
-    printed.append(image);
+    printed.append(shell::PrintSheets::image(printout));
+    printouts.append(printout);
     return true;
+}
+
+bool RecordingPrinter::savePdf(const shell::Printout &printout, const QString &fileName, QString *error)
+{
+    if (fail) {
+        if (error)
+            *error = QStringLiteral("The file %1 could not be written.").arg(fileName);
+        return false;
+    }
+    savedPdfFiles.append(fileName);
+    savedPdfs.append(printout);
+    return true;
+}
+
+QString RecordingPrinter::askPdfFileName(QWidget *, const QString &suggestedFile)
+{
+    suggestedPdfFiles.append(suggestedFile);
+    return pdfFileAnswer;
 }
 
 ServiceDoubles::ServiceDoubles()
