@@ -381,17 +381,8 @@ private slots:
         ServiceDoubles doubles;
         doubles.printer->pdfFileAnswer = QStringLiteral("/tmp/report.pdf");
         MonthlyReportPrintPage page(QStringLiteral("March "), QStringLiteral("2005"), nullptr);
-        page.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&page));
-        page.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&page));
-
         QWidget *print = control(page, QStringLiteral("cmdPrint"));
-        QCOMPARE(print->contextMenuPolicy(), Qt::ActionsContextMenu);
-        QCOMPARE(print->actions().size(), 1);
-        QCOMPARE(print->actions().first()->text(), QStringLiteral("Save as PDF…"));
-        print->actions().first()->trigger();
-        QTest::keyClick(&page, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+        testsupport::savePdfFromMenuAndShortcut(&page, print);
 
         QCOMPARE(doubles.printer->savedPdfFiles, QStringList(2, QStringLiteral("/tmp/report.pdf")));
         QVERIFY(doubles.printer->suggestedPdfFiles.first().endsWith(

@@ -2,6 +2,9 @@
 
 #include "shell/PrintSheets.h"
 
+#include <QAction>
+#include <QTest>
+#include <QWidget>
 #include <memory>
 
 namespace testsupport {
@@ -41,6 +44,21 @@ QString RecordingPrinter::askPdfFileName(QWidget *, const QString &suggestedFile
 {
     suggestedPdfFiles.append(suggestedFile);
     return pdfFileAnswer;
+}
+
+void savePdfFromMenuAndShortcut(QWidget *window, QWidget *printButton)
+{
+    if (printButton) {
+        QCOMPARE(printButton->contextMenuPolicy(), Qt::ActionsContextMenu);
+        const QList<QAction *> menu = printButton->actions();
+        QCOMPARE(menu.size(), 1);
+        QCOMPARE(menu.first()->text(), QStringLiteral("Save as PDF…"));
+        menu.first()->trigger();
+    }
+    window->show();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QTest::keyClick(window, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
 }
 
 ServiceDoubles::ServiceDoubles()
