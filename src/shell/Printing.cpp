@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLocale>
+#include <QMenu>
 #include <QPageLayout>
 #include <QPdfWriter>
 #include <QPrinter>
@@ -163,8 +164,15 @@ QAction *Printing::offerPdf(QWidget *window, QWidget *printButton, std::function
     QObject::connect(action, &QAction::triggered, window, [save = std::move(save)] { save(); });
     window->addAction(action);
     if (printButton) {
-        printButton->addAction(action);
-        printButton->setContextMenuPolicy(Qt::ActionsContextMenu);
+        // A tool button shows the actions added to it as a drop-down of its own; the action
+        // belongs to the button's context menu only.
+        action->setParent(printButton);
+        printButton->setContextMenuPolicy(Qt::CustomContextMenu);
+        QObject::connect(printButton, &QWidget::customContextMenuRequested, action, [printButton, action](QPoint at) {
+            QMenu menu(printButton);
+            menu.addAction(action);
+            menu.exec(printButton->mapToGlobal(at));
+        });
     }
     return action;
 }

@@ -68,8 +68,8 @@ public:
     // Asks for a file and writes the printout into it as a PDF; a failure is shown. False
     // when cancelled or failed.
     static bool saveAsPdf(const Printout &printout, QWidget *parent);
-    // "Save as PDF…" on the print button's context menu and Ctrl+Shift+P in its window,
-    // both running `save`. The action is returned for tests and menus.
+    // "Save as PDF…" (the action "actSaveAsPdf", a child of the print button) on the print
+    // button's context menu and Ctrl+Shift+P in its window, both running `save`.
     static QAction *offerPdf(QWidget *window, QWidget *printButton, std::function<void()> save);
 
     static void install(std::unique_ptr<PrintService> service);

@@ -49,11 +49,12 @@ QString RecordingPrinter::askPdfFileName(QWidget *, const QString &suggestedFile
 void savePdfFromMenuAndShortcut(QWidget *window, QWidget *printButton)
 {
     if (printButton) {
-        QCOMPARE(printButton->contextMenuPolicy(), Qt::ActionsContextMenu);
-        const QList<QAction *> menu = printButton->actions();
-        QCOMPARE(menu.size(), 1);
-        QCOMPARE(menu.first()->text(), QStringLiteral("Save as PDF…"));
-        menu.first()->trigger();
+        QCOMPARE(printButton->contextMenuPolicy(), Qt::CustomContextMenu);
+        QVERIFY(printButton->actions().isEmpty()); // no drop-down arrow on the button
+        auto *save = printButton->findChild<QAction *>(QStringLiteral("actSaveAsPdf"));
+        QVERIFY(save);
+        QCOMPARE(save->text(), QStringLiteral("Save as PDF…"));
+        save->trigger();
     }
     window->show();
     window->activateWindow();
