@@ -11,6 +11,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace shell;
@@ -39,6 +40,8 @@ CustomerInformations::CustomerInformations(qint64 estateId, QWidget *owner)
                                   QStringLiteral(":/icons/Print.png")}},
                                 this);
     connect(toolbar, &ToolBar::buttonClicked, this, &CustomerInformations::runToolbarButton);
+    Printing::offerPdf(this, toolbar->button(QStringLiteral("Print")),
+                       [this] { Printing::saveAsPdf(printout(), this); });
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -105,7 +108,14 @@ void CustomerInformations::runToolbarButton(const QString &caption)
         printCard();
 }
 
+// Named after the customer: "Kelvora – Customer Informations John Smith".
+Printout CustomerInformations::printout()
+{
+    return {Printing::jobName(windowTitle(), m_values.at(0)->text() + QLatin1Char(' ') + m_values.at(1)->text()),
+            this};
+}
+
 void CustomerInformations::printCard()
 {
-    Printing::printWidgetOrReport(this);
+    Printing::print(printout(), this);
 }

@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QList>
 
+#include "shell/Printing.h"
+
 class QGroupBox;
 class QLabel;
 
@@ -17,6 +19,7 @@ public:
 
     void runToolbarButton(const QString &caption);
     void printCard();
+    shell::Printout printout();
 
 private:
     QGroupBox *makeCustomerFrame();

@@ -134,6 +134,7 @@ void ListingBrowser::layOut(QGroupBox *estateFrame, QGroupBox *conditionsFrame)
     connect(pictures, &QToolButton::clicked, this, &ListingBrowser::showPictures);
     connect(customer, &QToolButton::clicked, this, &ListingBrowser::showCustomerCard);
     connect(printing, &QToolButton::clicked, this, &ListingBrowser::print);
+    Printing::offerPdf(this, printing, [this] { Printing::saveAsPdf(printout(), this); });
 
     auto *buttons = new QVBoxLayout;
     buttons->addWidget(pictures);
@@ -186,7 +187,16 @@ void ListingBrowser::showCustomerCard()
     }
 }
 
+// Named after the estate shown: "Kelvora – Real Estate For Rent No. 17, 12 Oak Street".
+Printout ListingBrowser::printout()
+{
+    QString subject;
+    if (const auto estate = currentEstateId())
+        subject = QStringLiteral("No. %1, %2").arg(*estate).arg(m_browser->value(QStringLiteral("ADRES")).toString());
+    return {Printing::jobName(windowTitle(), subject), this};
+}
+
 void ListingBrowser::print()
 {
-    Printing::printWidgetOrReport(this);
+    Printing::print(printout(), this);
 }

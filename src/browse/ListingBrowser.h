@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <optional>
 
+#include "shell/Printing.h"
+
 class QGroupBox;
 class QLabel;
 class QToolButton;
@@ -31,6 +33,7 @@ public:
     void showPictures();
     void showCustomerCard();
     void print();
+    shell::Printout printout();
 
 private:
     struct Configuration;

@@ -6,6 +6,7 @@
 #include "pictures/PrintPage.h"
 #include "shell/Appearance.h"
 #include "shell/Messages.h"
+#include "shell/Printing.h"
 #include "store/PictureRecords.h"
 #include "store/StoreError.h"
 
@@ -51,6 +52,7 @@ KelvoraPictures::KelvoraPictures(qint64 estateId, QWidget *owner)
     m_list->installEventFilter(this);
     connect(m_list, &QListWidget::itemSelectionChanged, this, &KelvoraPictures::showSelectedPicture);
     connect(m_print, &QToolButton::clicked, this, &KelvoraPictures::printSelected);
+    Printing::offerPdf(this, m_print, [this] { saveSelectedAsPdf(); });
 
     fillPictureList();
 }
@@ -94,18 +96,30 @@ bool KelvoraPictures::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-void KelvoraPictures::printSelected()
+std::optional<QString> KelvoraPictures::pictureToPrint()
 {
     if (m_list->count() == 0) {
         Messages::show(QStringLiteral("You dont have any pictures to print. Please upload pictures!"),
                        QStringLiteral("Warning!"), Buttons::Ok, this);
         reject();
-        return;
+        return std::nullopt;
     }
     const QList<QListWidgetItem *> selected = m_list->selectedItems();
     if (selected.isEmpty()) {
         Messages::show(QStringLiteral("Please Select a Picture"), QStringLiteral("Message"), Buttons::Ok, this);
-        return;
+        return std::nullopt;
     }
-    PrintPage::open(selected.first()->text(), parentWidget());
+    return selected.first()->text();
+}
+
+void KelvoraPictures::printSelected()
+{
+    if (const auto name = pictureToPrint())
+        PrintPage::open(*name, parentWidget());
+}
+
+void KelvoraPictures::saveSelectedAsPdf()
+{
+    if (const auto name = pictureToPrint())
+        PrintPage::saveAsPdf(*name, parentWidget());
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <optional>
 
 class QLabel;
 class QListWidget;
@@ -17,6 +18,8 @@ public:
 
     // The Print button.
     void printSelected();
+    // Save as PDF on the Print button: the selected picture's page into a PDF file.
+    void saveSelectedAsPdf();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -24,6 +27,8 @@ protected:
 private:
     void fillPictureList();
     void showSelectedPicture();
+    // The selected name when there is one to print; otherwise tells the user why not.
+    std::optional<QString> pictureToPrint();
 
     qint64 m_estateId = 0;
     QListWidget *m_list = nullptr;

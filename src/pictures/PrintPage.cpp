@@ -15,6 +15,7 @@ using pictures::PictureFile;
 
 PrintPage::PrintPage(const QString &pictureName, QWidget *owner)
     : QDialog(owner)
+    , m_pictureName(pictureName)
 {
     setObjectName(QStringLiteral("PrintPage"));
     setWindowTitle(QStringLiteral("Kelvora"));
@@ -39,11 +40,18 @@ PrintPage::PrintPage(const QString &pictureName, QWidget *owner)
     if (screen)
         resize(screen->availableGeometry().size());
     setWindowState(Qt::WindowMaximized);
+    Printing::offerPdf(this, nullptr, [this] { Printing::saveAsPdf(printout(), this); });
+}
+
+Printout PrintPage::printout()
+{
+    return {Printing::jobName(QStringLiteral("Real Estate Picture"), m_pictureName), this,
+            QRect(QPoint(0, 0), m_box->geometry().bottomRight())};
 }
 
 bool PrintPage::printPage()
 {
-    return Printing::printWidgetOrReport(this);
+    return Printing::print(printout(), this);
 }
 
 void PrintPage::open(const QString &pictureName, QWidget *owner)
@@ -55,4 +63,14 @@ void PrintPage::open(const QString &pictureName, QWidget *owner)
     }
     page.printPage();
     Windows::runModal(&page);
+}
+
+void PrintPage::saveAsPdf(const QString &pictureName, QWidget *owner)
+{
+    PrintPage page(pictureName, owner);
+    if (!page.hasPicture()) {
+        Messages::show(QStringLiteral("The picture is missing!"), QStringLiteral("Warning!"), Buttons::Ok, owner);
+        return;
+    }
+    Printing::saveAsPdf(page.printout(), owner);
 }

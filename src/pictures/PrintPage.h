@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <QImage>
 
+#include "shell/Printing.h"
+
 class QLabel;
 
 // A white page, shown maximised, with one picture at its own size in the top left of the
@@ -19,12 +21,17 @@ public:
     // closed. A picture that is missing or cannot be read is reported and neither printed
     // nor shown.
     static void open(const QString &pictureName, QWidget *owner);
+    // Saves the page of the picture as a PDF without printing or showing it.
+    static void saveAsPdf(const QString &pictureName, QWidget *owner);
 
     bool hasPicture() const { return !m_image.isNull(); }
     // Prints the page's image as it will be shown; reports a failure.
     bool printPage();
+    // The page from its top left corner to the picture box's far corner.
+    shell::Printout printout();
 
 private:
+    QString m_pictureName;
     QImage m_image;
     pictures::PictureFile::Problem m_problem = pictures::PictureFile::Problem::None;
     QLabel *m_box = nullptr;

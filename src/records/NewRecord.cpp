@@ -89,6 +89,8 @@ void NewRecord::buildToolBar()
     for (QToolButton *tool : m_toolBar->findChildren<QToolButton *>())
         tool->setFocusPolicy(Qt::NoFocus);
     connect(m_toolBar, &ToolBar::buttonClicked, this, &NewRecord::dispatchToolbarCaption);
+    Printing::offerPdf(this, m_toolBar->button(QStringLiteral("Print")),
+                       [this] { Printing::saveAsPdf(printout(), this); });
 }
 
 QGroupBox *NewRecord::newFrame(const QString &name, const QString &caption)
@@ -282,9 +284,14 @@ void NewRecord::save()
     accept();
 }
 
+Printout NewRecord::printout()
+{
+    return {Printing::jobName(windowTitle(), text("txtEmlakAdres")), this};
+}
+
 void NewRecord::printNewRecord()
 {
-    Printing::printWidgetOrReport(this);
+    Printing::print(printout(), this);
 }
 
 void NewRecord::showCustomers()

@@ -4,6 +4,8 @@
 #include <QHash>
 #include <QString>
 
+#include "shell/Printing.h"
+
 class QButtonGroup;
 class QGridLayout;
 class QGroupBox;
@@ -25,6 +27,8 @@ public:
 
     void save();
     void printNewRecord();
+    // The window as it prints, named after the estate typed in.
+    shell::Printout printout();
     void showCustomers();
 
 private:

@@ -13,6 +13,8 @@
 #include <QIcon>
 #include <QLabel>
 #include <QScreen>
+#include <QScrollArea>
+#include <QVBoxLayout>
 #include <QToolButton>
 
 using namespace shell;
@@ -131,14 +133,71 @@ MonthlyReportPrintPage::MonthlyReportPrintPage(const QString &monthText, const Q
     if (QScreen *screen = owner ? owner->screen() : QGuiApplication::primaryScreen())
         setGeometry(screen->availableGeometry());
     setWindowState(Qt::WindowMaximized);
+    m_monthText = monthText.simplified();
+    m_yearText = yearText.simplified();
+
+    // The page itself is a sheet of its design size that grows with its entries; the
+    // window scrolls over it.
+    m_sheet = new QWidget;
+    m_sheet->setObjectName(QStringLiteral("Sheet"));
+    Appearance::paintBackground(m_sheet, Qt::white);
+    m_sheet->resize(twips(11880), twips(9435));
     buildControls();
     build(monthText, yearText);
+    fitSheetToContents();
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("Scroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(m_sheet);
+    Appearance::paintBackground(scroll->viewport(), Qt::white);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scroll);
+
+    Printing::offerPdf(this, m_print, [this] { Printing::saveAsPdf(printout({m_print, m_close}), this); });
+}
+
+// Every control stays on the sheet: a long month makes it higher than its design size.
+void MonthlyReportPrintPage::fitSheetToContents()
+{
+    int bottom = m_sheet->height();
+    for (const QWidget *child : m_sheet->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        bottom = std::max(bottom, child->geometry().bottom() + 1 + twips(240));
+    m_sheet->resize(m_sheet->width(), bottom);
+}
+
+// The sheet continues on further sheets between two entry lines or above a part of the
+// page (a total, a separator, a section), never through a line of text.
+QList<int> MonthlyReportPrintPage::sheetBreaks() const
+{
+    QList<int> breaks;
+    for (const Section *section : {&m_rented, &m_sold}) {
+        const QLabel *column = section->columns[0];
+        const int lineCount = int(column->text().count(QLatin1Char('\n'))) + 1;
+        for (int line = 1; line < lineCount; ++line)
+            breaks.append(column->y() + column->height() * line / lineCount);
+    }
+    const QList<QWidget *> parts{m_rentedTotalLine, m_rentSeparator, m_soldHeading,
+                                 m_soldTotalLine,   m_soldSeparator, m_summary};
+    for (const QWidget *part : parts)
+        breaks.append(part->y());
+    return breaks;
+}
+
+Printout MonthlyReportPrintPage::printout(const QList<QWidget *> &leftOut)
+{
+    Printout printout{Printing::jobName(windowTitle(), m_monthText + QLatin1Char(' ') + m_yearText), m_sheet};
+    printout.continued = true;
+    printout.sheetBreaks = sheetBreaks();
+    printout.leftOut = leftOut;
+    return printout;
 }
 
 QLabel *MonthlyReportPrintPage::addLabel(const QString &name, const QString &caption, int x, int y, int width,
                                          int height, const QFont &font)
 {
-    auto *label = new QLabel(caption, this);
+    auto *label = new QLabel(caption, m_sheet);
     label->setObjectName(name);
     // Stored addresses and typed months are shown as written, never read as markup (which
     // would also run a column's lines together).
@@ -168,7 +227,7 @@ QLabel *MonthlyReportPrintPage::addColumn(const QString &name, int x, int y, boo
 
 QFrame *MonthlyReportPrintPage::addLine(const QString &name, int x1, int x2, int y, int width)
 {
-    auto *line = new QFrame(this);
+    auto *line = new QFrame(m_sheet);
     line->setObjectName(name);
     line->setFrameShape(QFrame::NoFrame);
     Appearance::paintBackground(line, Qt::black);
@@ -179,7 +238,7 @@ QFrame *MonthlyReportPrintPage::addLine(const QString &name, int x1, int x2, int
 void MonthlyReportPrintPage::buildControls()
 {
     auto button = [this](const QString &name, const QString &caption, const QString &icon, int x) {
-        auto *b = new QToolButton(this);
+        auto *b = new QToolButton(m_sheet);
         b->setObjectName(name);
         b->setText(caption);
         b->setIcon(QIcon(icon));
@@ -360,6 +419,6 @@ void MonthlyReportPrintPage::printReport()
 {
     m_print->hide();
     m_close->hide();
-    if (Printing::printWidgetOrReport(this))
+    if (Printing::print(printout(), this))
         accept();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/Printing.h"
 #include "store/Money.h"
 #include "store/ReportEntries.h"
 
@@ -22,6 +23,9 @@ public:
     // What cmdPrint does: hides both buttons, prints the page and closes it; when printing
     // fails the page stays open, its buttons hidden.
     void printReport();
+    // The sheet as it prints, on as many sheets as it needs; `leftOut` widgets are hidden
+    // while it is drawn. Named "Kelvora – Monthly Report March 2004".
+    shell::Printout printout(const QList<QWidget *> &leftOut = {});
 
 private:
     struct Section {
@@ -43,6 +47,12 @@ private:
     void placeSoldSection(int base);
     void placeSummary(int base2);
     void showTotals(std::optional<store::Money> rented, std::optional<store::Money> sold);
+    void fitSheetToContents();
+    QList<int> sheetBreaks() const;
+
+    QString m_monthText;
+    QString m_yearText;
+    QWidget *m_sheet = nullptr;
 
     QToolButton *m_print = nullptr;
     QToolButton *m_close = nullptr;

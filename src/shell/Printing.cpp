@@ -1,61 +1,137 @@
 #include "shell/Printing.h"
 
 #include "shell/Messages.h"
+#include "shell/PrintQueue.h"
+#include "shell/PrintSheets.h"
 
-#include <QPainter>
+#include <QAction>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLocale>
+#include <QMenu>
+#include <QPageLayout>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QWidget>
 
 namespace shell {
 
 namespace {
 
-class DefaultPrinter : public PrintService {
-public:
-    bool printImage(const QImage &image) override
-    {
-        const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-        if (info.isNull() || image.isNull())
-            return false;
-        QPrinter printer(info, QPrinter::HighResolution);
-        QPainter painter;
-        if (!painter.begin(&printer))
-            return false;
-        // The window's image at its screen size (96 pixels an inch), shrunk to the page
-        // when it is larger.
-        const QRect page = painter.viewport();
-        const double toPrinter = printer.resolution() / 96.0;
-        QSize size(qRound(image.width() * toPrinter), qRound(image.height() * toPrinter));
-        if (size.width() > page.width() || size.height() > page.height())
-            size.scale(page.size(), Qt::KeepAspectRatio);
-        painter.setViewport(page.x(), page.y(), size.width(), size.height());
-        painter.setWindow(image.rect());
-        painter.drawImage(0, 0, image);
-        return painter.end() && printer.printerState() != QPrinter::Error;
-    }
-};
+const QString ProgramName = QStringLiteral("Kelvora");
 
 std::unique_ptr<PrintService> &installed()
 {
-    static std::unique_ptr<PrintService> service = std::make_unique<DefaultPrinter>();
+    static std::unique_ptr<PrintService> service = std::make_unique<SystemPrinting>();
     return service;
+}
+
+// The paper of the default printer with its printable area; without a printer, the paper
+// the user's region writes on with a quarter-inch margin, as most printers print.
+QPageLayout pageLayoutFor(const QPrinterInfo &printerInfo)
+{
+    if (!printerInfo.isNull()) {
+        const QPrinter printer(printerInfo, QPrinter::HighResolution);
+        return printer.pageLayout();
+    }
+    const bool usLetter = QLocale().measurementSystem() == QLocale::ImperialUSSystem;
+    return QPageLayout(QPageSize(usLetter ? QPageSize::Letter : QPageSize::A4), QPageLayout::Portrait,
+                       QMarginsF(0.25, 0.25, 0.25, 0.25), QPageLayout::Inch);
+}
+
+bool writePdf(const Printout &printout, const QPageLayout &layout, const QString &fileName)
+{
+    QPdfWriter pdf(fileName);
+    pdf.setCreator(ProgramName);
+    pdf.setTitle(printout.jobName);
+    pdf.setPageLayout(layout);
+    // Without transparency: print filters that meet it turn whole regions, text and all,
+    // into pictures.
+    pdf.setPdfVersion(QPdfWriter::PdfVersion_A1b);
+    return PrintSheets::draw(pdf, printout);
 }
 
 } // namespace
 
-bool Printing::printWidget(QWidget *widget)
+bool SystemPrinting::print(const Printout &printout)
 {
-    if (!widget)
+    const std::optional<PrintQueue::Queue> queue = PrintQueue::defaultQueue();
+    if (!queue) {
+        qWarning("Printing: there is no default printer");
         return false;
-    return service().printImage(widget->grab().toImage());
+    }
+    if (!queue->acceptingJobs || queue->stopped) {
+        qWarning("Printing: the queue %s is %s", qPrintable(queue->name),
+                 queue->stopped ? "stopped" : "not accepting jobs");
+        return false;
+    }
+    const QPageLayout layout = pageLayoutFor(QPrinterInfo::printerInfo(queue->name));
+    const QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("printout.pdf"));
+    if (!folder.isValid() || !writePdf(printout, layout, file)) {
+        qWarning("Printing: the pages could not be drawn");
+        return false;
+    }
+    QString error;
+    const int job = PrintQueue::submit(queue->name, file, printout.jobName,
+                                       {{"media", layout.pageSize().key().toUtf8()}, {"print-scaling", "none"}},
+                                       &error);
+    if (job == 0)
+        qWarning("Printing: the queue %s refused the job: %s", qPrintable(queue->name), qPrintable(error));
+    return job != 0;
 }
 
-bool Printing::printWidgetOrReport(QWidget *widget)
+bool SystemPrinting::savePdf(const Printout &printout, const QString &fileName, QString *error)
 {
-    if (printWidget(widget))
+    if (writePdf(printout, pageLayoutFor(QPrinterInfo::defaultPrinter()), fileName))
         return true;
-    reportFailure(widget);
+    if (error)
+        *error = QStringLiteral("The file %1 could not be written.").arg(QDir::toNativeSeparators(fileName));
+    return false;
+}
+
+QString SystemPrinting::askPdfFileName(QWidget *parent, const QString &suggestedFile)
+{
+    return QFileDialog::getSaveFileName(parent, QStringLiteral("Save as PDF"), suggestedFile,
+                                        QStringLiteral("PDF files (*.pdf)"));
+}
+
+QString Printing::jobName(const QString &windowTitle, const QString &subject)
+{
+    QString name = ProgramName + QStringLiteral(" – ") + windowTitle.simplified();
+    const QString shown = subject.simplified();
+    if (!shown.isEmpty())
+        name += QLatin1Char(' ') + shown;
+    return name;
+}
+
+QString Printing::suggestedPdfFile(const QString &jobName)
+{
+    // Letters that a file name cannot hold, or that would make it a path, become dashes.
+    static const QRegularExpression unsafe(QStringLiteral("[/\\\\:*?\"<>|\\x00-\\x1f]"));
+    QString name = jobName;
+    name.replace(unsafe, QStringLiteral("-"));
+    name = name.trimmed();
+    while (name.startsWith(QLatin1Char('.')))
+        name.remove(0, 1);
+    if (name.isEmpty())
+        name = ProgramName;
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QDir::homePath();
+    return QDir(folder).filePath(name + QStringLiteral(".pdf"));
+}
+
+bool Printing::print(const Printout &printout, QWidget *parent)
+{
+    if (printout.source && service().print(printout))
+        return true;
+    reportFailure(parent);
     return false;
 }
 
@@ -65,9 +141,45 @@ void Printing::reportFailure(QWidget *parent)
                    Buttons::Ok, parent);
 }
 
+bool Printing::saveAsPdf(const Printout &printout, QWidget *parent)
+{
+    QString file = service().askPdfFileName(parent, suggestedPdfFile(printout.jobName));
+    if (file.isEmpty())
+        return false;
+    if (QFileInfo(file).suffix().isEmpty())
+        file += QStringLiteral(".pdf");
+    QString error;
+    if (printout.source && service().savePdf(printout, file, &error))
+        return true;
+    Messages::showError(error.isEmpty() ? QStringLiteral("The PDF file could not be written.") : error, parent);
+    return false;
+}
+
+QAction *Printing::offerPdf(QWidget *window, QWidget *printButton, std::function<void()> save)
+{
+    auto *action = new QAction(QStringLiteral("Save as PDF…"), window);
+    action->setObjectName(QStringLiteral("actSaveAsPdf"));
+    action->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
+    action->setShortcutContext(Qt::WindowShortcut);
+    QObject::connect(action, &QAction::triggered, window, [save = std::move(save)] { save(); });
+    window->addAction(action);
+    if (printButton) {
+        // A tool button shows the actions added to it as a drop-down of its own; the action
+        // belongs to the button's context menu only.
+        action->setParent(printButton);
+        printButton->setContextMenuPolicy(Qt::CustomContextMenu);
+        QObject::connect(printButton, &QWidget::customContextMenuRequested, action, [printButton, action](QPoint at) {
+            QMenu menu(printButton);
+            menu.addAction(action);
+            menu.exec(printButton->mapToGlobal(at));
+        });
+    }
+    return action;
+}
+
 void Printing::install(std::unique_ptr<PrintService> service)
 {
-    installed() = service ? std::move(service) : std::make_unique<DefaultPrinter>();
+    installed() = service ? std::move(service) : std::make_unique<SystemPrinting>();
 }
 
 PrintService &Printing::service()

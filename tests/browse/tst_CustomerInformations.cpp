@@ -205,10 +205,28 @@ private slots:
         } else {
             QCOMPARE(doubles.printer->printed.size(), 1);
             QCOMPARE(doubles.printer->printed.first().size(), card.grab().toImage().size());
+            QCOMPARE(doubles.printer->printouts.first().jobName, QStringLiteral("Kelvora – Customer Informations John Smith"));
             QVERIFY(doubles.messages->isEmpty());
         }
         QVERIFY(card.isVisible());
         QCOMPARE(shownValues(card), JohnSmith);
+    }
+
+    void savesTheCardAsPdf()
+    {
+        ServiceDoubles doubles;
+        doubles.printer->pdfFileAnswer = QStringLiteral("/tmp/card.pdf");
+        ProgramFolder folder;
+        CustomerInformations card(folder.addListing(), &m_owner);
+
+        testsupport::savePdfFromMenuAndShortcut(&card, toolbarButton(card, QStringLiteral("Print")));
+
+        QCOMPARE(doubles.printer->savedPdfFiles, QStringList(2, QStringLiteral("/tmp/card.pdf")));
+        QCOMPARE(doubles.printer->savedPdfs.first().source.data(), &card);
+        QVERIFY(doubles.printer->suggestedPdfFiles.first().endsWith(
+            QStringLiteral("/Kelvora – Customer Informations John Smith.pdf")));
+        QVERIFY(doubles.printer->printed.isEmpty());
+        QVERIFY(card.isVisible());
     }
 };
 

@@ -402,10 +402,30 @@ private slots:
         } else {
             QCOMPARE(doubles.printer->printed.size(), 1);
             QCOMPARE(doubles.printer->printed.first().size(), window->grab().toImage().size());
+            QCOMPARE(doubles.printer->printouts.first().jobName,
+                     QStringLiteral("Kelvora – %1 No. %2, ").arg(window->windowTitle()).arg(listings.second)
+                         + text(window.get(), "Label2"));
             QVERIFY(doubles.messages->isEmpty());
         }
         QVERIFY(window->isVisible());
         QCOMPARE(text(window.get(), "lblEmlakNo"), QString::number(listings.second));
+    }
+
+    void savesTheShownListingAsPdf()
+    {
+        ServiceDoubles doubles;
+        doubles.printer->pdfFileAnswer = QStringLiteral("/tmp/listing");
+        ProgramFolder folder;
+        const Listings listings = addTwoListings(folder, Kind::ForSale);
+        auto window = open(Kind::ForSale);
+
+        testsupport::savePdfFromMenuAndShortcut(window.get(), window->findChild<QWidget *>(QStringLiteral("cmdPrint")));
+
+        QCOMPARE(doubles.printer->savedPdfFiles, QStringList(2, QStringLiteral("/tmp/listing.pdf")));
+        QCOMPARE(doubles.printer->savedPdfs.first().source.data(), window.get());
+        QVERIFY(doubles.printer->savedPdfs.first().jobName.startsWith(
+            QStringLiteral("Kelvora – Real Estate For Sale No. %1, ").arg(listings.first)));
+        QVERIFY(doubles.printer->printed.isEmpty());
     }
 
     void registeredUnderTheirWindowNames_data()

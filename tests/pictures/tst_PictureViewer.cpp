@@ -313,8 +313,39 @@ private slots:
         QCOMPARE(printed.pixelColor(8 + 97, 48 + 57), QColor(Qt::magenta));
         QCOMPARE(printed.pixelColor(8 + 110, 48 + 2), QColor(Qt::white));
         QCOMPARE(printed.pixelColor(4, 4), QColor(Qt::white));
+        // The page prints from its corner to the far corner of its picture box.
+        QCOMPARE(printed.size(), QSize(shell::Appearance::twips(120 + 10665), shell::Appearance::twips(720 + 10155)));
+        QCOMPARE(doubles.printer->printouts.first().jobName, QStringLiteral("Kelvora – Real Estate Picture front.png"));
         QVERIFY(doubles.messages->isEmpty());
         QCOMPARE(pictureList(viewer)->selectedItems().first()->text(), QStringLiteral("front.png"));
+    }
+
+    // Save as PDF on the Print button saves the selected picture's page, without printing
+    // it or opening it; with nothing selected it says so, as Print does.
+    void savesTheSelectedPicturesPageAsPdf()
+    {
+        ProgramFolder folder;
+        ServiceDoubles doubles;
+        doubles.printer->pdfFileAnswer = QStringLiteral("/tmp/picture.pdf");
+        const qint64 estate = folder.addListing();
+        folder.addPictureRecord(estate, QStringLiteral("front.png"));
+        picturefiles::write(folder.picturesFolder() + QStringLiteral("/front.png"), {20, 20}, Qt::red);
+        KelvoraPictures viewer(estate, nullptr);
+        ModalWindows modal([](QDialog *) {});
+        QWidget *print = viewer.findChild<QWidget *>(QStringLiteral("cmdDuzenle"));
+
+        testsupport::savePdfFromMenuAndShortcut(&viewer, print);
+        QCOMPARE(doubles.messages->shown.size(), 2);
+        QCOMPARE(doubles.messages->last().text, QStringLiteral("Please Select a Picture"));
+        QVERIFY(doubles.printer->savedPdfFiles.isEmpty());
+
+        select(viewer, 0);
+        testsupport::savePdfFromMenuAndShortcut(&viewer, print);
+        QCOMPARE(doubles.printer->savedPdfFiles, QStringList(2, QStringLiteral("/tmp/picture.pdf")));
+        QVERIFY(doubles.printer->suggestedPdfFiles.first().endsWith(
+            QStringLiteral("/Kelvora – Real Estate Picture front.png.pdf")));
+        QVERIFY(doubles.printer->printed.isEmpty());
+        QVERIFY(modal.opened.isEmpty());
     }
 
     void failedPrintIsReportedAndThePageStillShown()

@@ -579,10 +579,29 @@ private slots:
         clickToolbar(*window, "Print");
         QCOMPARE(doubles.printer->printed.size(), 1);
         QCOMPARE(doubles.printer->printed.first().size(), window->size());
+        QCOMPARE(doubles.printer->printouts.first().jobName,
+                 QStringLiteral("Kelvora – New Record ") + box(*window, "txtEmlakAdres")->text());
         QVERIFY(doubles.messages->isEmpty());
         QCOMPARE(folder.count(QStringLiteral("MUSTERI")), 0);
         QCOMPARE(folder.count(QStringLiteral("EMLAK")), 0);
         QVERIFY(window->isVisible());
+        QCOMPARE(box(*window, "txtIsim")->text(), QStringLiteral("John"));
+    }
+
+    void savesTheEntriesAsPdfAndNothingInTheDatabase()
+    {
+        ProgramFolder folder;
+        ServiceDoubles doubles;
+        doubles.printer->pdfFileAnswer = QStringLiteral("/tmp/new.pdf");
+        auto window = openWindow();
+        typeCustomer(*window, CustomerRow{});
+
+        testsupport::savePdfFromMenuAndShortcut(window.get(), window->findChild<QWidget *>(QStringLiteral("Print")));
+
+        QCOMPARE(doubles.printer->savedPdfFiles, QStringList(2, QStringLiteral("/tmp/new.pdf")));
+        QCOMPARE(doubles.printer->suggestedPdfFiles.first().section(QLatin1Char('/'), -1),
+                 QStringLiteral("Kelvora – New Record.pdf"));
+        QCOMPARE(folder.count(QStringLiteral("MUSTERI")), 0);
         QCOMPARE(box(*window, "txtIsim")->text(), QStringLiteral("John"));
     }
 

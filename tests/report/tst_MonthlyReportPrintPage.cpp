@@ -7,7 +7,10 @@
 #include "shell/Regional.h"
 
 #include <QFrame>
+#include <QAction>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -306,7 +309,8 @@ private slots:
         QTest::mouseClick(control(page, QStringLiteral("cmdPrint")), Qt::LeftButton);
 
         QCOMPARE(doubles.printer->printed.size(), 1);
-        QCOMPARE(doubles.printer->printed.first().size(), page.grab().toImage().size());
+        QCOMPARE(doubles.printer->printed.first().size(), control(page, QStringLiteral("Sheet"))->size());
+        QCOMPARE(doubles.printer->printouts.first().jobName, QStringLiteral("Kelvora – Monthly Report March 2005"));
         QVERIFY(doubles.messages->isEmpty());
         QVERIFY(!page.isVisible());
         QVERIFY(control(page, QStringLiteral("cmdPrint"))->isHidden());
@@ -328,6 +332,65 @@ private slots:
         QVERIFY(page.isVisible());
         QVERIFY(control(page, QStringLiteral("cmdPrint"))->isHidden());
         QVERIFY(control(page, QStringLiteral("cmdClose"))->isHidden());
+    }
+
+    // A month longer than the screen scrolls, and prints on as many sheets as it needs,
+    // each ending between two lines.
+    void aLongMonthScrollsAndContinuesBetweenLines()
+    {
+        ProgramFolder folder;
+        for (int i = 0; i < 70; ++i)
+            folder.addReportEntry(QDate(2005, 3, 1 + i % 28), i % 3 ? Rent : Sale, Money::fromUnits(100 + i),
+                                  QStringLiteral("%1 Long Street").arg(i));
+        ServiceDoubles doubles;
+        MonthlyReportPrintPage page(QStringLiteral("March "), QStringLiteral("2005"), nullptr);
+        page.setGeometry(0, 0, 900, 700);
+        page.show();
+
+        QWidget *sheet = control(page, QStringLiteral("Sheet"));
+        QVERIFY(sheet->height() > bottom(page, QStringLiteral("STotLine2")));
+        auto *scroll = page.findChild<QScrollArea *>(QStringLiteral("Scroll"));
+        QVERIFY(scroll->verticalScrollBar()->maximum() > 0);
+        scroll->ensureWidgetVisible(label(page, QStringLiteral("lblSummaryTotal")));
+        QVERIFY(!label(page, QStringLiteral("lblSummaryTotal"))->visibleRegion().isEmpty());
+
+        page.printReport();
+        QCOMPARE(doubles.printer->printouts.size(), 1);
+        const shell::Printout &printout = doubles.printer->printouts.first();
+        QVERIFY(printout.continued);
+        QCOMPARE(printout.source.data(), sheet);
+        const QLabel *rentedDates = label(page, QStringLiteral("lblDateSold"));
+        const double line = rentedDates->height() / double(rentedDates->text().count(QLatin1Char('\n')) + 1);
+        QVERIFY(printout.sheetBreaks.size() > 70);
+        for (int y : printout.sheetBreaks) {
+            for (const QLabel *column : sheet->findChildren<QLabel *>()) {
+                const int offset = y - column->y();
+                if (offset <= 0 || offset >= column->height())
+                    continue;
+                const double lines = offset / line;
+                QVERIFY2(qAbs(lines - qRound(lines)) < 0.1,
+                         qPrintable(QStringLiteral("%1 cuts %2").arg(y).arg(column->objectName())));
+            }
+        }
+    }
+
+    void savesAsPdfFromThePrintButtonsMenuAndCtrlShiftP()
+    {
+        ProgramFolder folder;
+        folder.addReportEntry(QDate(2005, 3, 1), Rent, Money::fromUnits(10));
+        ServiceDoubles doubles;
+        doubles.printer->pdfFileAnswer = QStringLiteral("/tmp/report.pdf");
+        MonthlyReportPrintPage page(QStringLiteral("March "), QStringLiteral("2005"), nullptr);
+        QWidget *print = control(page, QStringLiteral("cmdPrint"));
+        testsupport::savePdfFromMenuAndShortcut(&page, print);
+
+        QCOMPARE(doubles.printer->savedPdfFiles, QStringList(2, QStringLiteral("/tmp/report.pdf")));
+        QVERIFY(doubles.printer->suggestedPdfFiles.first().endsWith(
+            QStringLiteral("/Kelvora – Monthly Report March 2005.pdf")));
+        QVERIFY(doubles.printer->savedPdfs.first().leftOut.contains(print));
+        QVERIFY(doubles.printer->printed.isEmpty());
+        QVERIFY(page.isVisible());
+        QVERIFY(print->isVisible());
     }
 
     void closeButtonCloses()

@@ -1,5 +1,10 @@
 #include "Doubles.h"
 
+#include "shell/PrintSheets.h"
+
+#include <QAction>
+#include <QTest>
+#include <QWidget>
 #include <memory>
 
 namespace testsupport {
@@ -14,12 +19,47 @@ shell::Answer RecordingMessages::ask(QWidget *, const QString &text, const QStri
     return buttons == shell::Buttons::Ok ? shell::Answer::Ok : shell::Answer::Cancel;
 }
 
-bool RecordingPrinter::printImage(const QImage &image)
+bool RecordingPrinter::print(const shell::Printout &printout)
 {
     if (fail)
         return false;
-    printed.append(image);
+    printed.append(shell::PrintSheets::image(printout));
+    printouts.append(printout);
     return true;
+}
+
+bool RecordingPrinter::savePdf(const shell::Printout &printout, const QString &fileName, QString *error)
+{
+    if (fail) {
+        if (error)
+            *error = QStringLiteral("The file %1 could not be written.").arg(fileName);
+        return false;
+    }
+    savedPdfFiles.append(fileName);
+    savedPdfs.append(printout);
+    return true;
+}
+
+QString RecordingPrinter::askPdfFileName(QWidget *, const QString &suggestedFile)
+{
+    suggestedPdfFiles.append(suggestedFile);
+    return pdfFileAnswer;
+}
+
+void savePdfFromMenuAndShortcut(QWidget *window, QWidget *printButton)
+{
+    if (printButton) {
+        QCOMPARE(printButton->contextMenuPolicy(), Qt::CustomContextMenu);
+        QVERIFY(printButton->actions().isEmpty()); // no drop-down arrow on the button
+        auto *save = printButton->findChild<QAction *>(QStringLiteral("actSaveAsPdf"));
+        QVERIFY(save);
+        QCOMPARE(save->text(), QStringLiteral("Save as PDF…"));
+        save->trigger();
+    }
+    window->show();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QTest::keyClick(window, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
 }
 
 ServiceDoubles::ServiceDoubles()

@@ -7,6 +7,7 @@
 #include <functional>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace testsupport {
 
@@ -31,14 +32,27 @@ public:
     const ShownMessage &last() const { return shown.constLast(); }
 };
 
-// Keeps the images the program printed; can be told to fail.
+// Keeps what the program printed, each printout as its area looked when it printed; can be
+// told to fail. Saving a PDF asks `pdfFileAnswer` for the file (empty: the user cancels).
 class RecordingPrinter : public shell::PrintService {
 public:
-    bool printImage(const QImage &image) override;
+    bool print(const shell::Printout &printout) override;
+    bool savePdf(const shell::Printout &printout, const QString &fileName, QString *error) override;
+    QString askPdfFileName(QWidget *parent, const QString &suggestedFile) override;
 
     QList<QImage> printed;
+    QList<shell::Printout> printouts;
     bool fail = false;
+
+    QString pdfFileAnswer;
+    QStringList suggestedPdfFiles;     // what the file question offered
+    QStringList savedPdfFiles;         // the files written
+    QList<shell::Printout> savedPdfs;  // what went into them
 };
+
+// Asks for a window's PDF as a user would: "Save as PDF…" from its Print button's context
+// menu (when it has one), then Ctrl+Shift+P in the window. Fails the test when either is missing.
+void savePdfFromMenuAndShortcut(QWidget *window, QWidget *printButton);
 
 // Installs both doubles for the lifetime of the object and restores the real services after.
 class ServiceDoubles {
