@@ -69,7 +69,7 @@ void PrintPage::saveAsPdf(const QString &pictureName, QWidget *owner)
 {
     PrintPage page(pictureName, owner);
     if (!page.hasPicture()) {
-        Messages::show(QStringLiteral("The picture is missing!"), QStringLiteral("Warning!"), Buttons::Ok, owner);
+        PictureFile::warnAbout(page.m_problem, owner);
         return;
     }
     Printing::saveAsPdf(page.printout(), owner);
