@@ -24,6 +24,7 @@ using testsupport::CustomerRow;
 using testsupport::EstateRow;
 using testsupport::ProgramFolder;
 using testsupport::ScatteredKeys;
+using testsupport::listingRows;
 using testsupport::ScatteredListing;
 using testsupport::ServiceDoubles;
 
@@ -123,13 +124,6 @@ QList<QVariantList> customers(ProgramFolder &folder)
 QList<QVariantList> links(ProgramFolder &folder)
 {
     return folder.rows(QStringLiteral("SELECT EMLAK_ID, MUSTERI_ID FROM MUSTERI_EMLAK ORDER BY EMLAK_ID"));
-}
-
-// Everything an Update may write, as the file holds it.
-QList<QList<QVariantList>> estatesCustomersAndLinks(ProgramFolder &folder)
-{
-    return {folder.rows(QStringLiteral("SELECT * FROM EMLAK ORDER BY EMLAK_ID")), customers(folder),
-            folder.rows(QStringLiteral("SELECT rowid, * FROM MUSTERI_EMLAK ORDER BY rowid"))};
 }
 
 // Steps the record bar forward until it shows the estate.
@@ -977,7 +971,7 @@ private slots:
         ServiceDoubles doubles;
         const ScatteredKeys keys(folder);
         const ScatteredListing shown = keys.listing(estate);
-        auto expected = estatesCustomersAndLinks(folder);
+        auto expected = listingRows(folder);
         const auto change = [](QList<QVariantList> &rows, qint64 key, int column, const QVariant &value) {
             for (QVariantList &row : rows) {
                 if (row.first().toLongLong() == key)
@@ -1011,7 +1005,7 @@ private slots:
             QFAIL(qPrintable(doubles.messages->last().text));
         QCOMPARE(window->mode(), EditRecord::Mode::Display);
         QCOMPARE(text(*window, QStringLiteral("lblEmlakNo")), QString::number(estate));
-        QCOMPARE(estatesCustomersAndLinks(folder), expected);
+        QCOMPARE(listingRows(folder), expected);
     }
 
     // An Update that cannot write exactly the shown row is reported in the frame's own failure
@@ -1055,14 +1049,14 @@ private slots:
         click(*window, QLatin1String(EditButtons[frame]));
         typeInto(*window, QLatin1String(frames[frame].box), QStringLiteral("Lost"));
         folder.exec(change, {estate});
-        const auto before = estatesCustomersAndLinks(folder);
+        const auto before = listingRows(folder);
         click(*window, QLatin1String(frames[frame].update));
 
         QCOMPARE(doubles.messages->shown.size(), 1);
         QCOMPARE(doubles.messages->last().text, message);
         QCOMPARE(window->mode(), EditRecord::Mode(frame));
         QCOMPARE(text(*window, QLatin1String(frames[frame].box)), QStringLiteral("Lost"));
-        QCOMPARE(estatesCustomersAndLinks(folder), before);
+        QCOMPARE(listingRows(folder), before);
         QVERIFY(!store::Database::inTransaction());
     }
 };

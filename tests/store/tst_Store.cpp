@@ -18,18 +18,7 @@
 using namespace store;
 using testsupport::ProgramFolder;
 using testsupport::ScatteredKeys;
-
-namespace {
-
-// What a save may touch, as the file holds it.
-QList<QList<QVariantList>> estatesCustomersAndLinks(ProgramFolder &folder)
-{
-    return {folder.rows(QStringLiteral("SELECT * FROM EMLAK ORDER BY EMLAK_ID")),
-            folder.rows(QStringLiteral("SELECT * FROM MUSTERI ORDER BY MUSTERI_ID")),
-            folder.rows(QStringLiteral("SELECT rowid, * FROM MUSTERI_EMLAK ORDER BY rowid"))};
-}
-
-} // namespace
+using testsupport::listingRows;
 
 class StoreTest : public QObject {
     Q_OBJECT
@@ -300,7 +289,7 @@ private slots:
         browser.refresh();
         browser.moveTo(position);
         QCOMPARE(browser.value(QStringLiteral("EMLAK_ID")).toLongLong(), shown.estate);
-        auto expected = estatesCustomersAndLinks(folder);
+        auto expected = listingRows(folder);
         estateAddress.setText(QStringLiteral("Saved Road"));
         firstName.setText(QStringLiteral("Saved"));
 
@@ -316,7 +305,7 @@ private slots:
             if (customer[0].toLongLong() == shown.customer)
                 customer[1] = QStringLiteral("Saved");
         }
-        QCOMPARE(estatesCustomersAndLinks(folder), expected);
+        QCOMPARE(listingRows(folder), expected);
         QCOMPARE(browser.value(QStringLiteral("EMLAK_ID")).toLongLong(), shown.estate);
     }
 
@@ -347,7 +336,7 @@ private slots:
         browser.moveTo(int(keys.estateKeys().indexOf(shown)));
         QCOMPARE(browser.value(QStringLiteral("EMLAK_ID")).toLongLong(), shown);
         folder.exec(change, {shown});
-        const auto before = estatesCustomersAndLinks(folder);
+        const auto before = listingRows(folder);
         city.setText(QStringLiteral("Nowhere"));
         firstName.setText(QStringLiteral("Nobody"));
 
@@ -362,7 +351,7 @@ private slots:
             }
             QCOMPARE(Database::inTransaction(), pending);
             Database::rollbackIfPending();
-            QCOMPARE(estatesCustomersAndLinks(folder), before);
+            QCOMPARE(listingRows(folder), before);
         }
     }
 

@@ -135,4 +135,13 @@ QList<qint64> ScatteredKeys::estateKeys() const
     return keys;
 }
 
+QList<QList<QVariantList>> listingRows(ProgramFolder &folder)
+{
+    return {folder.rows(QStringLiteral("SELECT EMLAK_ID, EMLAKTIPI, FIYATI, PARABIRIMI, ACIKLAMA, ADRES, IL, ILCE "
+                                       "FROM EMLAK ORDER BY EMLAK_ID")),
+            folder.rows(QStringLiteral("SELECT MUSTERI_ID, ISIM, SOYAD, ADRES, ADRES2, TELEFON1, TELEFON2 "
+                                       "FROM MUSTERI ORDER BY MUSTERI_ID")),
+            folder.rows(QStringLiteral("SELECT rowid, EMLAK_ID, MUSTERI_ID FROM MUSTERI_EMLAK ORDER BY rowid"))};
+}
+
 } // namespace testsupport

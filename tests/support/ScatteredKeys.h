@@ -47,4 +47,8 @@ public:
     QList<qint64> estateKeys() const;
 };
 
+// The estates, customers and link rows as the file holds them, in key order: the columns a
+// closing or a save may change (EMLAK, MUSTERI; the rowid and keys of MUSTERI_EMLAK).
+QList<QList<QVariantList>> listingRows(ProgramFolder &folder);
+
 } // namespace testsupport
