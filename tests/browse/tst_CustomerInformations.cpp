@@ -69,6 +69,27 @@ private slots:
         QCOMPARE(shownValues(card), JohnSmith);
     }
 
+    // Keys that do not line up: the card finds the customer through the estate's link row,
+    // whatever the customer's own key; a customer with two estates shows on both cards.
+    void showsTheCustomerLinkedToTheEstateKey_data()
+    {
+        QTest::addColumn<qint64>("estate");
+        for (const ScatteredListing &listing : ScatteredKeys::openListings())
+            QTest::addRow("estate %lld", listing.estate) << listing.estate;
+    }
+
+    void showsTheCustomerLinkedToTheEstateKey()
+    {
+        QFETCH(qint64, estate);
+        ServiceDoubles doubles;
+        ProgramFolder folder;
+        const ScatteredKeys keys(folder);
+        const CustomerRow &c = keys.listing(estate).customerRow;
+        CustomerInformations card(estate, &m_owner);
+        QCOMPARE(shownValues(card), (QStringList{c.firstName, c.lastName, c.address, c.address2, c.phone1, c.phone2}));
+        QVERIFY(doubles.messages->isEmpty());
+    }
+
     void failedLoadShowsTheErrorAndKeepsWhatWasSet_data()
     {
         QTest::addColumn<bool>("linked");
@@ -185,27 +206,6 @@ private slots:
         }
         QVERIFY(card.isVisible());
         QCOMPARE(shownValues(card), JohnSmith);
-    }
-
-    // Keys that do not line up: the card finds the customer through the estate's link row,
-    // whatever the customer's own key; a customer with two estates shows on both cards.
-    void showsTheCustomerLinkedToTheEstateKey_data()
-    {
-        QTest::addColumn<qint64>("estate");
-        for (const ScatteredListing &listing : ScatteredKeys::openListings())
-            QTest::addRow("estate %lld", listing.estate) << listing.estate;
-    }
-
-    void showsTheCustomerLinkedToTheEstateKey()
-    {
-        QFETCH(qint64, estate);
-        ServiceDoubles doubles;
-        ProgramFolder folder;
-        const ScatteredKeys keys(folder);
-        const CustomerRow &c = keys.listing(estate).customerRow;
-        CustomerInformations card(estate, &m_owner);
-        QCOMPARE(shownValues(card), (QStringList{c.firstName, c.lastName, c.address, c.address2, c.phone1, c.phone2}));
-        QVERIFY(doubles.messages->isEmpty());
     }
 };
 
