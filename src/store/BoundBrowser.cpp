@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QSqlRecord>
 #include <QToolButton>
+#include <optional>
 
 namespace store {
 
@@ -161,18 +162,45 @@ void BoundBrowser::saveBoundTextBoxes()
         throw StoreError::noCurrentRecord();
     if (m_boxes.isEmpty())
         return;
+    const QVariant key = value(m_keyColumn);
     QStringList assignments;
     QVariantList values;
     for (const auto &[box, column] : m_boxes) {
         assignments.append(quoteName(column) + QStringLiteral(" = ?"));
         values.append(Columns::fromText(column, box->text()));
     }
-    values.append(value(m_keyColumn));
-    Database::exec(QStringLiteral("UPDATE ") + quoteName(m_source) + QStringLiteral(" SET ")
-                       + assignments.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") + quoteName(m_keyColumn)
-                       + QStringLiteral(" = ?"),
-                   values);
+    values.append(key);
+    {
+        // The count and the write see the same file: no other write comes between them.
+        std::optional<Transaction> own;
+        if (!Database::inTransaction())
+            own.emplace();
+        requireStoredOnce(key);
+        Database::exec(QStringLiteral("UPDATE ") + quoteName(m_source) + QStringLiteral(" SET ")
+                           + assignments.join(QStringLiteral(", ")) + whereKey(),
+                       values);
+        if (own)
+            own->commit();
+    }
     requery();
+}
+
+QString BoundBrowser::whereKey() const
+{
+    return QStringLiteral(" WHERE ") + quoteName(m_keyColumn) + QStringLiteral(" = ?");
+}
+
+// A save writes exactly the shown row: a key the source no longer holds would write into
+// nothing, a key it holds twice (an estate linked to two customers) into more than that row.
+void BoundBrowser::requireStoredOnce(const QVariant &key) const
+{
+    QSqlQuery query = Database::exec(QStringLiteral("SELECT count(*) FROM ") + quoteName(m_source) + whereKey(), {key});
+    const qint64 stored = query.next() ? query.value(0).toLongLong() : 0;
+    if (stored == 0)
+        throw StoreError::noCurrentRecord();
+    if (stored > 1)
+        throw StoreError(
+            QStringLiteral("Record %1 is stored %2 times; nothing was saved.").arg(key.toString()).arg(stored));
 }
 
 void BoundBrowser::moveFirst()

@@ -46,7 +46,8 @@ public:
     QString text(const QString &column) const;
 
     // Writes the texts of every bound text box into the current row of the source,
-    // inside the pending transaction if there is one. Throws StoreError.
+    // inside the pending transaction if there is one. Throws StoreError, and writes
+    // nothing, unless the source holds the row's key exactly once.
     void saveBoundTextBoxes();
 
 public slots:
@@ -62,6 +63,8 @@ signals:
 
 private:
     int columnIndex(const QString &column) const;
+    QString whereKey() const;
+    void requireStoredOnce(const QVariant &key) const;
     void showCurrentRow();
     void updateArrows();
 

@@ -1,5 +1,6 @@
 #include "Doubles.h"
 #include "ProgramFolder.h"
+#include "ScatteredKeys.h"
 #include "TestRegistry.h"
 
 #include "browse/CustomerInformations.h"
@@ -66,6 +67,27 @@ private slots:
         folder.exec(QStringLiteral("INSERT INTO MUSTERI_EMLAK (EMLAK_ID, MUSTERI_ID) VALUES (?, ?)"), {estate, other});
         CustomerInformations card(estate, &m_owner);
         QCOMPARE(shownValues(card), JohnSmith);
+    }
+
+    // Keys that do not line up: the card finds the customer through the estate's link row,
+    // whatever the customer's own key; a customer with two estates shows on both cards.
+    void showsTheCustomerLinkedToTheEstateKey_data()
+    {
+        QTest::addColumn<qint64>("estate");
+        for (const ScatteredListing &listing : ScatteredKeys::openListings())
+            QTest::addRow("estate %lld", listing.estate) << listing.estate;
+    }
+
+    void showsTheCustomerLinkedToTheEstateKey()
+    {
+        QFETCH(qint64, estate);
+        ServiceDoubles doubles;
+        ProgramFolder folder;
+        const ScatteredKeys keys(folder);
+        const CustomerRow &c = keys.listing(estate).customerRow;
+        CustomerInformations card(estate, &m_owner);
+        QCOMPARE(shownValues(card), (QStringList{c.firstName, c.lastName, c.address, c.address2, c.phone1, c.phone2}));
+        QVERIFY(doubles.messages->isEmpty());
     }
 
     void failedLoadShowsTheErrorAndKeepsWhatWasSet_data()

@@ -1,5 +1,6 @@
 #include "Doubles.h"
 #include "ProgramFolder.h"
+#include "ScatteredKeys.h"
 #include "TestRegistry.h"
 
 #include "app/WindowList.h"
@@ -453,6 +454,53 @@ private slots:
         QVERIFY(shell::Windows::open(name, &m_owner));
         QCOMPARE(opened, name);
         QCOMPARE(address, firstAddress);
+    }
+
+    // Keys that do not line up: at every estate the bar shows, the labels, the price, the
+    // customer card and the picture viewer belong to that estate's key, not to its place.
+    void everyShownEstateIsReadByItsKey_data() { addKinds(); }
+
+    void everyShownEstateIsReadByItsKey()
+    {
+        QFETCH(Kind, kind);
+        ServiceDoubles doubles;
+        ProgramFolder folder;
+        const ScatteredKeys keys(folder);
+        const QMap<qint64, QString> prices{
+            {2, "$1,500.05"}, {5, "$900.00"}, {6, "$250,000.00"}, {7, "$1,234.57"}, {9, "$75,000.50"}};
+        QStringList card;
+        qint64 viewerEstate = 0;
+        shell::Windows::add(QStringLiteral("KelvoraPictures"), [&](QWidget *owner, const shell::WindowArgs &args) {
+            viewerEstate = args.estateId;
+            return new QDialog(owner);
+        });
+        shell::Windows::setModalRunner([&](QDialog *dialog) {
+            if (dialog->objectName() != QStringLiteral("CustomerInformations"))
+                return;
+            for (const char *name : {"lblIsim", "lblSoyad", "lblAdres", "lblAdres2", "lblTelefon1", "lblTelefon2"})
+                card.append(text(dialog, name));
+        });
+        auto window = open(kind);
+
+        const QList<ScatteredListing> listed = keys.ofType(typeOf(kind));
+        for (int i = 0; i < listed.size(); ++i) {
+            const ScatteredListing &shown = listed.at(i);
+            if (i > 0)
+                click(window.get(), "btnNext");
+            QCOMPARE(text(window.get(), "lblEmlakNo"), QString::number(shown.estate));
+            QCOMPARE(text(window.get(), "Label2"), shown.estateRow.address);
+            QCOMPARE(text(window.get(), "Label6"), shown.estateRow.city);
+            QCOMPARE(text(window.get(), "Label8"), prices.value(shown.estate));
+            card.clear();
+            click(window.get(), "cmdMusteriBilgileri");
+            const CustomerRow &c = shown.customerRow;
+            QCOMPARE(card, (QStringList{c.firstName, c.lastName, c.address, c.address2, c.phone1, c.phone2}));
+            viewerEstate = 0;
+            click(window.get(), "cmdResim");
+            QCOMPARE(viewerEstate, shown.estate);
+        }
+        QVERIFY(!button(window.get(), "btnNext")->isEnabled());
+        QVERIFY(doubles.messages->isEmpty());
     }
 };
 

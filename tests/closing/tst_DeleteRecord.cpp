@@ -1,5 +1,6 @@
 #include "Doubles.h"
 #include "ProgramFolder.h"
+#include "ScatteredKeys.h"
 #include "TestRegistry.h"
 
 #include "app/WindowList.h"
@@ -19,6 +20,8 @@ using store::Money;
 using testsupport::CustomerRow;
 using testsupport::EstateRow;
 using testsupport::ProgramFolder;
+using testsupport::ScatteredKeys;
+using testsupport::ScatteredListing;
 using testsupport::ServiceDoubles;
 
 namespace {
@@ -39,6 +42,17 @@ QString labelText(const QWidget &window, const char *name)
 {
     const auto *label = window.findChild<QLabel *>(QString::fromLatin1(name));
     return label ? label->text() : QStringLiteral("<no %1>").arg(QString::fromLatin1(name));
+}
+
+// Steps the record bar forward until it shows the estate.
+void stepTo(DeleteRecord &window, qint64 estate)
+{
+    auto *next = window.findChild<QWidget *>(QStringLiteral("btnNext"));
+    QVERIFY(next);
+    while (labelText(window, "lblEmlakNo") != QString::number(estate)) {
+        QVERIFY2(next->isEnabled(), qPrintable(QStringLiteral("estate %1 not in the list").arg(estate)));
+        QTest::mouseClick(next, Qt::LeftButton);
+    }
 }
 
 void pressSoldOrRented(DeleteRecord &window)
@@ -350,6 +364,64 @@ private slots:
         shell::Windows::setModalRunner({});
         shell::Windows::clear();
         QCOMPARE(opened, QStringLiteral("DeleteRecord"));
+    }
+
+    // Keys that do not line up: whichever estate the bar shows, closing it removes that estate,
+    // its own link row and its customer, unless the customer still has another estate; every
+    // other row stays as it was.
+    void closingRemovesTheShownListingByItsOwnKeys_data()
+    {
+        QTest::addColumn<Answer>("answer");
+        QTest::addColumn<qint64>("estate");
+        for (const auto &[answer, name] : {std::pair{Answer::Yes, "yes"}, std::pair{Answer::No, "no"}}) {
+            for (const ScatteredListing &listing : ScatteredKeys::openListings())
+                QTest::addRow("%s, estate %lld", name, listing.estate) << answer << listing.estate;
+        }
+    }
+
+    void closingRemovesTheShownListingByItsOwnKeys()
+    {
+        QFETCH(Answer, answer);
+        QFETCH(qint64, estate);
+        ProgramFolder folder;
+        const ScatteredKeys keys(folder);
+        const ScatteredListing shown = keys.listing(estate);
+        const bool customerHasAnother = shown.customer == keys.sharedCustomer;
+        auto expected = allRows(folder);
+        const auto keyOf = [](const QVariantList &row) { return row.first().toLongLong(); };
+        expected[0].removeIf([&](const QVariantList &row) { return keyOf(row) == shown.estate; });
+        expected[1].removeIf([&](const QVariantList &row) { return keyOf(row) == shown.linkRow; });
+        expected[2].removeIf([&](const QVariantList &row) {
+            return keyOf(row) == shown.customer && !customerHasAnother;
+        });
+        const QList<QVariantList> reportBefore = expected.takeLast();
+
+        ServiceDoubles doubles;
+        doubles.messages->answers = {answer};
+        DeleteRecord window(nullptr);
+        window.show();
+        stepTo(window, estate);
+        const QString shownPrice = labelText(window, "lblPrice");
+        pressSoldOrRented(window);
+
+        QCOMPARE(doubles.messages->shown.size(), 2);
+        QVERIFY2(doubles.messages->last().title != QStringLiteral("Error"), qPrintable(doubles.messages->last().text));
+        QVERIFY(!window.isVisible());
+        auto after = allRows(folder);
+        const QList<QVariantList> reportAfter = after.takeLast();
+        QCOMPARE(after, expected);
+        QCOMPARE(reportAfter.mid(0, reportBefore.size()), reportBefore);
+        if (answer == Answer::No) {
+            QCOMPARE(reportAfter.size(), reportBefore.size());
+            return;
+        }
+        QCOMPARE(reportAfter.size(), reportBefore.size() + 1);
+        const QVariantList entry = reportAfter.last().mid(2, 4); // Address, Type, City, State
+        QCOMPARE(entry, (QVariantList{shown.estateRow.address, shown.estateRow.type, shown.estateRow.city,
+                                      shown.estateRow.state}));
+        const auto price = Money::fromColumn(reportAfter.last().last());
+        QVERIFY(price.has_value());
+        QCOMPARE(shell::Regional::currencyText(*price), shownPrice);
     }
 };
 

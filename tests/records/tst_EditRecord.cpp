@@ -1,5 +1,6 @@
 #include "Doubles.h"
 #include "ProgramFolder.h"
+#include "ScatteredKeys.h"
 #include "TestRegistry.h"
 #include "Typing.h"
 
@@ -25,6 +26,9 @@
 using testsupport::CustomerRow;
 using testsupport::EstateRow;
 using testsupport::ProgramFolder;
+using testsupport::ScatteredKeys;
+using testsupport::listingRows;
+using testsupport::ScatteredListing;
 using testsupport::ServiceDoubles;
 
 namespace {
@@ -124,6 +128,17 @@ QList<QVariantList> customers(ProgramFolder &folder)
 QList<QVariantList> links(ProgramFolder &folder)
 {
     return folder.rows(QStringLiteral("SELECT EMLAK_ID, MUSTERI_ID FROM MUSTERI_EMLAK ORDER BY EMLAK_ID"));
+}
+
+// Steps the record bar forward until it shows the estate.
+void stepTo(const QWidget &window, qint64 estate)
+{
+    auto *next = control<QAbstractButton>(window, QStringLiteral("btnNext"));
+    while (text(window, QStringLiteral("lblEmlakNo")) != QString::number(estate)) {
+        if (!next->isEnabled())
+            throw std::runtime_error("the estate is not in the list");
+        QTest::mouseClick(next, Qt::LeftButton);
+    }
 }
 
 EstateRow secondEstate()
@@ -1052,6 +1067,120 @@ private slots:
         shell::Windows::setModalRunner({});
         QVERIFY(opened);
         QCOMPARE(title, QStringLiteral("Edit Record"));
+    }
+
+    // Keys that do not line up (gaps before the shown estate, customers numbered apart, one
+    // customer with two estates): each frame's Update writes the shown estate or its customer
+    // and nothing else; the other columns keep their exact values (a price of $1,500.05 or
+    // with four decimals included).
+    void updateAfterGapsWritesOnlyTheShownListing_data()
+    {
+        QTest::addColumn<int>("frame");
+        QTest::addColumn<qint64>("estate");
+        for (const int frame : {int(EditRecord::Mode::EstateEditing), int(EditRecord::Mode::ConditionsEditing),
+                                int(EditRecord::Mode::CustomerEditing)}) {
+            for (const ScatteredListing &listing : ScatteredKeys::openListings()) {
+                QTest::addRow("%s, estate %lld", qPrintable(modeName(EditRecord::Mode(frame))), listing.estate)
+                    << frame << listing.estate;
+            }
+        }
+    }
+
+    void updateAfterGapsWritesOnlyTheShownListing()
+    {
+        QFETCH(int, frame);
+        QFETCH(qint64, estate);
+        ProgramFolder folder;
+        ServiceDoubles doubles;
+        const ScatteredKeys keys(folder);
+        const ScatteredListing shown = keys.listing(estate);
+        auto expected = listingRows(folder);
+        const auto change = [](QList<QVariantList> &rows, qint64 key, int column, const QVariant &value) {
+            for (QVariantList &row : rows) {
+                if (row.first().toLongLong() == key)
+                    row[column] = value;
+            }
+        };
+        auto window = openWindow();
+        stepTo(*window, estate);
+        click(*window, QLatin1String(EditButtons[frame]));
+        switch (EditRecord::Mode(frame)) {
+        case EditRecord::Mode::EstateEditing:
+            typeInto(*window, QStringLiteral("txtEstateAdress"), QStringLiteral("Saved Road"));
+            click(*window, QStringLiteral("cmdEstateUpdate"));
+            change(expected[0], estate, 5, QStringLiteral("Saved Road")); // ADRES
+            break;
+        case EditRecord::Mode::ConditionsEditing:
+            typeInto(*window, QStringLiteral("txtConditionsPrice"), QStringLiteral("2,222.22"));
+            typeInto(*window, QStringLiteral("txtConditionsInfo"), QStringLiteral("Saved details"));
+            click(*window, QStringLiteral("cmdConditionsUpdate"));
+            change(expected[0], estate, 2, qint64(22222200)); // FIYATI
+            change(expected[0], estate, 4, QStringLiteral("Saved details")); // ACIKLAMA
+            break;
+        default:
+            typeInto(*window, QStringLiteral("txtIsim"), QStringLiteral("Saved"));
+            click(*window, QStringLiteral("cmdCustomerUpdate"));
+            change(expected[1], shown.customer, 1, QStringLiteral("Saved")); // ISIM
+            break;
+        }
+
+        if (!doubles.messages->isEmpty())
+            QFAIL(qPrintable(doubles.messages->last().text));
+        QCOMPARE(window->mode(), EditRecord::Mode::Display);
+        QCOMPARE(text(*window, QStringLiteral("lblEmlakNo")), QString::number(estate));
+        QCOMPARE(listingRows(folder), expected);
+    }
+
+    // An Update that cannot write exactly the shown row is reported in the frame's own failure
+    // form and writes nothing: the estate was closed meanwhile, or it is now linked to a second
+    // customer (whose row the customer frame would otherwise overwrite as well).
+    void updateOfAListingNotStoredOnceFails_data()
+    {
+        QTest::addColumn<int>("frame");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("message");
+        const QString closed = QStringLiteral("DELETE FROM EMLAK WHERE EMLAK_ID = ?");
+        const QString linkedTwice = QStringLiteral("INSERT INTO MUSTERI_EMLAK (EMLAK_ID, MUSTERI_ID) VALUES (?, 4)");
+        const QString failed = QStringLiteral("An error occured during update!");
+        const QString conditionsFailed = QStringLiteral("An error occured during update");
+        const int estate = int(EditRecord::Mode::EstateEditing);
+        const int conditions = int(EditRecord::Mode::ConditionsEditing);
+        const int customer = int(EditRecord::Mode::CustomerEditing);
+        QTest::newRow("estate, closed") << estate << closed << failed;
+        QTest::newRow("estate, linked twice") << estate << linkedTwice << failed;
+        QTest::newRow("conditions, closed") << conditions << closed << conditionsFailed;
+        QTest::newRow("conditions, linked twice") << conditions << linkedTwice << conditionsFailed;
+        QTest::newRow("customer, closed") << customer << closed << failed;
+        QTest::newRow("customer, linked twice") << customer << linkedTwice << failed;
+    }
+
+    void updateOfAListingNotStoredOnceFails()
+    {
+        QFETCH(int, frame);
+        QFETCH(QString, change);
+        QFETCH(QString, message);
+        const struct {
+            const char *box, *update;
+        } frames[] = {{}, {"txtEstateAdress", "cmdEstateUpdate"}, {"txtConditionsInfo", "cmdConditionsUpdate"},
+                      {"txtIsim", "cmdCustomerUpdate"}};
+        ProgramFolder folder;
+        ServiceDoubles doubles;
+        const ScatteredKeys keys(folder);
+        const qint64 estate = 7;
+        auto window = openWindow();
+        stepTo(*window, estate);
+        click(*window, QLatin1String(EditButtons[frame]));
+        typeInto(*window, QLatin1String(frames[frame].box), QStringLiteral("Lost"));
+        folder.exec(change, {estate});
+        const auto before = listingRows(folder);
+        click(*window, QLatin1String(frames[frame].update));
+
+        QCOMPARE(doubles.messages->shown.size(), 1);
+        QCOMPARE(doubles.messages->last().text, message);
+        QCOMPARE(window->mode(), EditRecord::Mode(frame));
+        QCOMPARE(text(*window, QLatin1String(frames[frame].box)), QStringLiteral("Lost"));
+        QCOMPARE(listingRows(folder), before);
+        QVERIFY(!store::Database::inTransaction());
     }
 };
 

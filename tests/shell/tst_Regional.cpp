@@ -161,6 +161,58 @@ private slots:
         QCOMPARE(Regional::readAmount(QStringLiteral("1500,5"))->tenThousandths(), 15005000);
     }
 
+    // Both directions for the amounts that trip a conversion up: a leading zero in the fraction,
+    // the smallest amount, negative half-way amounts. A typed text reads as its exact amount;
+    // the currency text rounds halves away from zero, also below zero, and reads back as the
+    // rounded amount; the edit box text keeps every decimal and reads back exactly.
+    void amountTextsBothWays_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<qint64>("tenThousandths");
+        QTest::addColumn<QString>("currency");
+        QTest::addColumn<qint64>("currencyReadsAs");
+        QTest::addColumn<QString>("editText");
+        QTest::newRow("us leading zero in the fraction")
+            << US << "1500.05" << qint64(15000500) << "$1,500.05" << qint64(15000500) << "1500.05";
+        QTest::newRow("us five cents") << US << "$0.05" << qint64(500) << "$0.05" << qint64(500) << "0.05";
+        QTest::newRow("us smallest amount") << US << "0.0001" << qint64(1) << "$0.00" << qint64(0) << "0.0001";
+        QTest::newRow("us negative half cent")
+            << US << "-0.005" << qint64(-50) << "($0.01)" << qint64(-100) << "-0.005";
+        QTest::newRow("us negative half-way, odd cent")
+            << US << "-2.675" << qint64(-26750) << "($2.68)" << qint64(-26800) << "-2.675";
+        QTest::newRow("us negative half-way, even cent")
+            << US << "-2.665" << qint64(-26650) << "($2.67)" << qint64(-26700) << "-2.665";
+        QTest::newRow("us negative leading zero in the fraction")
+            << US << "($1,500.05)" << qint64(-15000500) << "($1,500.05)" << qint64(-15000500) << "-1500.05";
+        QTest::newRow("de leading zero in the fraction") << DE << "1.500,05" << qint64(15000500)
+                                                         << QString::fromUtf8("1.500,05\u00a0€") << qint64(15000500)
+                                                         << "1500,05";
+        QTest::newRow("de negative half cent")
+            << DE << "-0,005" << qint64(-50) << QString::fromUtf8("-0,01\u00a0€") << qint64(-100) << "-0,005";
+        QTest::newRow("ja negative half yen") << JA << "-1500.5" << qint64(-15005000)
+                                              << QString::fromUtf8("(￥1,501)") << qint64(-15010000) << "-1500.5";
+        QTest::newRow("ja smallest amount")
+            << JA << "0.0001" << qint64(1) << QString::fromUtf8("￥0") << qint64(0) << "0.0001";
+    }
+    void amountTextsBothWays()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, typed);
+        QFETCH(qint64, tenThousandths);
+        QFETCH(QString, currency);
+        QFETCH(qint64, currencyReadsAs);
+        QFETCH(QString, editText);
+        QLocale::setDefault(QLocale(locale));
+        const auto amount = Regional::readAmount(typed);
+        QVERIFY(amount.has_value());
+        QCOMPARE(amount->tenThousandths(), tenThousandths);
+        QCOMPARE(Regional::currencyText(*amount), currency);
+        QCOMPARE(Regional::readAmount(currency)->tenThousandths(), currencyReadsAs);
+        QCOMPARE(Regional::amountEditText(*amount), editText);
+        QCOMPARE(Regional::readAmount(editText)->tenThousandths(), tenThousandths);
+    }
+
     void shortDate_data()
     {
         QTest::addColumn<QString>("locale");

@@ -1,4 +1,5 @@
 #include "ProgramFolder.h"
+#include "ScatteredKeys.h"
 #include "TestRegistry.h"
 
 #include "shell/Paths.h"
@@ -16,6 +17,8 @@
 
 using namespace store;
 using testsupport::ProgramFolder;
+using testsupport::ScatteredKeys;
+using testsupport::listingRows;
 
 class StoreTest : public QObject {
     Q_OBJECT
@@ -311,6 +314,108 @@ private slots:
         browser.saveBoundTextBoxes();
         QCOMPARE(folder.rows(QStringLiteral("SELECT ILCE IS NULL, ILCE FROM EMLAK")),
                  (QList<QVariantList>{{0, QString()}})); // an emptied box stores an empty text
+    }
+
+    // Keys with gaps, customers numbered apart: the save writes the row the browser shows,
+    // found by its key, never by its place in the list.
+    void browserSavesTheShownRowByItsKey_data()
+    {
+        QTest::addColumn<int>("position");
+        for (int position = 0; position < 5; ++position)
+            QTest::addRow("row %d", position) << position;
+    }
+
+    void browserSavesTheShownRowByItsKey()
+    {
+        QFETCH(int, position);
+        ProgramFolder folder;
+        const ScatteredKeys keys(folder);
+        const testsupport::ScatteredListing shown = keys.listings.at(position);
+        BoundBrowser browser(QStringLiteral("datEditRecord"), QString());
+        QLineEdit estateAddress, price, firstName;
+        browser.bindTextBox(&estateAddress, QStringLiteral("EMLAK_ADRES"));
+        browser.bindTextBox(&price, QStringLiteral("FIYATI"));
+        browser.bindTextBox(&firstName, QStringLiteral("ISIM"));
+        browser.setRecordSource(QStringLiteral("ESTATE AND CUSTOMER QUERY"));
+        browser.refresh();
+        browser.moveTo(position);
+        QCOMPARE(browser.value(QStringLiteral("EMLAK_ID")).toLongLong(), shown.estate);
+        auto expected = listingRows(folder);
+        estateAddress.setText(QStringLiteral("Saved Road"));
+        firstName.setText(QStringLiteral("Saved"));
+
+        Database::begin();
+        browser.saveBoundTextBoxes();
+        Database::commit();
+
+        for (QVariantList &estate : expected[0]) {
+            if (estate[0].toLongLong() == shown.estate)
+                estate[5] = QStringLiteral("Saved Road"); // ADRES; the price box kept its exact amount
+        }
+        for (QVariantList &customer : expected[1]) {
+            if (customer[0].toLongLong() == shown.customer)
+                customer[1] = QStringLiteral("Saved");
+        }
+        QCOMPARE(listingRows(folder), expected);
+        QCOMPARE(browser.value(QStringLiteral("EMLAK_ID")).toLongLong(), shown.estate);
+    }
+
+    // A save that cannot write exactly the shown row fails and writes nothing: the row is no
+    // longer stored, or its key now stands for two rows (the estate linked to a second customer).
+    void browserSaveOfARowNotStoredOnceFails_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("estate closed meanwhile") << "DELETE FROM EMLAK WHERE EMLAK_ID = ?" << "No current record.";
+        QTest::newRow("estate linked twice") << "INSERT INTO MUSTERI_EMLAK (EMLAK_ID, MUSTERI_ID) VALUES (?, 4)"
+                                             << "Record 7 is stored 2 times; nothing was saved.";
+    }
+
+    void browserSaveOfARowNotStoredOnceFails()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, message);
+        ProgramFolder folder;
+        const ScatteredKeys keys(folder);
+        const qint64 shown = 7;
+        BoundBrowser browser(QStringLiteral("datEditRecord"), QString());
+        QLineEdit city, firstName;
+        browser.bindTextBox(&city, QStringLiteral("ILCE"));
+        browser.bindTextBox(&firstName, QStringLiteral("ISIM"));
+        browser.setRecordSource(QStringLiteral("ESTATE AND CUSTOMER QUERY"));
+        browser.refresh();
+        browser.moveTo(int(keys.estateKeys().indexOf(shown)));
+        QCOMPARE(browser.value(QStringLiteral("EMLAK_ID")).toLongLong(), shown);
+        folder.exec(change, {shown});
+        const auto before = listingRows(folder);
+        city.setText(QStringLiteral("Nowhere"));
+        firstName.setText(QStringLiteral("Nobody"));
+
+        for (const bool pending : {true, false}) {
+            if (pending)
+                Database::begin();
+            try {
+                browser.saveBoundTextBoxes();
+                QFAIL("the save reported success");
+            } catch (const StoreError &error) {
+                QCOMPARE(error.message(), message);
+            }
+            QCOMPARE(Database::inTransaction(), pending);
+            Database::rollbackIfPending();
+            QCOMPARE(listingRows(folder), before);
+        }
+    }
+
+    void priceLookupReadsTheEstateOfTheKey()
+    {
+        ProgramFolder folder;
+        const ScatteredKeys keys(folder);
+        QStringList prices;
+        for (const qint64 estate : keys.estateKeys())
+            prices.append(PriceLookup::priceText(estate));
+        QCOMPARE(prices, (QStringList{"$1,500.05", "$900.00", "$250,000.00", "$1,234.57", "$75,000.50"}));
+        for (const qint64 closed : keys.closedEstates)
+            QVERIFY_THROWS_EXCEPTION(StoreError, PriceLookup::priceText(closed));
     }
 };
 
