@@ -1,11 +1,11 @@
 #include "pictures/UploadPicture.h"
 
 #include "shell/Controls.h"
+#include "pictures/PictureUpload.h"
 #include "pictures/PicturesFolder.h"
 #include "shell/Appearance.h"
 #include "shell/Messages.h"
 #include "store/BoundBrowser.h"
-#include "store/PictureRecords.h"
 #include "store/StoreError.h"
 
 #include <QComboBox>
@@ -348,13 +348,7 @@ void UploadPicture::save()
     }
     try {
         const qint64 estateId = m_browser->value(QStringLiteral("EMLAK_ID")).toLongLong();
-        const PicturesFolder::Kept kept = PicturesFolder::keep(joinPath(m_folder, name));
-        try {
-            store::PictureRecords::add(estateId, kept.name);
-        } catch (...) {
-            PicturesFolder::takeBack(kept);
-            throw;
-        }
+        uploadPicture(estateId, joinPath(m_folder, name));
     } catch (const store::StoreError &error) {
         Messages::showError(error.message(), this);
         return;
