@@ -15,10 +15,17 @@ namespace testsupport {
 
 namespace {
 int folderNumber = 0;
-}
 
-ProgramFolder::ProgramFolder()
-    : m_connection(QStringLiteral("testsupport-%1").arg(++folderNumber))
+QString folderTemplate(const QString &parentFolder)
+{
+    const QString parent = parentFolder.isEmpty() ? QDir::tempPath() : parentFolder;
+    return QDir(parent).filePath(QStringLiteral("kelvora-XXXXXX"));
+}
+} // namespace
+
+ProgramFolder::ProgramFolder(const QString &parentFolder)
+    : m_dir(folderTemplate(parentFolder))
+    , m_connection(QStringLiteral("testsupport-%1").arg(++folderNumber))
 {
     if (!m_dir.isValid())
         throw std::runtime_error("cannot create a temporary folder");

@@ -34,7 +34,8 @@ struct CustomerRow {
 // and arranges the database through a connection of its own, as another program would.
 class ProgramFolder {
 public:
-    ProgramFolder();
+    // In the system's temporary folder, or in `parentFolder` (a file system of a test's own).
+    explicit ProgramFolder(const QString &parentFolder = QString());
     ~ProgramFolder();
     ProgramFolder(const ProgramFolder &) = delete;
     ProgramFolder &operator=(const ProgramFolder &) = delete;
