@@ -7,12 +7,12 @@ namespace store {
 
 QString FaultWords::diskFull()
 {
-    return QStringLiteral("The disk is full. Nothing was saved: make room on the disk and try again.");
+    return QStringLiteral("The disk is full. Make room on the disk and try again.");
 }
 
 QString FaultWords::diskError()
 {
-    return QStringLiteral("The disk could not be written. Nothing was saved: check the disk and try again.");
+    return QStringLiteral("The disk could not read or write the data. Check the disk and try again.");
 }
 
 QString FaultWords::inUse()
