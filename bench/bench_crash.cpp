@@ -2,6 +2,7 @@
 // write, inside commits too, checks the files after each kill, and prints how many kills
 // each kind of write took, survived and lost.
 #include "KillDriver.h"
+#include "app/Resources.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -12,6 +13,7 @@
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    kelvoraInitResources();
     QCommandLineParser parser;
     parser.addHelpOption();
     parser.addOption({QStringLiteral("kills"), QStringLiteral("Number of kills (1000)."), QStringLiteral("n"),
