@@ -27,7 +27,9 @@ void CrashSafety::killedWriterLosesNoAcknowledgedSave()
     QElapsedTimer clock;
     clock.start();
     int kills = 0;
-    while (clock.elapsed() < seconds * 1000LL) {
+    // At least two rounds of every kind of write at every kind of moment, however slow the machine.
+    const int leastKills = 24;
+    while (clock.elapsed() < seconds * 1000LL || kills < leastKills) {
         const QStringList problems = driver.killOnce();
         ++kills;
         QVERIFY2(problems.isEmpty(), qPrintable(QStringLiteral("after kill %1: %2\n%3")

@@ -117,8 +117,10 @@ QStringList KillDriver::killOnce()
 // Starts the writer and kills it at a moment chosen at random; takes every line it wrote.
 bool KillDriver::runUntilKilled(QProcess &writer, QString *trouble)
 {
-    const QString aim = kinds().at(m_random.bounded(int(kinds().size())));
-    const auto moment = Moment(m_random.bounded(3));
+    // Every kind of write at every kind of moment, in turn; the moment itself at random.
+    const QString aim = kinds().at(m_round % kinds().size());
+    const auto moment = Moment(m_round / kinds().size() % 3);
+    ++m_round;
     writer.start();
     QElapsedTimer clock;
     clock.start();

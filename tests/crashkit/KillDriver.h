@@ -32,7 +32,8 @@ public:
     KillDriver(const KillDriver &) = delete;
     KillDriver &operator=(const KillDriver &) = delete;
 
-    // One kill and its checks; returns what was found wrong (empty when all held).
+    // One kill and its checks; returns what was found wrong (empty when all held). Twelve
+    // kills in a row aim at each kind of write at each kind of moment.
     QStringList killOnce();
 
     const std::map<QString, KindTally> &tallies() const { return m_tallies; }
@@ -76,6 +77,7 @@ private:
     QRandomGenerator m_random;
     QString m_connection;
     qint64 m_nextSeq = 1;
+    int m_round = 0;
     std::optional<Operation> m_pending;
     bool m_commitSeen = false;
     std::map<qint64, Estate> m_estates;
