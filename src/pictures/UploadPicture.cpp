@@ -2,11 +2,11 @@
 
 #include "shell/Controls.h"
 #include "pictures/PictureFile.h"
+#include "pictures/PictureUpload.h"
 #include "pictures/PicturesFolder.h"
 #include "shell/Appearance.h"
 #include "shell/Messages.h"
 #include "store/BoundBrowser.h"
-#include "store/PictureRecords.h"
 #include "store/StoreError.h"
 
 #include <QComboBox>
@@ -404,16 +404,10 @@ void UploadPicture::save()
                        this);
         return;
     }
-    PicturesFolder::Kept kept;
+    QString keptName;
     try {
         const qint64 estateId = m_browser->value(QStringLiteral("EMLAK_ID")).toLongLong();
-        kept = PicturesFolder::keep(path);
-        try {
-            store::PictureRecords::add(estateId, kept.name);
-        } catch (...) {
-            PicturesFolder::takeBack(kept);
-            throw;
-        }
+        keptName = uploadPicture(estateId, path);
     } catch (const store::StoreError &error) {
         Messages::showError(error.message(), this);
         return;
@@ -421,6 +415,6 @@ void UploadPicture::save()
         Messages::showError(failure.message(), this);
         return;
     }
-    Messages::show(savedText(name, kept.name), QStringLiteral("Picture Saved"), Buttons::Ok, this);
+    Messages::show(savedText(name, keptName), QStringLiteral("Picture Saved"), Buttons::Ok, this);
     accept();
 }

@@ -387,7 +387,8 @@ bool EditRecord::saveFrame(Mode editing, const std::function<void()> &writeOwnCo
         if (displayBeforeCommit)
             setMode(Mode::Display);
         transaction.commit();
-    } catch (const store::StoreError &) {
+    } catch (const store::StoreError &error) {
+        m_machineFault = error.isMachineFault() ? error.message() : QString();
         store::Database::rollbackIfPending();
         recoverFromFailedSave(browserWritten);
         m_saving = false;
@@ -395,6 +396,16 @@ bool EditRecord::saveFrame(Mode editing, const std::function<void()> &writeOwnCo
     }
     m_saving = false;
     return true;
+}
+
+// A full disk or a database held by another program is told in words, so the user knows
+// what to do before pressing Update again; any other failure shows the frame's own text.
+void EditRecord::tellUpdateFailed(const QString &text, const QString &title)
+{
+    if (m_machineFault.isEmpty())
+        Messages::show(text, title, Buttons::Ok, this);
+    else
+        Messages::showError(m_machineFault, this);
 }
 
 // The browser's save writes every bound box; those of the frames not being saved show the
@@ -453,7 +464,7 @@ void EditRecord::updateEstate()
         [this] { store::EstateEditing::writeType(currentEstateKey(), chosenType()); },
         false);
     if (!saved) {
-        Messages::show(UpdateFailed, ErrorTitle, Buttons::Ok, this);
+        tellUpdateFailed(UpdateFailed, ErrorTitle);
         return;
     }
     showPrice();
@@ -501,7 +512,7 @@ void EditRecord::updateConditions()
     const bool saved = saveFrame(
         Mode::ConditionsEditing, [this] { store::EstateEditing::writeDollarCurrency(currentEstateKey()); }, true);
     if (!saved) {
-        Messages::show(ConditionsUpdateFailed, QString(), Buttons::Ok, this);
+        tellUpdateFailed(ConditionsUpdateFailed, QString());
         return;
     }
     showPrice();
@@ -548,7 +559,7 @@ void EditRecord::showCustomerList()
 void EditRecord::updateCustomer()
 {
     if (!saveFrame(Mode::CustomerEditing, {}, false)) {
-        Messages::show(UpdateFailed, ErrorTitle, Buttons::Ok, this);
+        tellUpdateFailed(UpdateFailed, ErrorTitle);
         return;
     }
     showPrice();

@@ -79,10 +79,12 @@ private:
     bool saveFrame(Mode editing, const std::function<void()> &writeOwnColumns, bool displayBeforeCommit);
     void keepOnlyEditsOf(Mode editing);
     void recoverFromFailedSave(bool browserWritten);
+    void tellUpdateFailed(const QString &text, const QString &title);
 
     store::BoundBrowser *m_browser = nullptr;
     Mode m_mode = Mode::Display;
     bool m_saving = false;
+    QString m_machineFault; // the words for the last failed save's machine fault, if it was one
     QList<Frame> m_frames;
     QList<BoundBox> m_boundBoxes;
 

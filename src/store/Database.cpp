@@ -1,6 +1,7 @@
 #include "store/Database.h"
 
 #include "shell/Paths.h"
+#include "store/FaultWords.h"
 #include "store/Schema.h"
 #include "store/SqliteCalls.h"
 
@@ -29,14 +30,28 @@ QString uriFor(const QString &path)
     return url.toString(QUrl::FullyEncoded);
 }
 
+// How long a statement waits for another program to let go of the file before it fails.
+constexpr int BusyTimeoutMilliseconds = 5000;
+
 void runPragma(QSqlDatabase &db, const QString &pragma)
 {
     QSqlQuery q(db);
     if (!q.exec(pragma))
-        throw StoreError(Database::errorText(q.lastError()));
+        throw Database::failure(q.lastError());
 }
 
 } // namespace
+
+StoreError Database::failure(const QSqlError &error)
+{
+    bool numeric = false;
+    const int code = error.nativeErrorCode().toInt(&numeric);
+    if (numeric) {
+        if (const std::optional<QString> words = FaultWords::forEngineCode(code))
+            return StoreError::machineFault(*words);
+    }
+    return StoreError(errorText(error));
+}
 
 QString Database::errorText(const QSqlError &error)
 {
@@ -56,13 +71,13 @@ QSqlDatabase Database::connection()
         close();
     }
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), ConnectionName);
-    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMilliseconds));
     db.setDatabaseName(uriFor(path));
     if (!db.open()) {
-        const QString message = errorText(db.lastError());
+        const StoreError error = failure(db.lastError());
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(ConnectionName);
-        throw StoreError(message);
+        throw error;
     }
     openedPath() = path;
     try {
@@ -101,7 +116,7 @@ QSqlQuery Database::exec(const QString &sql, const QVariantList &values)
     QSqlQuery query(connection());
     query.setForwardOnly(true);
     if (!query.prepare(sql))
-        throw StoreError(errorText(query.lastError()));
+        throw failure(query.lastError());
     for (const QVariant &value : values) {
         // Half of a surrogate pair would reach the file as bytes that are no UTF-8 at all.
         if (value.typeId() == QMetaType::QString && !value.toString().isValidUtf16())
@@ -109,7 +124,7 @@ QSqlQuery Database::exec(const QString &sql, const QVariantList &values)
         query.addBindValue(value);
     }
     if (!query.exec())
-        throw StoreError(errorText(query.lastError()));
+        throw failure(query.lastError());
     return query;
 }
 
@@ -123,7 +138,7 @@ void Database::begin()
 {
     QSqlQuery query(connection());
     if (!query.exec(QStringLiteral("BEGIN IMMEDIATE")))
-        throw StoreError(errorText(query.lastError()));
+        throw failure(query.lastError());
     pendingTransaction = true;
 }
 
@@ -131,7 +146,7 @@ void Database::commit()
 {
     QSqlQuery query(connection());
     if (!query.exec(QStringLiteral("COMMIT")))
-        throw StoreError(errorText(query.lastError()));
+        throw failure(query.lastError());
     pendingTransaction = false;
 }
 
@@ -141,7 +156,7 @@ void Database::rollback()
     const bool ok = query.exec(QStringLiteral("ROLLBACK"));
     pendingTransaction = false;
     if (!ok)
-        throw StoreError(errorText(query.lastError()));
+        throw failure(query.lastError());
 }
 
 bool Database::inTransaction()

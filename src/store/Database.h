@@ -35,6 +35,9 @@ public:
     // What a failure handler does: roll back only a pending transaction.
     static void rollbackIfPending();
 
+    // What a failed statement throws: a full disk, a failing disk or a database held by
+    // another program in words (see FaultWords), anything else with the engine's message.
+    static StoreError failure(const class QSqlError &error);
     static QString errorText(const class QSqlError &error);
 };
 

@@ -14,6 +14,15 @@ public:
     // The failures of reading a row that is not there, and a value that is not stored.
     static StoreError noCurrentRecord() { return StoreError(QStringLiteral("No current record.")); }
     static StoreError invalidUseOfNull() { return StoreError(QStringLiteral("Invalid use of Null")); }
+    // A fault of the machine (full disk, failing disk, database held by another program),
+    // told in words the user can act on.
+    static StoreError machineFault(QString words)
+    {
+        StoreError error(std::move(words));
+        error.m_machineFault = true;
+        return error;
+    }
+    bool isMachineFault() const { return m_machineFault; }
     const QString &message() const { return m_message; }
 
     // A text longer than its column's limit (in characters), as the engine refused it.
@@ -28,6 +37,7 @@ public:
 private:
     QString m_message;
     QByteArray m_utf8;
+    bool m_machineFault = false;
 };
 
 } // namespace store

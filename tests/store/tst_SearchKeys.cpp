@@ -166,7 +166,7 @@ private slots:
 
     void olderDatabaseIsBroughtUpToDateOnFirstOpening()
     {
-        ProgramFolder folder(Schema::text() + VersionOneRows);
+        ProgramFolder folder(ProgramFolder::MadeBySql{Schema::text() + VersionOneRows});
 
         QCOMPARE(estatesInCity(QStringLiteral("MUNCHEN")), QList<qint64>{2});
 
@@ -189,9 +189,9 @@ private slots:
     void failedUpgradeLeavesTheFileAsItWas()
     {
         // A name the upgrade means to use is taken, so its last steps fail.
-        ProgramFolder folder(Schema::text() + VersionOneRows +
-                             QStringLiteral("CREATE TRIGGER MUSTERI_LASTNAME_CHANGED AFTER DELETE ON REPORT "
-                                            "BEGIN SELECT 1; END;"));
+        ProgramFolder folder(ProgramFolder::MadeBySql{
+            Schema::text() + VersionOneRows +
+            QStringLiteral("CREATE TRIGGER MUSTERI_LASTNAME_CHANGED AFTER DELETE ON REPORT BEGIN SELECT 1; END;")});
         const QByteArray before = contentOf(folder.databaseFile());
 
         QVERIFY_THROWS_EXCEPTION(StoreError, estatesInCity(QStringLiteral("München")));

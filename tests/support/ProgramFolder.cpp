@@ -19,10 +19,17 @@ namespace testsupport {
 
 namespace {
 int folderNumber = 0;
-}
 
-ProgramFolder::ProgramFolder()
-    : m_connection(QStringLiteral("testsupport-%1").arg(++folderNumber))
+QString folderTemplate(const QString &parentFolder)
+{
+    const QString parent = parentFolder.isEmpty() ? QDir::tempPath() : parentFolder;
+    return QDir(parent).filePath(QStringLiteral("kelvora-XXXXXX"));
+}
+} // namespace
+
+ProgramFolder::ProgramFolder(const QString &parentFolder)
+    : m_dir(folderTemplate(parentFolder))
+    , m_connection(QStringLiteral("testsupport-%1").arg(++folderNumber))
 {
     if (!m_dir.isValid())
         throw std::runtime_error("cannot create a temporary folder");
@@ -32,7 +39,7 @@ ProgramFolder::ProgramFolder()
     openOwnConnection(true);
 }
 
-ProgramFolder::ProgramFolder(const QString &sql)
+ProgramFolder::ProgramFolder(const MadeBySql &schema)
     : m_connection(QStringLiteral("testsupport-%1").arg(++folderNumber))
 {
     if (!m_dir.isValid())
@@ -41,7 +48,7 @@ ProgramFolder::ProgramFolder(const QString &sql)
     sqlite3 *db = nullptr;
     const int opened = sqlite3_open(QFile::encodeName(databaseFile()).constData(), &db);
     char *message = nullptr;
-    const int made = opened == SQLITE_OK ? sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &message)
+    const int made = opened == SQLITE_OK ? sqlite3_exec(db, schema.sql.toUtf8().constData(), nullptr, nullptr, &message)
                                          : opened;
     const std::string failure = message ? message : sqlite3_errmsg(db);
     sqlite3_free(message);

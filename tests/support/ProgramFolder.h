@@ -35,10 +35,14 @@ struct CustomerRow {
 // except that the rows it writes get their search keys as the program's writes do.
 class ProgramFolder {
 public:
-    ProgramFolder();
+    // In the system's temporary folder, or in `parentFolder` (a file system of a test's own).
+    explicit ProgramFolder(const QString &parentFolder = QString());
     // A database made by running `sql` (several statements) instead of the current schema,
     // such as an older version's schema with its rows; written as an older program would.
-    explicit ProgramFolder(const QString &sql);
+    struct MadeBySql {
+        QString sql;
+    };
+    explicit ProgramFolder(const MadeBySql &schema);
     ~ProgramFolder();
     ProgramFolder(const ProgramFolder &) = delete;
     ProgramFolder &operator=(const ProgramFolder &) = delete;

@@ -1,0 +1,54 @@
+// Kills the crash writer (every kind of write of the program, through its own store and
+// Pictures-folder code) at random moments, inside commits too, and checks the files after
+// every kill. Runs for about a minute; KELVORA_KILL_SECONDS and KELVORA_KILL_SEED change
+// the length and repeat a run.
+#include "KillDriver.h"
+#include "TestRegistry.h"
+
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QTest>
+
+class CrashSafety : public QObject {
+    Q_OBJECT
+
+private slots:
+    void killedWriterLosesNoAcknowledgedSave();
+};
+
+void CrashSafety::killedWriterLosesNoAcknowledgedSave()
+{
+    const QByteArray seedText = qgetenv("KELVORA_KILL_SEED");
+    const quint32 seed = seedText.isEmpty() ? QRandomGenerator::global()->generate() : seedText.toUInt();
+    const int seconds = qEnvironmentVariableIsSet("KELVORA_KILL_SECONDS") ? qEnvironmentVariableIntValue("KELVORA_KILL_SECONDS")
+                                                                          : 50;
+    qInfo("kill seed %u (KELVORA_KILL_SEED repeats this run)", seed);
+    crashkit::KillDriver driver(QStringLiteral(KELVORA_CRASH_WRITER), seed);
+    QElapsedTimer clock;
+    clock.start();
+    int kills = 0;
+    // At least two rounds of every kind of write at every kind of moment, however slow the machine.
+    const int leastKills = 24;
+    while (clock.elapsed() < seconds * 1000LL || kills < leastKills) {
+        const QStringList problems = driver.killOnce();
+        ++kills;
+        QVERIFY2(problems.isEmpty(), qPrintable(QStringLiteral("after kill %1: %2\n%3")
+                                                    .arg(kills)
+                                                    .arg(problems.join(QStringLiteral("; ")), driver.table())));
+    }
+    qInfo("%s", qPrintable(driver.table()));
+
+    // The run reached every kind of write, acknowledged some of each, and killed inside
+    // commits while the journal was hot.
+    int hot = 0;
+    for (const QString &kind : crashkit::KillDriver::kinds()) {
+        const crashkit::KindTally &tally = driver.tallies().at(kind);
+        QVERIFY2(tally.tried > 0, qPrintable(kind));
+        QVERIFY2(tally.acknowledged > 0, qPrintable(kind));
+        hot += tally.hotJournal;
+    }
+    QVERIFY(hot > 0);
+}
+
+KELVORA_TEST(CrashSafety)
+#include "tst_CrashSafety.moc"
