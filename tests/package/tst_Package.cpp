@@ -309,9 +309,12 @@ void PackageTest::dependsNamesEveryPackageTheProgramLinksAndLoads()
     static const QRegularExpression neededLine(QStringLiteral("\\(NEEDED\\).*\\[(.+)\\]"));
     for (auto it = neededLine.globalMatch(needed.out); it.hasNext();) {
         const QString name = it.next().captured(1);
-        const QRegularExpression where(QStringLiteral("^\\s*%1 => (\\S+)").arg(QRegularExpression::escape(name)),
-                                       QRegularExpression::MultilineOption);
-        const QString path = where.match(resolved.out).captured(1);
+        // ldd writes "name => path" for libraries and the dynamic loader by its path alone.
+        const QRegularExpression where(
+            QStringLiteral("^\\s*(?:%1 => (\\S+)|(\\S*/%1) \\()").arg(QRegularExpression::escape(name)),
+            QRegularExpression::MultilineOption);
+        const QRegularExpressionMatch found = where.match(resolved.out);
+        const QString path = found.captured(1).isEmpty() ? found.captured(2) : found.captured(1);
         QVERIFY2(!path.isEmpty(), qPrintable(name + QStringLiteral(" is not found by the loader")));
         libraries << path;
     }

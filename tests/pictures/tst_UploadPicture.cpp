@@ -315,7 +315,10 @@ private slots:
         auto *fileSystem = qobject_cast<QFileSystemModel *>(shown->sourceModel());
         const QString inner = source.filePath(QStringLiteral("inner"));
 
-        folders->setCurrentIndex(shown->mapFromSource(fileSystem->index(inner)));
+        // The folder model learns of the new folder from the file system in its own time.
+        QModelIndex innerRow;
+        QTRY_VERIFY((innerRow = shown->mapFromSource(fileSystem->index(inner))).isValid());
+        folders->setCurrentIndex(innerRow);
 
         QCOMPARE(window.folder(), inner);
         QCOMPARE(window.findChild<QLineEdit *>(QStringLiteral("txtResimAdi"))->text(), inner);
