@@ -1,5 +1,6 @@
 #include "app/Resources.h"
 #include "app/WindowList.h"
+#include "legacy/ImportCommand.h"
 #include "shell/MainForm.h"
 #include "shell/SplashScreen.h"
 #include "shell/Windows.h"
@@ -11,14 +12,20 @@
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
-    kelvoraInitResources();
-    QApplication::setApplicationName(QStringLiteral("Kelvora"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/Kelvora.png")));
     // A machine without regional settings (the C locale) writes amounts and dates as
     // the program's home locale does.
     if (QLocale::system().language() == QLocale::C)
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    if (legacy::ImportCommand::isRequested(argc, argv)) {
+        QCoreApplication app(argc, argv);
+        kelvoraInitResources();
+        return legacy::ImportCommand::run(QCoreApplication::arguments());
+    }
+
+    QApplication app(argc, argv);
+    kelvoraInitResources();
+    QApplication::setApplicationName(QStringLiteral("Kelvora"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/Kelvora.png")));
 
     registerWindows();
     MainForm mainForm;

@@ -142,7 +142,11 @@ QString Regional::currencyText(Money amount)
 
 std::optional<Money> Regional::readAmount(const QString &input)
 {
-    const QLocale loc = locale();
+    return readAmount(input, locale());
+}
+
+std::optional<Money> Regional::readAmount(const QString &input, const QLocale &loc)
+{
     const QString symbol = loc.currencySymbol(QLocale::CurrencySymbol);
     const QString minus = loc.negativeSign();
     const QString plus = loc.positiveSign();
@@ -192,7 +196,12 @@ QString Regional::amountEditText(Money amount)
 
 QString Regional::shortDateFormat()
 {
-    QString format = locale().dateFormat(QLocale::ShortFormat);
+    return shortDateFormat(locale());
+}
+
+QString Regional::shortDateFormat(const QLocale &locale)
+{
+    QString format = locale.dateFormat(QLocale::ShortFormat);
     if (!format.contains(QLatin1String("yyyy")))
         format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
     return format;
