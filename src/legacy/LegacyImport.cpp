@@ -301,7 +301,7 @@ private:
                 if (kept.newFile)
                     m_keptFiles.append(kept);
                 ++m_report.copiedPictures;
-                if (kept.name != picture.name)
+                if (kept.name != QFileInfo(file).fileName())
                     m_report.renamedPictures.append(QStringLiteral("%1 is stored as %2: a different picture of that name is there")
                                                         .arg(what, kept.name));
                 picture.name = kept.name;
