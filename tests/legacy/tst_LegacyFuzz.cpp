@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMap>
 #include <QRandomGenerator>
 #include <QTest>
 
@@ -18,7 +19,7 @@ using testsupport::ProgramFolder;
 namespace {
 
 constexpr int PageSize = 4096;
-constexpr int DefaultRuns = 240;
+constexpr int DefaultRuns = 250;
 constexpr int IdleLimit = 10000;
 constexpr qint64 TimeLimit = 30000;
 
@@ -66,10 +67,13 @@ private slots:
                                              contentOf(dataFile(QStringLiteral("Kelvora-access2007.accdb")))};
         QRandomGenerator random(19);
         ImportRunner::setProgram(QStringLiteral(KELVORA_PROGRAM));
+        // One program folder serves every run; after an import its empty database is put back.
+        ProgramFolder folder;
+        const QByteArray emptyDatabase = contentOf(folder.databaseFile());
         int imported = 0;
         int failed = 0;
+        QMap<QString, int> failures;
         for (int run = 0; run < runs; ++run) {
-            ProgramFolder folder;
             const QString file = QDir(folder.path()).filePath(QStringLiteral("old.mdb"));
             {
                 QFile out(file);
@@ -87,13 +91,19 @@ private slots:
             if (result.succeeded) {
                 ++imported;
                 QVERIFY2(result.text.startsWith(QStringLiteral("Imported ")), qPrintable(result.text));
+                QFile database(folder.databaseFile());
+                QVERIFY(database.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                database.write(emptyDatabase);
             } else {
                 ++failed;
+                ++failures[result.text.left(70)];
                 QVERIFY2(fileHash(folder.databaseFile()) == before,
                          qPrintable(QStringLiteral("run %1 failed and changed the database: %2").arg(run).arg(result.text)));
             }
         }
         qInfo("%d damaged files: %d imported, %d refused", runs, imported, failed);
+        for (auto it = failures.cbegin(); it != failures.cend(); ++it)
+            qInfo("%4d x %s", it.value(), qPrintable(it.key()));
         ImportRunner::setProgram(QString());
     }
 };
