@@ -189,7 +189,6 @@ AccessFile::AccessFile(const QString &path, int codePage)
     m_handle->mdb = mdb_open(QFile::encodeName(path).constData(), MDB_NOFLAGS);
     if (!m_handle->mdb)
         throw LegacyError(damaged(path));
-    mdb_set_date_fmt(m_handle->mdb, "%Y-%m-%d %H:%M:%S");
     if (!mdb_read_catalog(m_handle->mdb, MDB_TABLE))
         throw LegacyError(damaged(path));
 }

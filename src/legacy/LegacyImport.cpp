@@ -305,6 +305,9 @@ private:
                     m_report.renamedPictures.append(QStringLiteral("%1 is stored as %2: a different picture of that name is there")
                                                         .arg(what, kept.name));
                 picture.name = kept.name;
+                // Copying many large pictures takes a while; the reader is not stuck.
+                if (m_progress)
+                    m_progress(qMin(m_done, m_total), m_total);
             } catch (const PicturesFolder::Failure &failure) {
                 throw LegacyError(QStringLiteral("The picture %1 could not be copied: %2").arg(what, failure.message()));
             }
