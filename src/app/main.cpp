@@ -1,6 +1,7 @@
 #include "app/Resources.h"
 #include "app/WindowList.h"
 #include "legacy/ImportCommand.h"
+#include "shell/Keyboard.h"
 #include "shell/MainForm.h"
 #include "shell/SplashScreen.h"
 #include "shell/Windows.h"
@@ -24,6 +25,7 @@ int main(int argc, char *argv[])
 
     QApplication app(argc, argv);
     kelvoraInitResources();
+    shell::Keyboard::install();
     QApplication::setApplicationName(QStringLiteral("Kelvora"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/Kelvora.png")));
 

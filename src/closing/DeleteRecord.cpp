@@ -157,10 +157,13 @@ void DeleteRecord::showPrice()
 {
     // An estate without a price (or one that can no longer be read) shows no price; closing
     // it reports what is wrong.
+    m_shownPrice.reset();
+    m_price->clear();
     try {
-        m_price->setText(store::PriceLookup::priceText(m_browser->value(QStringLiteral("EMLAK_ID"))));
+        const store::Money price = store::PriceLookup::price(m_browser->value(QStringLiteral("EMLAK_ID")));
+        m_price->setText(Regional::currencyText(price));
+        m_shownPrice = Regional::shownAmount(price);
     } catch (const store::StoreError &) {
-        m_price->clear();
     }
 }
 
@@ -196,7 +199,8 @@ bool DeleteRecord::archiveAndRemoveShownEstate()
     try {
         const qint64 estateId = m_browser->value(QStringLiteral("EMLAK_ID")).toLongLong();
         store::ListingClosing::archiveAndRemove(estateId, Regional::today(),
-                                                {m_address->text(), m_type->text(), m_city->text(), m_state->text()});
+                                                {m_address->text(), m_type->text(), m_city->text(), m_state->text(),
+                                                 m_shownPrice});
         return true;
     } catch (const store::StoreError &error) {
         Messages::showError(error.message(), this);

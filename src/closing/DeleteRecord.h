@@ -1,6 +1,9 @@
 #pragma once
 
+#include "store/Money.h"
+
 #include <QDialog>
+#include <optional>
 
 class QLabel;
 class QToolButton;
@@ -36,6 +39,7 @@ private:
     QLabel *m_state = nullptr;
     QLabel *m_city = nullptr;
     QLabel *m_price = nullptr;
+    std::optional<store::Money> m_shownPrice; // the amount lblPrice shows, rounded as shown
     QLabel *m_details = nullptr;
     QToolButton *m_soldButton = nullptr;
 };

@@ -2,8 +2,11 @@
 
 #include "records/CustomerList.h"
 #include "shell/Appearance.h"
+#include "shell/Keyboard.h"
 #include "shell/Messages.h"
 #include "shell/PriceBox.h"
+#include "shell/Regional.h"
+#include "shell/TextLimit.h"
 #include "shell/Windows.h"
 #include "store/BoundBrowser.h"
 #include "store/Database.h"
@@ -43,6 +46,7 @@ EditRecord::EditRecord(QWidget *owner)
 {
     setObjectName(QStringLiteral("EditRecord"));
     setWindowTitle(QStringLiteral("Edit Record"));
+    Keyboard::keepOpenOnEscape(this);
     Appearance::useWindowBackground(this);
 
     m_browser = new store::BoundBrowser(QStringLiteral("datEditRecord"), QStringLiteral("Choose Real Estate to edit"),
@@ -144,11 +148,11 @@ QLabel *EditRecord::addDisplayLabel(QGridLayout *grid, int row, const QString &n
 }
 
 QLineEdit *EditRecord::addTextBox(QGridLayout *grid, int row, const QString &name, const QString &column,
-                                  int maxLength, Mode frame)
+                                  int limit, Mode frame)
 {
     auto *box = new QLineEdit;
     box->setObjectName(name);
-    box->setMaxLength(maxLength);
+    TextLimit::apply(box, limit);
     box->setFont(Appearance::sansFont(8.25));
     box->setFixedWidth(Appearance::twips(FieldWidthTwips));
     m_browser->bindTextBox(box, column);
@@ -255,7 +259,7 @@ void EditRecord::buildCustomerFrame(QGroupBox *frameBox)
         const char *label;
         const char *box;
         const char *column;
-        int maxLength;
+        int limit;
     };
     static const Field fields[] = {
         {"Label3(0)", "Firstname :", "lblName", "txtIsim", "ISIM", 15},
@@ -271,7 +275,7 @@ void EditRecord::buildCustomerFrame(QGroupBox *frameBox)
     for (const Field &field : fields) {
         addCaptionLabel(grid, row, QLatin1String(field.caption), QLatin1String(field.captionText));
         QLabel *label = addDisplayLabel(grid, row, QLatin1String(field.label), QLatin1String(field.column));
-        QLineEdit *box = addTextBox(grid, row, QLatin1String(field.box), QLatin1String(field.column), field.maxLength,
+        QLineEdit *box = addTextBox(grid, row, QLatin1String(field.box), QLatin1String(field.column), field.limit,
                                     Mode::CustomerEditing);
         m_customerFields.append({box, label});
         frame.displays.append(label);
@@ -497,6 +501,8 @@ void EditRecord::updateConditions()
     // Leaving the box formats the price before it is saved, also when Update is pressed
     // without the focus leaving it (its access key).
     PriceBox::format(m_priceBox);
+    if (priceIsRefused())
+        return;
     const bool saved = saveFrame(
         Mode::ConditionsEditing, [this] { store::EstateEditing::writeDollarCurrency(currentEstateKey()); }, true);
     if (!saved) {
@@ -506,11 +512,24 @@ void EditRecord::updateConditions()
     showPrice();
 }
 
+// An emptied price would erase the stored one, and an amount too large cannot be stored:
+// both are refused as New Record refuses them, and the frame stays in editing. Any other
+// text goes to the save, which fails on what is not an amount.
+bool EditRecord::priceIsRefused()
+{
+    const QString text = m_priceBox->text();
+    if (!text.trimmed().isEmpty() && !Regional::isTooLarge(text))
+        return false;
+    Messages::show(PriceBox::refusal(text), QStringLiteral("Warning!"), Buttons::Ok, this);
+    m_priceBox->setFocus();
+    return true;
+}
+
 void EditRecord::cancelConditions()
 {
     m_detailsBox->setText(m_details->text());
     m_detailsBox->setModified(false);
-    PriceBox::setText(m_priceBox, m_price->text());
+    m_priceBox->setText(m_price->text());
     m_priceBox->setModified(false);
     setMode(Mode::Display);
 }

@@ -50,7 +50,7 @@ private:
     void addButtonRow(QGroupBox *frame, const QList<QWidget *> &buttons);
     QLabel *addCaptionLabel(QGridLayout *grid, int row, const QString &name, const QString &text);
     QLabel *addDisplayLabel(QGridLayout *grid, int row, const QString &name, const QString &column);
-    QLineEdit *addTextBox(QGridLayout *grid, int row, const QString &name, const QString &column, int maxLength,
+    QLineEdit *addTextBox(QGridLayout *grid, int row, const QString &name, const QString &column, int limit,
                           Mode frame);
     QPushButton *makeButton(const QString &name, const QString &caption);
     void load();
@@ -65,6 +65,7 @@ private:
     void cancelEstate();
     void editConditions();
     void updateConditions();
+    bool priceIsRefused();
     void cancelConditions();
     void editCustomer();
     void showCustomerList();

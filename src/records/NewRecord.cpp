@@ -3,8 +3,10 @@
 #include "records/CustomerList.h"
 #include "shell/Appearance.h"
 #include "shell/Controls.h"
+#include "shell/Keyboard.h"
 #include "shell/Messages.h"
 #include "shell/PriceBox.h"
+#include "shell/TextLimit.h"
 #include "shell/Printing.h"
 #include "shell/Regional.h"
 #include "shell/ToolBar.h"
@@ -31,7 +33,7 @@ const QString ForSale = QStringLiteral("For Sale");
 const QString CurrencyUnit = QStringLiteral("USD");
 const QString Warning = QStringLiteral("Warning!");
 
-constexpr int NoLimit = 32767; // QLineEdit's own default: no practical limit
+constexpr int NoLimit = TextLimit::None;
 constexpr int PriceMaxLength = 15;
 
 // Box widths in twips: a short box for 15 characters, a long one for 35.
@@ -51,6 +53,7 @@ NewRecord::NewRecord(QWidget *owner)
 {
     setObjectName(QStringLiteral("NewRecord"));
     setWindowTitle(QStringLiteral("New Record"));
+    Keyboard::keepOpenOnEscape(this);
     setFont(entryFont());
     Appearance::useWindowBackground(this);
 
@@ -94,7 +97,7 @@ QGroupBox *NewRecord::newFrame(const QString &name, const QString &caption)
 }
 
 QLineEdit *NewRecord::addBox(QGridLayout *grid, int row, const QString &labelName, const QString &caption,
-                             const QString &boxName, int maxLength, int widthTwips)
+                             const QString &boxName, const QString &column, int limit, int widthTwips)
 {
     auto *label = new QLabel(caption);
     label->setObjectName(labelName);
@@ -103,9 +106,10 @@ QLineEdit *NewRecord::addBox(QGridLayout *grid, int row, const QString &labelNam
     auto *box = new QLineEdit;
     box->setObjectName(boxName);
     box->setFont(entryFont());
-    box->setMaxLength(maxLength);
+    TextLimit::apply(box, limit);
     box->setFixedWidth(Appearance::twips(widthTwips));
     label->setBuddy(box);
+    m_captionOfColumn.insert(column, caption);
     grid->addWidget(label, row, 0);
     grid->addWidget(box, row, 1);
     return box;
@@ -115,13 +119,18 @@ QGroupBox *NewRecord::buildCustomerFrame()
 {
     QGroupBox *frame = newFrame(QStringLiteral("Frame2"), QStringLiteral("Customer Informations"));
     auto *grid = new QGridLayout(frame);
-    addBox(grid, 0, QStringLiteral("Label3(0)"), QStringLiteral("Firstname :"), QStringLiteral("txtIsim"), 15, ShortBox);
-    addBox(grid, 1, QStringLiteral("Label4"), QStringLiteral("Lastname :"), QStringLiteral("txtSoyad"), NoLimit,
-           ShortBox);
-    addBox(grid, 2, QStringLiteral("Label6(0)"), QStringLiteral("Address :"), QStringLiteral("txtAdres"), 35, LongBox);
-    addBox(grid, 3, QStringLiteral("Label6(1)"), QStringLiteral("Address :"), QStringLiteral("txtAdres2"), 35, LongBox);
-    addBox(grid, 4, QStringLiteral("Label5"), QStringLiteral("Phone 1 :"), QStringLiteral("txtTelefon1"), 15, ShortBox);
-    addBox(grid, 5, QStringLiteral("Label8"), QStringLiteral("Phone 2 :"), QStringLiteral("txtTelefon2"), 15, ShortBox);
+    addBox(grid, 0, QStringLiteral("Label3(0)"), QStringLiteral("Firstname :"),
+           QStringLiteral("txtIsim"), QStringLiteral("ISIM"), 15, ShortBox);
+    addBox(grid, 1, QStringLiteral("Label4"), QStringLiteral("Lastname :"),
+           QStringLiteral("txtSoyad"), QStringLiteral("SOYAD"), NoLimit, ShortBox);
+    addBox(grid, 2, QStringLiteral("Label6(0)"), QStringLiteral("Address :"),
+           QStringLiteral("txtAdres"), QStringLiteral("ADRES"), 35, LongBox);
+    addBox(grid, 3, QStringLiteral("Label6(1)"), QStringLiteral("Address :"),
+           QStringLiteral("txtAdres2"), QStringLiteral("ADRES2"), 35, LongBox);
+    addBox(grid, 4, QStringLiteral("Label5"), QStringLiteral("Phone 1 :"),
+           QStringLiteral("txtTelefon1"), QStringLiteral("TELEFON1"), 15, ShortBox);
+    addBox(grid, 5, QStringLiteral("Label8"), QStringLiteral("Phone 2 :"),
+           QStringLiteral("txtTelefon2"), QStringLiteral("TELEFON2"), 15, ShortBox);
 
     m_showCustomers = new QToolButton;
     m_showCustomers->setObjectName(QStringLiteral("cmdShowCustomers"));
@@ -175,9 +184,12 @@ QGroupBox *NewRecord::buildEstateFrame()
 {
     QGroupBox *frame = newFrame(QStringLiteral("Frame4"), QStringLiteral("Real Estate Informations"));
     auto *grid = new QGridLayout(frame);
-    addBox(grid, 0, QStringLiteral("Label12"), QStringLiteral("Address :"), QStringLiteral("txtEmlakAdres"), 35, LongBox);
-    addBox(grid, 1, QStringLiteral("Label13"), QStringLiteral("State :"), QStringLiteral("txtEmlakSehir"), 15, ShortBox);
-    addBox(grid, 2, QStringLiteral("Label14"), QStringLiteral("City :"), QStringLiteral("txtEmlakIlce"), 15, ShortBox);
+    addBox(grid, 0, QStringLiteral("Label12"), QStringLiteral("Address :"),
+           QStringLiteral("txtEmlakAdres"), QStringLiteral("ADRES"), 35, LongBox);
+    addBox(grid, 1, QStringLiteral("Label13"), QStringLiteral("State :"),
+           QStringLiteral("txtEmlakSehir"), QStringLiteral("IL"), 15, ShortBox);
+    addBox(grid, 2, QStringLiteral("Label14"), QStringLiteral("City :"),
+           QStringLiteral("txtEmlakIlce"), QStringLiteral("ILCE"), 15, ShortBox);
     grid->setColumnStretch(2, 1);
     return frame;
 }
@@ -187,9 +199,10 @@ QGroupBox *NewRecord::buildConditionFrame()
     QGroupBox *frame = newFrame(QStringLiteral("Frame3"), QStringLiteral("Condition"));
     auto *grid = new QGridLayout(frame);
     m_price = addBox(grid, 0, QStringLiteral("Label7"), QStringLiteral("Price :"), QStringLiteral("txtMiktar"),
-                     PriceMaxLength, ShortBox);
+                     QStringLiteral("FIYATI"), PriceMaxLength, ShortBox);
     PriceBox::attach(m_price);
-    addBox(grid, 1, QStringLiteral("Label9"), QStringLiteral("Details :"), QStringLiteral("txtAciklama"), 35, LongBox);
+    addBox(grid, 1, QStringLiteral("Label9"), QStringLiteral("Details :"),
+           QStringLiteral("txtAciklama"), QStringLiteral("ACIKLAMA"), 35, LongBox);
     grid->setColumnStretch(2, 1);
     return frame;
 }
@@ -227,13 +240,13 @@ QString NewRecord::text(const char *boxName) const
 bool NewRecord::entriesAreComplete()
 {
     const bool typeMissing = m_typeOptions->checkedButton() == nullptr;
-    const bool priceNotNumeric = !Regional::isNumeric(m_price->text());
+    const QString priceRefusal = PriceBox::refusal(m_price->text());
     if (typeMissing) {
         Messages::show(QStringLiteral("Please select the Real Estate type!"), Warning, Buttons::Ok, this);
         return false;
     }
-    if (priceNotNumeric) {
-        Messages::show(QStringLiteral("Please enter the price as a numeric value!"), Warning, Buttons::Ok, this);
+    if (!priceRefusal.isEmpty()) {
+        Messages::show(priceRefusal, Warning, Buttons::Ok, this);
         return false;
     }
     return true;
@@ -261,7 +274,7 @@ void NewRecord::save()
     try {
         store::Listings::addListing(customer, estate);
     } catch (const store::StoreError &error) {
-        Messages::showError(error.message(), this);
+        Messages::showError(error, m_captionOfColumn, this);
         return;
     }
     Messages::show(QStringLiteral("Real Estate and Customer Informations are saved!"), QStringLiteral("Record Saved"),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QHash>
 #include <QString>
 
 class QButtonGroup;
@@ -34,7 +35,7 @@ private:
     QGroupBox *buildConditionFrame();
     QGroupBox *newFrame(const QString &name, const QString &caption);
     QLineEdit *addBox(QGridLayout *grid, int row, const QString &labelName, const QString &caption,
-                      const QString &boxName, int maxLength, int widthTwips);
+                      const QString &boxName, const QString &column, int limit, int widthTwips);
     QRadioButton *addTypeOption(QGridLayout *grid, int column, int index, const QString &labelName,
                                 const QString &caption);
     void arrangeTabOrder();
@@ -47,5 +48,6 @@ private:
     QButtonGroup *m_typeOptions = nullptr;
     QLineEdit *m_price = nullptr;
     QToolButton *m_showCustomers = nullptr;
+    QHash<QString, QString> m_captionOfColumn; // the caption beside each column's box
     QString m_typeText; // "For Rent" or "For Sale" once an option is selected
 };

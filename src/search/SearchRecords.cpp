@@ -4,6 +4,7 @@
 #include "shell/Appearance.h"
 #include "shell/Messages.h"
 #include "shell/Regional.h"
+#include "shell/TextLimit.h"
 #include "store/EstateSearch.h"
 #include "store/StoreError.h"
 
@@ -68,10 +69,14 @@ const QString NoRecordFound = QStringLiteral(" No current record found!");
 const QString NoRecordsFound = QStringLiteral("No current records found!");
 
 // The whole number an accepted estate-number keyword reads as; none when it has a fraction,
-// however far behind the decimal point (reading an amount rounds past the fourth decimal).
+// however far behind the decimal point (reading an amount rounds past the fourth decimal),
+// or is too large to be a key.
 std::optional<qint64> estateNumber(const QString &keyword)
 {
-    const store::Money number = *shell::Regional::readAmount(keyword);
+    const std::optional<store::Money> amount = shell::Regional::readAmount(keyword);
+    if (!amount)
+        return std::nullopt;
+    const store::Money number = *amount;
     if (number.tenThousandths() % store::Money::Scale != 0)
         return std::nullopt;
     const qsizetype firstDigit = keyword.indexOf(QRegularExpression(QStringLiteral("[0-9]")));
@@ -141,7 +146,7 @@ void SearchRecords::buildCriteriaFrame()
         auto *keyword = new QLineEdit(frame);
         keyword->setObjectName(indexed("txtKeyword", i));
         keyword->setFont(shell::Appearance::sansFont(8.25));
-        keyword->setMaxLength(KeywordLength);
+        shell::TextLimit::apply(keyword, KeywordLength);
         keyword->setGeometry(twipRect(2760, top, 2055, 285));
         m_keywords[i] = keyword;
     }
@@ -239,7 +244,7 @@ bool SearchRecords::showMatches(int criterion, const QString &keyword)
     if (criterion == ByEstateId) {
         const std::optional<qint64> number = estateNumber(keyword);
         if (!number)
-            return false; // an estate number with a fraction names no estate
+            return false; // an estate number with a fraction, or too large to be a key, names no estate
         store::EstateResult result = EstateSearch::withId(*number);
         return fillList(result);
     }

@@ -1,5 +1,7 @@
 #include "shell/Messages.h"
 
+#include "store/StoreError.h"
+
 #include <QApplication>
 #include <QMessageBox>
 
@@ -60,6 +62,19 @@ Answer Messages::show(const QString &text, const QString &title, Buttons buttons
 void Messages::showError(const QString &message, QWidget *parent)
 {
     show(QStringLiteral("Error Description: ") + message, QStringLiteral("Error"), Buttons::Ok, parent);
+}
+
+void Messages::showError(const store::StoreError &error, const QHash<QString, QString> &captions, QWidget *parent)
+{
+    const auto tooLong = error.tooLong();
+    const QString caption = tooLong ? captions.value(tooLong->column.toUpper()) : QString();
+    if (caption.isEmpty()) {
+        showError(error.message(), parent);
+        return;
+    }
+    const QString field = caption.trimmed().endsWith(QLatin1Char(':')) ? caption.trimmed()
+                                                                       : caption.trimmed() + QStringLiteral(" :");
+    showError(QStringLiteral("%1 at most %2 characters").arg(field).arg(tooLong->limit), parent);
 }
 
 void Messages::install(std::unique_ptr<MessageService> service)

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <memory>
 
 class QWidget;
+namespace store { class StoreError; }
 
 namespace shell {
 
@@ -25,6 +27,10 @@ public:
                        QWidget *parent = nullptr);
     // The usual failure form: "Error Description: " + message, titled "Error".
     static void showError(const QString &message, QWidget *parent = nullptr);
+    // The same for a failed save, in the user's words where the engine refused a text as
+    // too long: the field as the window labels it (`captions` by column) and its limit.
+    static void showError(const store::StoreError &error, const QHash<QString, QString> &captions,
+                          QWidget *parent = nullptr);
 
     static void install(std::unique_ptr<MessageService> service);
     static MessageService &service();

@@ -21,14 +21,16 @@ void PriceBox::attach(QLineEdit *box)
 void PriceBox::format(QLineEdit *box)
 {
     if (const auto amount = Regional::readAmount(box->text()))
-        setText(box, Regional::currencyText(*amount));
+        box->setText(Regional::currencyText(*amount)); // shown whole, also past the box's limit
 }
 
-void PriceBox::setText(QLineEdit *box, const QString &text)
+QString PriceBox::refusal(const QString &text)
 {
-    if (text.size() > box->maxLength())
-        box->setMaxLength(int(text.size()));
-    box->setText(text);
+    if (Regional::isTooLarge(text))
+        return QStringLiteral("The price is too large to be stored! Please enter a smaller amount.");
+    if (!Regional::isNumeric(text))
+        return QStringLiteral("Please enter the price as a numeric value!");
+    return QString();
 }
 
 bool PriceBox::eventFilter(QObject *watched, QEvent *event)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 
 class QLineEdit;
 
@@ -15,9 +16,9 @@ public:
     static void attach(QLineEdit *box);
     // Formats the box's text now when it is numeric; otherwise leaves it as typed.
     static void format(QLineEdit *box);
-    // Sets a text into the box. The box's limit is for typing: a formatted amount longer
-    // than it is shown whole, never cut into a different amount.
-    static void setText(QLineEdit *box, const QString &text);
+    // The warning a price text is refused with when a listing is saved: an empty or
+    // non-numeric text, or an amount too large to store. Empty when the text is an amount.
+    static QString refusal(const QString &text);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -43,9 +43,16 @@ bool isGroupSeparator(QChar c, const QString &group)
     return spaceGroup && (c == QLatin1Char(' ') || c == QChar(0x00A0) || c == QChar(0x202F));
 }
 
+// What a number text reads as: whether it is a number at all, and its amount when the
+// amount fits the money range.
+struct Reading {
+    bool numeric = false;
+    std::optional<Money> amount;
+};
+
 // Digits with grouping and one decimal point into ten-thousandths; decimals past the
 // fourth are rounded half to even, as the money columns round.
-std::optional<Money> readUnsignedNumber(const QString &text, const QLocale &loc)
+Reading readUnsignedNumber(const QString &text, const QLocale &loc)
 {
     const QString group = loc.groupSeparator();
     const QString point = loc.decimalPoint();
@@ -62,32 +69,33 @@ std::optional<Money> readUnsignedNumber(const QString &text, const QLocale &loc)
         } else if (!inFraction && !whole.isEmpty() && isGroupSeparator(c, group)) {
             continue;
         } else {
-            return std::nullopt;
+            return {};
         }
     }
     if (whole.isEmpty() && fraction.isEmpty())
-        return std::nullopt;
+        return {};
+    const Reading tooLarge{true, std::nullopt};
     while (whole.size() > 1 && whole.startsWith(QLatin1Char('0')))
         whole.remove(0, 1);
     if (whole.size() > 15) // beyond the money range (922,337,203,685,477.5807)
-        return std::nullopt;
+        return tooLarge;
 
     // Fifteen digits can still pass the range (999,999,999,999,999), so every step is checked.
     qint64 value = 0;
     const QString kept = fraction.left(4).leftJustified(4, QLatin1Char('0'));
     if (qMulOverflow(whole.isEmpty() ? qint64(0) : whole.toLongLong(), Money::Scale, &value)
         || qAddOverflow(value, kept.toLongLong(), &value))
-        return std::nullopt;
+        return tooLarge;
     const QString dropped = fraction.mid(4);
     if (!dropped.isEmpty()) {
         const int first = dropped.at(0).digitValue();
         const bool restNonZero = dropped.mid(1).contains(QRegularExpression(QStringLiteral("[1-9]")));
         if ((first > 5 || (first == 5 && (restNonZero || value % 2 != 0))) && qAddOverflow(value, qint64(1), &value))
-            return std::nullopt;
+            return tooLarge;
     }
     if (value > std::numeric_limits<qint64>::max() - 1)
-        return std::nullopt;
-    return Money::fromTenThousandths(value);
+        return tooLarge;
+    return {true, Money::fromTenThousandths(value)};
 }
 
 // The number of decimals the locale writes amounts of its currency with (yen none, dollars two),
@@ -106,6 +114,41 @@ int currencyDecimals(const QLocale &loc)
     known = loc;
     knownDecimals = decimals;
     return decimals;
+}
+
+Reading readNumberText(const QString &input, const QLocale &loc)
+{
+    const QString symbol = loc.currencySymbol(QLocale::CurrencySymbol);
+    const QString minus = loc.negativeSign();
+    const QString plus = loc.positiveSign();
+    QString text = input.trimmed();
+    if (text.isEmpty())
+        return {};
+
+    bool negative = false;
+    bool signed_ = false;
+    if (text.startsWith(QLatin1Char('(')) && text.endsWith(QLatin1Char(')'))) {
+        negative = signed_ = true;
+        text = text.mid(1, text.size() - 2).trimmed();
+    }
+    bool symbolSeen = false;
+    for (bool changed = true; changed;) {
+        changed = false;
+        if (!symbolSeen && (takePrefix(text, symbol) || takeSuffix(text, symbol)))
+            symbolSeen = changed = true;
+        if (!signed_) {
+            if (takePrefix(text, minus) || takePrefix(text, QStringLiteral("-")) || takeSuffix(text, minus)
+                || takeSuffix(text, QStringLiteral("-"))) {
+                negative = signed_ = changed = true;
+            } else if (takePrefix(text, plus) || takePrefix(text, QStringLiteral("+"))) {
+                signed_ = changed = true;
+            }
+        }
+    }
+    Reading reading = readUnsignedNumber(text, loc);
+    if (reading.amount && negative)
+        reading.amount = Money::fromTenThousandths(-reading.amount->tenThousandths());
+    return reading;
 }
 
 } // namespace
@@ -140,44 +183,37 @@ QString Regional::currencyText(Money amount)
     return text;
 }
 
-std::optional<Money> Regional::readAmount(const QString &input)
+Money Regional::shownAmount(Money amount)
 {
-    return readAmount(input, locale());
+    const int decimals = currencyDecimals(locale());
+    qint64 step = 1;
+    for (int i = decimals; i < 4; ++i)
+        step *= 10;
+    qint64 shown = 0;
+    if (qMulOverflow(amount.roundedToDecimals(decimals), step, &shown)) // only at the very end of the range
+        return amount;
+    return Money::fromTenThousandths(shown);
 }
 
-std::optional<Money> Regional::readAmount(const QString &input, const QLocale &loc)
+std::optional<Money> Regional::readAmount(const QString &text)
 {
-    const QString symbol = loc.currencySymbol(QLocale::CurrencySymbol);
-    const QString minus = loc.negativeSign();
-    const QString plus = loc.positiveSign();
-    QString text = input.trimmed();
-    if (text.isEmpty())
-        return std::nullopt;
+    return readNumberText(text, locale()).amount;
+}
 
-    bool negative = false;
-    bool signed_ = false;
-    if (text.startsWith(QLatin1Char('(')) && text.endsWith(QLatin1Char(')'))) {
-        negative = signed_ = true;
-        text = text.mid(1, text.size() - 2).trimmed();
-    }
-    bool symbolSeen = false;
-    for (bool changed = true; changed;) {
-        changed = false;
-        if (!symbolSeen && (takePrefix(text, symbol) || takeSuffix(text, symbol)))
-            symbolSeen = changed = true;
-        if (!signed_) {
-            if (takePrefix(text, minus) || takePrefix(text, QStringLiteral("-")) || takeSuffix(text, minus)
-                || takeSuffix(text, QStringLiteral("-"))) {
-                negative = signed_ = changed = true;
-            } else if (takePrefix(text, plus) || takePrefix(text, QStringLiteral("+"))) {
-                signed_ = changed = true;
-            }
-        }
-    }
-    auto amount = readUnsignedNumber(text, loc);
-    if (!amount)
-        return std::nullopt;
-    return negative ? Money::fromTenThousandths(-amount->tenThousandths()) : *amount;
+std::optional<Money> Regional::readAmount(const QString &text, const QLocale &locale)
+{
+    return readNumberText(text, locale).amount;
+}
+
+bool Regional::isNumeric(const QString &text)
+{
+    return readNumberText(text, locale()).numeric;
+}
+
+bool Regional::isTooLarge(const QString &text)
+{
+    const Reading reading = readNumberText(text, locale());
+    return reading.numeric && !reading.amount;
 }
 
 std::optional<qint64> Regional::wholeNumber(const QString &text)

@@ -18,6 +18,8 @@ public:
     // The amount in the currency format: the locale's symbol, number of decimals (two for
     // dollars, none for yen), grouping and negative form ("$1,500.00", "1.500,00 €", "￥1,500").
     static QString currencyText(store::Money amount);
+    // The amount the currency text shows: rounded to the locale's number of decimals.
+    static store::Money shownAmount(store::Money amount);
 
     // Reads a price text into its exact amount: blanks around, a sign (or parentheses),
     // the currency symbol, digit grouping and decimals are accepted. An empty text, letters,
@@ -25,7 +27,10 @@ public:
     static std::optional<store::Money> readAmount(const QString &text);
     // The same in the given locale's format (texts written on another machine).
     static std::optional<store::Money> readAmount(const QString &text, const QLocale &locale);
-    static bool isNumeric(const QString &text) { return readAmount(text).has_value(); }
+    // The numeric test: the text is a number as readAmount reads them, of any size.
+    static bool isNumeric(const QString &text);
+    // A number beyond what the program can store (the money range).
+    static bool isTooLarge(const QString &text);
 
     // A whole number read from a numeric text, halves to the even neighbour.
     static std::optional<qint64> wholeNumber(const QString &text);

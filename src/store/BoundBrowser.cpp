@@ -208,12 +208,7 @@ void BoundBrowser::showCurrentRow()
     for (const auto &[label, column] : m_labels)
         label->setText(m_current >= 0 && columnIndex(column) >= 0 ? text(column) : QString());
     for (const auto &[box, column] : m_boxes) {
-        const QString shown = m_current >= 0 && columnIndex(column) >= 0 ? text(column) : QString();
-        // The box's limit is for typing: a stored value longer than it is shown whole, so
-        // that saving the row never writes back a value cut short.
-        if (shown.size() > box->maxLength())
-            box->setMaxLength(int(shown.size()));
-        box->setText(shown);
+        box->setText(m_current >= 0 && columnIndex(column) >= 0 ? text(column) : QString());
         box->setModified(false);
     }
     updateArrows();

@@ -94,8 +94,12 @@ QSqlQuery Database::exec(const QString &sql, const QVariantList &values)
     query.setForwardOnly(true);
     if (!query.prepare(sql))
         throw StoreError(errorText(query.lastError()));
-    for (const QVariant &value : values)
+    for (const QVariant &value : values) {
+        // Half of a surrogate pair would reach the file as bytes that are no UTF-8 at all.
+        if (value.typeId() == QMetaType::QString && !value.toString().isValidUtf16())
+            throw StoreError(QStringLiteral("A text holds an incomplete character and cannot be stored."));
         query.addBindValue(value);
+    }
     if (!query.exec())
         throw StoreError(errorText(query.lastError()));
     return query;

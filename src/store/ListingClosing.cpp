@@ -10,7 +10,7 @@ namespace {
 
 const QString AddReportEntry = QStringLiteral(
     "INSERT INTO REPORT (DateRemoved, Address, Type, City, State, Price) "
-    "VALUES (?, ?, ?, ?, ?, (SELECT FIYATI FROM EMLAK WHERE EMLAK_ID = ?))");
+    "VALUES (?, ?, ?, ?, ?, ?)");
 
 // The estate's first link row (every estate has exactly one; an older file may have none).
 const QString FindLinkRow = QStringLiteral(
@@ -40,8 +40,9 @@ std::optional<LinkRow> linkRowOf(qint64 estateId)
 void ListingClosing::archiveAndRemove(qint64 estateId, const QDate &date, const ShownEstate &shown)
 {
     Transaction transaction;
+    const QVariant price = shown.price ? shown.price->toColumn() : QVariant(QMetaType::fromType<qint64>());
     Database::exec(AddReportEntry, {date.toString(Qt::ISODate), shown.address, shown.type, shown.city, shown.state,
-                                    estateId});
+                                    price});
     removeInPendingTransaction(estateId);
     transaction.commit();
 }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "store/Money.h"
+
 #include <QDate>
 #include <QString>
+#include <optional>
 
 namespace store {
 
@@ -11,6 +14,7 @@ struct ShownEstate {
     QString type;    // EMLAKTIPI
     QString city;    // ILCE
     QString state;   // IL
+    std::optional<Money> price; // FIYATI as the window showed it; none when it showed no price
 };
 
 // Closing a sold or rented listing: the estate, its link row and its customer go, in one
@@ -18,8 +22,7 @@ struct ShownEstate {
 // and leaves the file as it was. Picture records stay.
 class ListingClosing {
 public:
-    // Writes a report entry dated `date` with the shown texts and the estate's exact price,
-    // then removes the estate.
+    // Writes a report entry dated `date` with the shown texts and price, then removes the estate.
     static void archiveAndRemove(qint64 estateId, const QDate &date, const ShownEstate &shown);
     // Removes the estate without a report entry.
     static void remove(qint64 estateId);

@@ -8,13 +8,18 @@ namespace store {
 
 QString PriceLookup::priceText(const QVariant &estateKey)
 {
+    return shell::Regional::currencyText(price(estateKey));
+}
+
+Money PriceLookup::price(const QVariant &estateKey)
+{
     QSqlQuery query = Database::exec(QStringLiteral("SELECT FIYATI FROM EMLAK WHERE EMLAK_ID = ?"), {estateKey});
     if (!query.next())
         throw StoreError::noCurrentRecord();
     const auto amount = Money::fromColumn(query.value(0));
     if (!amount)
         throw StoreError::invalidUseOfNull();
-    return shell::Regional::currencyText(*amount);
+    return *amount;
 }
 
 } // namespace store

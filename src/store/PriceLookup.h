@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/Money.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -11,6 +13,8 @@ public:
     // Throws StoreError when the estate or its price cannot be read (no such estate,
     // no price stored, the database unavailable).
     static QString priceText(const QVariant &estateKey);
+    // The stored amount itself; throws as priceText does.
+    static Money price(const QVariant &estateKey);
 };
 
 } // namespace store

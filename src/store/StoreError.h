@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <exception>
+#include <optional>
 
 namespace store {
 
@@ -14,6 +15,14 @@ public:
     static StoreError noCurrentRecord() { return StoreError(QStringLiteral("No current record.")); }
     static StoreError invalidUseOfNull() { return StoreError(QStringLiteral("Invalid use of Null")); }
     const QString &message() const { return m_message; }
+
+    // A text longer than its column's limit (in characters), as the engine refused it.
+    struct TooLong {
+        QString column;
+        int limit = 0;
+    };
+    std::optional<TooLong> tooLong() const;
+
     const char *what() const noexcept override { return m_utf8.constData(); }
 
 private:

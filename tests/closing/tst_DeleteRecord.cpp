@@ -96,10 +96,10 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("title");
 
-        // The shown texts; the price as its exact amount, not the rounded text the label shows.
+        // The shown texts, and the price as the label shows it ($1,500.12), not the stored 1500.1234.
         const QList<QVariantList> entry{{QStringLiteral("2005-03-15"), QStringLiteral("7 Bay Road"),
                                          QStringLiteral("For Rent"), QStringLiteral("Dayton"), QString(),
-                                         qint64(15001234)}};
+                                         qint64(15001200)}};
         QTest::newRow("yes: archived and removed")
             << Answer::Yes << true << entry
             << QStringLiteral(
@@ -281,6 +281,51 @@ private slots:
         QCOMPARE(folder.count(QStringLiteral("MUSTERI")), 1);
     }
 
+    // The entry keeps the amount the window showed, rounded to the currency's decimals of the
+    // user's locale, so a report's rows add up to its totals.
+    void reportEntryKeepsTheAmountAsShown_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<qint64>("stored");
+        QTest::newRow("dollars: cents") << "en_US" << "$12,345.68" << qint64(123456800);
+        QTest::newRow("euros: cents") << "de_DE" << QString::fromUtf8("12.345,68 €") << qint64(123456800);
+        QTest::newRow("yen: whole units") << "ja_JP" << QString::fromUtf8("￥12,346") << qint64(123460000);
+    }
+
+    void reportEntryKeepsTheAmountAsShown()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, shown);
+        QFETCH(qint64, stored);
+        QLocale::setDefault(QLocale(locale));
+        ProgramFolder folder;
+        folder.addListing({.price = Money::fromTenThousandths(123456789).toColumn()});
+        folder.addListing({.price = Money::fromTenThousandths(12345).toColumn()});
+        folder.addListing({.price = Money::fromTenThousandths(12345).toColumn()});
+        ServiceDoubles doubles;
+        QList<qint64> shownAmounts;
+        for (int closing = 0; closing < 3; ++closing) {
+            doubles.messages->answers = {Answer::Yes};
+            DeleteRecord window(nullptr);
+            window.show();
+            const QString label = labelText(window, "lblPrice");
+            if (closing == 0)
+                QCOMPARE(label, shown);
+            shownAmounts.append(shell::Regional::readAmount(label)->tenThousandths());
+            pressSoldOrRented(window);
+        }
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+
+        const auto prices = folder.rows(QStringLiteral("SELECT Price FROM REPORT ORDER BY rowid"));
+        QCOMPARE(prices.size(), 3);
+        QCOMPARE(prices[0][0].toLongLong(), stored);
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(prices[i][0].toLongLong(), shownAmounts[i]);
+        QCOMPARE(folder.scalar(QStringLiteral("SELECT sum(Price) FROM REPORT")).toLongLong(),
+                 shownAmounts[0] + shownAmounts[1] + shownAmounts[2]);
+    }
+
     void estateWithoutPriceArchivesNoAmount()
     {
         ProgramFolder folder;
@@ -299,13 +344,12 @@ private slots:
         ProgramFolder folder;
         folder.addListing();
         registerWindows();
-        QDialog *opened = nullptr;
-        shell::Windows::setModalRunner([&](QDialog *d) { opened = d; });
+        QString opened; // the window is gone once open() returns
+        shell::Windows::setModalRunner([&](QDialog *d) { opened = d->objectName(); });
         QVERIFY(shell::Windows::open(QStringLiteral("DeleteRecord"), nullptr));
         shell::Windows::setModalRunner({});
         shell::Windows::clear();
-        QVERIFY(opened);
-        QCOMPARE(opened->objectName(), QStringLiteral("DeleteRecord"));
+        QCOMPARE(opened, QStringLiteral("DeleteRecord"));
     }
 };
 

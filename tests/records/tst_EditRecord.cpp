@@ -1,10 +1,12 @@
 #include "Doubles.h"
 #include "ProgramFolder.h"
 #include "TestRegistry.h"
+#include "Typing.h"
 
 #include "app/WindowList.h"
 #include "records/CustomerList.h"
 #include "records/EditRecord.h"
+#include "shell/TextLimit.h"
 #include "shell/Windows.h"
 #include "store/Database.h"
 
@@ -232,7 +234,7 @@ private slots:
         QCOMPARE(text(*window, QStringLiteral("lblEmlakNo")), QString::number(id));
         QCOMPARE(text(*window, name), caption);
         if (maxLength > 0)
-            QCOMPARE(control<QLineEdit>(*window, name)->maxLength(), maxLength);
+            QCOMPARE(shell::TextLimit::of(control<QLineEdit>(*window, name)), maxLength);
     }
 
     void recordBarAndWarningLabel()
@@ -799,6 +801,125 @@ private slots:
         QCOMPARE(window->mode(), EditRecord::Mode::ConditionsEditing);
         QCOMPARE(text(*window, QStringLiteral("txtConditionsPrice")), QStringLiteral("cheap"));
         QCOMPARE(text(*window, QStringLiteral("txtConditionsInfo")), QStringLiteral("Sea view"));
+    }
+
+    // A box's limit is its column's limit, counted in characters, on every row: a stored
+    // character outside the basic plane neither cuts the box short nor widens it for later rows.
+    void limitIsTheColumnsOnEveryRow()
+    {
+        const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+        const QString fourteen = QStringLiteral("ABCDEFGHIJKLMN");
+        ProgramFolder folder;
+        ServiceDoubles doubles;
+        EstateRow withEmoji;
+        withEmoji.city = fourteen + emoji;
+        folder.addListing(withEmoji);
+        const qint64 second = folder.addListing(secondEstate(), secondCustomer());
+        auto window = openWindow();
+        auto *city = control<QLineEdit>(*window, QStringLiteral("txtEstateCity"));
+        click(*window, QStringLiteral("cmdEditEstate"));
+        QCOMPARE(city->text(), fourteen + emoji);
+        city->setFocus();
+        city->end(false);
+        testsupport::typeCharacters(city, QStringLiteral("X"));
+        QCOMPARE(city->text(), fourteen + emoji);
+        click(*window, QStringLiteral("cmdEstateCancel"));
+
+        click(*window, QStringLiteral("btnNext"));
+        click(*window, QStringLiteral("cmdEditEstate"));
+        typeInto(*window, QStringLiteral("txtEstateCity"), QStringLiteral("ABCDEFGHIJKLMNOP"));
+        QCOMPARE(city->text(), QStringLiteral("ABCDEFGHIJKLMNO"));
+        click(*window, QStringLiteral("cmdEstateUpdate"));
+        QVERIFY(doubles.messages->isEmpty());
+        QCOMPARE(window->mode(), EditRecord::Mode::Display);
+        QCOMPARE(estateRow(folder, second).at(6).toString(), QStringLiteral("ABCDEFGHIJKLMNO"));
+    }
+
+    void characterOutsideTheBasicPlaneIsStoredWhole()
+    {
+        const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+        const QString entry = QStringLiteral("ABCDEFGHIJKLMN") + emoji;
+        ProgramFolder folder;
+        ServiceDoubles doubles;
+        folder.addListing();
+        auto window = openWindow();
+        click(*window, QStringLiteral("cmdEditCustomer"));
+        auto *phone = control<QLineEdit>(*window, QStringLiteral("txtTelefon1"));
+        typeInto(*window, QStringLiteral("txtTelefon1"), QString());
+        testsupport::typeCharacters(phone, entry + emoji);
+        QCOMPARE(phone->text(), entry);
+        click(*window, QStringLiteral("cmdCustomerUpdate"));
+        QVERIFY(doubles.messages->isEmpty());
+        const auto stored = folder.rows(QStringLiteral("SELECT TELEFON1, length(TELEFON1), hex(TELEFON1) FROM MUSTERI"));
+        QCOMPARE(stored[0][0].toString(), entry);
+        QCOMPARE(stored[0][1].toInt(), 15);
+        QCOMPARE(stored[0][2].toString(), QString::fromLatin1(entry.toUtf8().toHex().toUpper()));
+    }
+
+    // An emptied price would erase the stored one; an amount too large cannot be stored.
+    // Both are refused as New Record refuses them, and nothing is written.
+    void conditionsUpdateRefusesAPriceItCannotStore_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+        const QString notNumeric = QStringLiteral("Please enter the price as a numeric value!");
+        const QString tooLarge = QStringLiteral("The price is too large to be stored! Please enter a smaller amount.");
+        QTest::newRow("emptied") << "" << notNumeric;
+        QTest::newRow("blanks") << "   " << notNumeric;
+        QTest::newRow("fifteen nines") << "999999999999999" << tooLarge;
+    }
+
+    void conditionsUpdateRefusesAPriceItCannotStore()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        ProgramFolder folder;
+        ServiceDoubles doubles;
+        EstateRow estate;
+        estate.currency = QStringLiteral("EUR");
+        const qint64 id = folder.addListing(estate);
+        const QVariantList before = estateRow(folder, id);
+        auto window = openWindow();
+        click(*window, QStringLiteral("cmdEditConditions"));
+        typeInto(*window, QStringLiteral("txtConditionsPrice"), typed);
+        typeInto(*window, QStringLiteral("txtConditionsInfo"), QStringLiteral("Sea view"));
+        click(*window, QStringLiteral("cmdConditionsUpdate"));
+
+        QCOMPARE(doubles.messages->shown.size(), 1);
+        QCOMPARE(doubles.messages->last().text, message);
+        QCOMPARE(doubles.messages->last().title, QStringLiteral("Warning!"));
+        QCOMPARE(estateRow(folder, id), before);
+        QVERIFY(!store::Database::inTransaction());
+        QCOMPARE(window->mode(), EditRecord::Mode::ConditionsEditing);
+        QCOMPARE(text(*window, QStringLiteral("txtConditionsPrice")), typed);
+        QCOMPARE(text(*window, QStringLiteral("txtConditionsInfo")), QStringLiteral("Sea view"));
+        QCOMPARE(text(*window, QStringLiteral("lblConditionsPrice")), QStringLiteral("$1,500.00"));
+    }
+
+    // Escape is a stray key here, in every mode: the window stays with what was typed.
+    void escapeKeepsTheWindowAndItsEdits_data()
+    {
+        QTest::addColumn<int>("mode");
+        for (int mode = 0; mode < 4; ++mode)
+            QTest::newRow(qPrintable(modeName(EditRecord::Mode(mode)))) << mode;
+    }
+
+    void escapeKeepsTheWindowAndItsEdits()
+    {
+        QFETCH(int, mode);
+        ProgramFolder folder;
+        folder.addListing();
+        auto window = openWindow();
+        enterMode(*window, EditRecord::Mode(mode));
+        QWidget *focused = QApplication::focusWidget() ? QApplication::focusWidget() : window.get();
+        if (auto *box = qobject_cast<QLineEdit *>(focused))
+            QTest::keyClicks(box, QStringLiteral("Typed"));
+        const QString typed = qobject_cast<QLineEdit *>(focused) ? qobject_cast<QLineEdit *>(focused)->text() : QString();
+        QTest::keyClick(focused, Qt::Key_Escape);
+        QVERIFY(window->isVisible());
+        QCOMPARE(window->mode(), EditRecord::Mode(mode));
+        if (auto *box = qobject_cast<QLineEdit *>(focused))
+            QCOMPARE(box->text(), typed);
     }
 
     void movingTheBarWhileEditingWritesNothing_data()

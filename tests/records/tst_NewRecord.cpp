@@ -1,11 +1,13 @@
 #include "Doubles.h"
 #include "ProgramFolder.h"
 #include "TestRegistry.h"
+#include "Typing.h"
 
 #include "app/WindowList.h"
 #include "records/CustomerList.h"
 #include "records/NewRecord.h"
 #include "shell/MainForm.h"
+#include "shell/TextLimit.h"
 #include "shell/Windows.h"
 
 #include <QAction>
@@ -211,7 +213,7 @@ private slots:
         auto *label = window->findChild<QLabel *>(labelName);
         QVERIFY(edit && label);
         QCOMPARE(label->text(), caption);
-        QCOMPARE(edit->maxLength(), maxLength);
+        QCOMPARE(shell::TextLimit::of(edit), maxLength);
         QVERIFY(label->font().bold());
         QCOMPARE(label->palette().color(QPalette::WindowText), QColor(0, 0, 192));
         // beside its box: on the same line, to its left
@@ -325,6 +327,11 @@ private slots:
         QTest::newRow("for sale, text price") << 1 << "abc" << priceNotNumeric;
         QTest::newRow("for rent, blanks") << 0 << "   " << priceNotNumeric;
         QTest::newRow("for sale, digits and letters") << 1 << "12abc" << priceNotNumeric;
+        // An amount beyond what can be stored is numeric, and refused for its size.
+        const QString tooLarge = QStringLiteral("The price is too large to be stored! Please enter a smaller amount.");
+        QTest::newRow("no type, too large: only the type") << -1 << "999999999999999" << typeMissing;
+        QTest::newRow("for rent, fifteen nines") << 0 << "999999999999999" << tooLarge;
+        QTest::newRow("for sale, just past the top") << 1 << "922337203685478" << tooLarge;
     }
 
     void saveRefusesIncompleteEntries()
@@ -485,8 +492,9 @@ private slots:
         QTest::addColumn<QString>("lastName");
         QTest::addColumn<QString>("refusal"); // an extra rule of the database for this case
         QTest::addColumn<QString>("engineText");
+        // The column's rule is told in the window's words: its caption and its limit.
         QTest::newRow("last name over its column (first row)")
-            << "Abcdefghijklmnop" << "" << "CHECK constraint failed";
+            << "Abcdefghijklmnop" << "" << "Error Description: Lastname : at most 15 characters";
         QTest::newRow("link row refused (last row)")
             << "Smith"
             << "CREATE TRIGGER refuse BEFORE INSERT ON MUSTERI_EMLAK BEGIN SELECT RAISE(ABORT, 'link refused'); END"
@@ -513,6 +521,7 @@ private slots:
         QCOMPARE(doubles.messages->shown.size(), 1);
         QVERIFY(doubles.messages->last().text.startsWith(QStringLiteral("Error Description: ")));
         QVERIFY2(doubles.messages->last().text.contains(engineText), qPrintable(doubles.messages->last().text));
+        QVERIFY(!doubles.messages->last().text.contains(QStringLiteral("CHECK")));
         QCOMPARE(doubles.messages->last().title, QStringLiteral("Error"));
         QCOMPARE(folder.count(QStringLiteral("MUSTERI")), 0);
         QCOMPARE(folder.count(QStringLiteral("EMLAK")), 0);
@@ -620,6 +629,94 @@ private slots:
         QVERIFY(doubles.messages->isEmpty());
         QCOMPARE(folder.count(QStringLiteral("MUSTERI")), 0);
         QCOMPARE(folder.count(QStringLiteral("EMLAK")), 0);
+    }
+
+    // Escape is a stray key here: what was typed stays, and so does the window.
+    void escapeKeepsTheWindowAndItsEntries_data()
+    {
+        QTest::addColumn<QString>("focused");
+        QTest::newRow("in a box") << "txtAciklama";
+        QTest::newRow("on a type option") << "optEmlakTipi(1)";
+        QTest::newRow("on the Customer button") << "cmdShowCustomers";
+    }
+
+    void escapeKeepsTheWindowAndItsEntries()
+    {
+        QFETCH(QString, focused);
+        ProgramFolder folder;
+        ServiceDoubles doubles;
+        auto window = openWindow();
+        typeCustomer(*window, CustomerRow{});
+        typeEstate(*window, 1, QStringLiteral("1500"));
+        QWidget *control = window->findChild<QWidget *>(focused);
+        control->setFocus();
+        QTest::keyClick(control, Qt::Key_Escape);
+        QVERIFY(window->isVisible());
+        QCOMPARE(box(*window, "txtIsim")->text(), QStringLiteral("John"));
+        QCOMPARE(box(*window, "txtAciklama")->text(), QStringLiteral("Three bedrooms"));
+        QVERIFY(typeOption(*window, 1)->isChecked());
+        clickToolbar(*window, "Save");
+        QCOMPARE(doubles.messages->last().title, QStringLiteral("Record Saved"));
+        QCOMPARE(folder.count(QStringLiteral("MUSTERI_EMLAK")), 1);
+    }
+
+    // A box's limit counts characters as the database does: a character outside the basic
+    // plane (two UTF-16 units) counts once and is taken whole or not at all.
+    void boxLimitsCountCharacters_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("pasted"); // after typing
+        QTest::addColumn<QString>("kept");
+        const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+        const QString thirteen = QStringLiteral("ABCDEFGHIJKLM");
+        const QString fourteen = thirteen + QLatin1Char('N');
+        const QString fifteen = fourteen + QLatin1Char('O');
+        const QString turkish = QString::fromUtf8("ğüşıöçİĞÜŞIÖÇİğ");
+        const QString accented = QString::fromUtf8("e\u0301").repeated(7);
+        QTest::newRow("14 letters and an emoji typed") << fourteen + emoji << "" << fourteen + emoji;
+        QTest::newRow("14 letters typed, an emoji pasted") << fourteen << emoji << fourteen + emoji;
+        QTest::newRow("13 letters typed, two emoji pasted") << thirteen << emoji + emoji << thirteen + emoji + emoji;
+        QTest::newRow("14 letters typed, two emoji pasted") << fourteen << emoji + emoji << fourteen + emoji;
+        QTest::newRow("15 letters and an emoji typed") << fifteen + emoji << "" << fifteen;
+        QTest::newRow("15 letters typed, an emoji pasted") << fifteen << emoji << fifteen;
+        QTest::newRow("15 letters and an emoji pasted") << "" << fifteen + emoji << fifteen;
+        QTest::newRow("a long paste takes what fits") << "" << fifteen + fifteen << fifteen;
+        QTest::newRow("Turkish letters up to the limit") << turkish + QString::fromUtf8("ş") << "" << turkish;
+        QTest::newRow("combining marks count as characters")
+            << accented + QString::fromUtf8("a\u0300") << "" << accented + QLatin1Char('a');
+        QTest::newRow("a lone surrogate pasted is dropped")
+            << "" << QStringLiteral("Aus") + QChar(0xD83D) + QStringLiteral("tin") << "Austin";
+        QTest::newRow("a lone low surrogate pasted is dropped")
+            << "Aus" << QChar(0xDE00) + QStringLiteral("tin") << "Austin";
+    }
+
+    void boxLimitsCountCharacters()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, pasted);
+        QFETCH(QString, kept);
+        ProgramFolder folder;
+        ServiceDoubles doubles;
+        auto window = openWindow();
+        typeCustomer(*window, CustomerRow{});
+        typeEstate(*window, 0, QStringLiteral("1500"));
+        QLineEdit *city = box(*window, "txtEmlakIlce");
+        city->setFocus();
+        city->selectAll();
+        QTest::keyClick(city, Qt::Key_Delete);
+        testsupport::typeCharacters(city, typed);
+        if (!pasted.isEmpty())
+            testsupport::pasteText(city, pasted);
+        QCOMPARE(city->text(), kept);
+
+        clickToolbar(*window, "Save");
+        QCOMPARE(doubles.messages->last().text, QStringLiteral("Real Estate and Customer Informations are saved!"));
+        // Stored whole, as valid UTF-8 that any client reads.
+        const auto stored = folder.rows(QStringLiteral("SELECT ILCE, length(ILCE), hex(ILCE) FROM EMLAK"));
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored[0][0].toString(), kept);
+        QCOMPARE(stored[0][1].toInt(), shell::TextLimit::characters(kept));
+        QCOMPARE(stored[0][2].toString(), QString::fromLatin1(kept.toUtf8().toHex().toUpper()));
     }
 
     void placeholdersAndOtherCaptionsDoNothing()

@@ -8,6 +8,7 @@
 #include "shell/Regional.h"
 #include "shell/Windows.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -142,6 +143,35 @@ private slots:
         QCOMPARE(year->currentText(), QStringLiteral("2005"));
     }
 
+    // The focused OK acts on Return and Enter as on Space and a click, as on the desktop.
+    void focusedOkActsOnTheKeyboard_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Return") << int(Qt::Key_Return);
+        QTest::newRow("Enter") << int(Qt::Key_Enter);
+        QTest::newRow("Space") << int(Qt::Key_Space);
+    }
+
+    void focusedOkActsOnTheKeyboard()
+    {
+        QFETCH(int, key);
+        ProgramFolder folder;
+        folder.addReportEntry(QDate(2005, 3, 1), Rent, Money::fromUnits(600));
+        ServiceDoubles doubles;
+        OpenedPages opened;
+        MonthlyReport window(nullptr);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        window.findChild<QComboBox *>(QStringLiteral("cmbMonth"))->setCurrentIndex(2);
+        window.findChild<QComboBox *>(QStringLiteral("cmbYear"))->setCurrentIndex(0);
+        auto *ok = window.findChild<QPushButton *>(QStringLiteral("cmdCreateReport"));
+        ok->setFocus();
+        QTest::keyClick(ok, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        QCOMPARE(opened.names, QStringList{QStringLiteral("MonthlyReportPrintPage")});
+        QVERIFY(doubles.messages->isEmpty());
+    }
+
     void typedYearPassesTheCheck()
     {
         ProgramFolder folder;
@@ -167,13 +197,12 @@ private slots:
         ProgramFolder folder;
         folder.addReportEntry(QDate(2005, 3, 1), Rent, Money::fromUnits(1));
         registerWindows();
-        QDialog *opened = nullptr;
-        shell::Windows::setModalRunner([&](QDialog *d) { opened = d; });
+        QString opened; // the window is gone once open() returns
+        shell::Windows::setModalRunner([&](QDialog *d) { opened = d->objectName(); });
         QVERIFY(shell::Windows::open(QStringLiteral("MonthlyReport"), nullptr));
         shell::Windows::setModalRunner({});
         shell::Windows::clear();
-        QVERIFY(opened);
-        QCOMPARE(opened->objectName(), QStringLiteral("MonthlyReport"));
+        QCOMPARE(opened, QStringLiteral("MonthlyReport"));
     }
 };
 

@@ -4,6 +4,7 @@
 
 #include "app/WindowList.h"
 #include "search/SearchRecords.h"
+#include "shell/TextLimit.h"
 #include "shell/MainForm.h"
 #include "shell/Appearance.h"
 #include "shell/Windows.h"
@@ -158,7 +159,7 @@ private slots:
         for (int i = 0; i < SearchRecords::CriteriaCount; ++i) {
             QCOMPARE(w.option(i)->isChecked(), i == 0);
             QVERIFY(w.keyword(i)->text().isEmpty());
-            QCOMPARE(w.keyword(i)->maxLength(), 15);
+            QCOMPARE(shell::TextLimit::of(w.keyword(i)), 15);
         }
         QCOMPARE(w.rows(), 0);
         QVERIFY(!w.window.sortsAutomatically());
@@ -244,6 +245,9 @@ private slots:
         QTest::newRow("id with zero decimals") << 0 << "2.000000" << ids({2}) << none;
         QTest::newRow("id empty") << 0 << "" << QStringList() << QList{warning("Please enter an Estate ID!")};
         QTest::newRow("id letters") << 0 << "two" << QStringList() << QList{warning("Please enter an Estate ID!")};
+        // A number too large to be a key is still a number: it finds nothing.
+        QTest::newRow("id too large to be a key") << 0 << "999999999999999" << QStringList() << notFound;
+        QTest::newRow("id just past the money range") << 0 << "922337203685478" << QStringList() << notFound;
 
         QTest::newRow("state") << 1 << "Texas" << ids({1, 3}) << none;
         QTest::newRow("state without estate") << 1 << "Utah" << QStringList() << notFound;

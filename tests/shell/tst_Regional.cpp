@@ -11,6 +11,7 @@ namespace {
 const QString US = QStringLiteral("en_US");
 const QString DE = QStringLiteral("de_DE");
 const QString JA = QStringLiteral("ja_JP");
+constexpr qint64 TooLarge = -1; // a number beyond the money range: numeric, no amount
 
 Money cents(qint64 value)
 {
@@ -75,11 +76,13 @@ private slots:
         QTest::newRow("us two signs") << US << QStringLiteral("--5") << false << qint64(0);
         QTest::newRow("us symbol alone") << US << QStringLiteral("$") << false << qint64(0);
         QTest::newRow("us foreign symbol") << US << QString::fromUtf8("5 €") << false << qint64(0);
-        QTest::newRow("us beyond money range") << US << QStringLiteral("9999999999999999") << false << qint64(0);
-        QTest::newRow("us fifteen digits beyond money range") << US << QStringLiteral("999999999999999") << false
-                                                              << qint64(0);
-        QTest::newRow("us decimals beyond money range") << US << QStringLiteral("922337203685477.5808") << false
-                                                        << qint64(0);
+        QTest::newRow("us beyond money range") << US << QStringLiteral("9999999999999999") << true << TooLarge;
+        QTest::newRow("us fifteen digits beyond money range") << US << QStringLiteral("999999999999999") << true
+                                                              << TooLarge;
+        QTest::newRow("us decimals beyond money range") << US << QStringLiteral("922337203685477.5808") << true
+                                                        << TooLarge;
+        QTest::newRow("us negative beyond money range") << US << QStringLiteral("-$999,999,999,999,999.00") << true
+                                                        << TooLarge;
         QTest::newRow("us top of money range") << US << QStringLiteral("922337203685477.5806") << true
                                                << qint64(9223372036854775806);
         QTest::newRow("de comma decimals") << DE << QStringLiteral("1.500,75") << true << qint64(15007500);
@@ -87,6 +90,7 @@ private slots:
         QTest::newRow("de negative currency") << DE << QString::fromUtf8("-2,50\u00a0€") << true << qint64(-25000);
         QTest::newRow("de dollar sign") << DE << QStringLiteral("$5") << false << qint64(0);
     }
+    // A number beyond the money range is numeric, and too large to be read as an amount.
     void readAmount()
     {
         QFETCH(QString, locale);
@@ -95,8 +99,37 @@ private slots:
         QFETCH(qint64, tenThousandths);
         QLocale::setDefault(QLocale(locale));
         QCOMPARE(Regional::isNumeric(text), numeric);
-        if (numeric)
+        QCOMPARE(Regional::isTooLarge(text), tenThousandths == TooLarge);
+        QCOMPARE(Regional::readAmount(text).has_value(), numeric && tenThousandths != TooLarge);
+        if (numeric && tenThousandths != TooLarge)
             QCOMPARE(Regional::readAmount(text)->tenThousandths(), tenThousandths);
+    }
+
+    // The amount a currency text shows, rounded as the locale writes its currency.
+    void shownAmount_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<qint64>("tenThousandths");
+        QTest::addColumn<qint64>("shown");
+        QTest::newRow("us cents") << US << qint64(123456789) << qint64(123456800);
+        QTest::newRow("us half a cent away from zero") << US << qint64(12350) << qint64(12400);
+        QTest::newRow("us negative") << US << qint64(-12345) << qint64(-12300);
+        QTest::newRow("de cents") << DE << qint64(123456789) << qint64(123456800);
+        QTest::newRow("ja whole yen") << JA << qint64(123456789) << qint64(123460000);
+        QTest::newRow("us top of the range") << US << qint64(9223372036854775807) << qint64(9223372036854775800);
+        // Whole yen would round past the top of the range: the amount stays as it is.
+        QTest::newRow("ja top of the range stays") << JA << qint64(9223372036854775807) << qint64(9223372036854775807);
+    }
+    void shownAmount()
+    {
+        QFETCH(QString, locale);
+        QFETCH(qint64, tenThousandths);
+        QFETCH(qint64, shown);
+        QLocale::setDefault(QLocale(locale));
+        const Money amount = Regional::shownAmount(Money::fromTenThousandths(tenThousandths));
+        QCOMPARE(amount.tenThousandths(), shown);
+        if (shown != tenThousandths || shown % 10000 == 0)
+            QCOMPARE(Regional::readAmount(Regional::currencyText(amount))->tenThousandths(), shown);
     }
 
     void currencyTextReadsBackAsTheSameAmount_data()

@@ -113,6 +113,54 @@ private slots:
         QCOMPARE(folder.count(QStringLiteral("EMLAK")), 0);
     }
 
+    // The refusal names the column and its limit, so a window can tell it in its own words.
+    void overLongTextTellsItsColumnAndLimit_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<int>("limit");
+        QTest::newRow("state") << "INSERT INTO EMLAK (IL) VALUES (?)" << "IL" << 15;
+        QTest::newRow("last name") << "INSERT INTO MUSTERI (SOYAD) VALUES (?)" << "SOYAD" << 15;
+        QTest::newRow("customer address") << "INSERT INTO MUSTERI (ADRES) VALUES (?)" << "ADRES" << 35;
+    }
+    void overLongTextTellsItsColumnAndLimit()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, column);
+        QFETCH(int, limit);
+        ProgramFolder folder;
+        try {
+            Database::exec(sql, {QString(limit + 1, QLatin1Char('a'))});
+            QFAIL("an over-long text was stored");
+        } catch (const StoreError &error) {
+            QVERIFY(error.tooLong().has_value());
+            QCOMPARE(error.tooLong()->column, column);
+            QCOMPARE(error.tooLong()->limit, limit);
+        }
+        QVERIFY(!StoreError(QStringLiteral("no such table: X")).tooLong());
+    }
+
+    // Half of a surrogate pair would reach the file as bytes that are no UTF-8: no save binds it.
+    void textWithAnIncompleteCharacterIsRefused_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("lone high surrogate") << QStringLiteral("Austin") + QChar(0xD83D);
+        QTest::newRow("lone low surrogate") << QChar(0xDE00) + QStringLiteral("Austin");
+        QTest::newRow("pair in the wrong order") << QStringLiteral("A") + QChar(0xDE00) + QChar(0xD83D);
+    }
+    void textWithAnIncompleteCharacterIsRefused()
+    {
+        QFETCH(QString, text);
+        ProgramFolder folder;
+        QVERIFY_THROWS_EXCEPTION(StoreError,
+                                 Database::exec(QStringLiteral("INSERT INTO EMLAK (ILCE) VALUES (?)"), {text}));
+        QCOMPARE(folder.count(QStringLiteral("EMLAK")), 0);
+        const QString whole = QString::fromUtf8("Austin \xF0\x9F\x98\x80");
+        Database::exec(QStringLiteral("INSERT INTO EMLAK (ILCE) VALUES (?)"), {whole});
+        QCOMPARE(folder.scalar(QStringLiteral("SELECT hex(ILCE) FROM EMLAK")).toString(),
+                 QString::fromLatin1(whole.toUtf8().toHex().toUpper()));
+    }
+
     void moneyColumnRefusesDecimalsAndText()
     {
         ProgramFolder folder;

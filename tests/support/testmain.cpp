@@ -2,6 +2,7 @@
 // runs that class alone; further arguments go to Qt Test (test function names, -v2 ...).
 #include "TestRegistry.h"
 #include "app/Resources.h"
+#include "shell/Keyboard.h"
 
 #include <QApplication>
 #include <QTest>
@@ -11,6 +12,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     kelvoraInitResources();
+    shell::Keyboard::install();
     QApplication::setApplicationName(QStringLiteral("Kelvora"));
 
     const char *only = nullptr;
