@@ -11,6 +11,7 @@ packages=(
   # The printing test starts a CUPS scheduler of its own with a cups-pdf queue and reads
   # the PDFs it writes.
   cups printer-driver-cups-pdf poppler-utils
+  mdbtools-dev
 )
 
 missing=()

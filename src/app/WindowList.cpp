@@ -2,6 +2,7 @@
 
 #include "browse/ListingBrowser.h"
 #include "closing/DeleteRecord.h"
+#include "legacy/ImportOldDatabase.h"
 #include "pictures/KelvoraPictures.h"
 #include "pictures/RemovePicture.h"
 #include "pictures/UploadPicture.h"
@@ -36,4 +37,6 @@ void registerWindows()
                  [](QWidget *owner, const WindowArgs &) { return new SearchRecords(owner); });
     Windows::add(QStringLiteral("MonthlyReport"),
                  [](QWidget *owner, const WindowArgs &) { return new MonthlyReport(owner); });
+    Windows::add(QStringLiteral("ImportOldDatabase"),
+                 [](QWidget *owner, const WindowArgs &) { return new ImportOldDatabase(owner); });
 }

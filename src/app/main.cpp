@@ -1,6 +1,7 @@
 #include "app/Resources.h"
 #include "app/SelfTest.h"
 #include "app/WindowList.h"
+#include "legacy/ImportCommand.h"
 #include "shell/DataFolder.h"
 #include "shell/Keyboard.h"
 #include "shell/MainForm.h"
@@ -16,16 +17,23 @@
 
 int main(int argc, char *argv[])
 {
+    // A machine without regional settings (the C locale) writes amounts and dates as
+    // the program's home locale does.
+    if (QLocale::system().language() == QLocale::C)
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    if (legacy::ImportCommand::isRequested(argc, argv)) {
+        QCoreApplication app(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("Kelvora"));
+        kelvoraInitResources();
+        return legacy::ImportCommand::run(QCoreApplication::arguments());
+    }
+
     QApplication app(argc, argv);
     kelvoraInitResources();
     shell::Keyboard::install();
     QApplication::setApplicationName(QStringLiteral("Kelvora"));
     QApplication::setDesktopFileName(QStringLiteral("org.kelvora.kelvora"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/Kelvora.png")));
-    // A machine without regional settings (the C locale) writes amounts and dates as
-    // the program's home locale does.
-    if (QLocale::system().language() == QLocale::C)
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 
     const shell::DataFolder::Choice data = shell::DataFolder::choose(shell::DataFolder::places());
     shell::Paths::setDataFolder(data.folder);

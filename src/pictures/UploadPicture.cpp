@@ -22,6 +22,7 @@
 #include <QListView>
 #include <QSortFilterProxyModel>
 #include <QStorageInfo>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
@@ -254,6 +255,17 @@ void UploadPicture::buildPictureFrame(QWidget *pictureFrame)
         if (folder != m_folder && pictures::OneVolumeFolders::isAtOrBelow(m_folder, folder))
             QTimer::singleShot(0, this, &UploadPicture::showFolderInList);
     });
+    // Sorting the loaded folders moves rows too, after their load is reported: until the user
+    // turns to the folder list, it keeps the chosen folder in sight.
+    const auto keepFolderInSight = [this] {
+        if (m_keepFolderInSight)
+            QTimer::singleShot(0, this, &UploadPicture::showFolderInList);
+    };
+    connect(m_oneVolume, &QAbstractItemModel::layoutChanged, this, keepFolderInSight);
+    connect(m_oneVolume, &QAbstractItemModel::rowsInserted, this, keepFolderInSight);
+    connect(m_folderList->verticalScrollBar(), &QScrollBar::actionTriggered, this,
+            [this] { m_keepFolderInSight = false; });
+    connect(m_folderList, &QTreeView::pressed, this, [this] { m_keepFolderInSight = false; });
     connect(m_fileList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &UploadPicture::showChosenFile);
 }

@@ -69,4 +69,5 @@ private:
     pictures::FilesOnly *m_files = nullptr;
     QString m_volume;
     QString m_folder;
+    bool m_keepFolderInSight = true;
 };

@@ -86,6 +86,11 @@ void MainForm::buildMenu()
 
     QMenu *help = addMenu(QStringLiteral("mnuYardım"), QStringLiteral("&Help"));
     addItem(help, QStringLiteral("mnuAbout"), QStringLiteral("About Kelvora"), &MainForm::about);
+
+    // What goes beyond the listing windows: bringing in old data.
+    QMenu *tools = addMenu(QStringLiteral("mnuTools"), QStringLiteral("&Tools"));
+    addItem(tools, QStringLiteral("mnuImportOldDatabase"), QStringLiteral("Import Old Database\u2026"),
+            &MainForm::importOldDatabase);
 }
 
 void MainForm::buildToolBar()
@@ -199,6 +204,11 @@ void MainForm::monthlyReports()
     openChecked(OpeningCheck::AnyReportEntry, QStringLiteral("MonthlyReport"),
                 QStringLiteral("No Current Sold or Rented Record exist. Go to Edit and click to Sold and Rented Record."),
                 QStringLiteral("Message"));
+}
+
+void MainForm::importOldDatabase()
+{
+    Windows::open(QStringLiteral("ImportOldDatabase"), this);
 }
 
 void MainForm::confirmExit()

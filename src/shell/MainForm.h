@@ -27,6 +27,7 @@ public:
     void soldOrRentedRecord();
     void searchRecords();
     void monthlyReports();
+    void importOldDatabase();
     void confirmExit();
     void about();
 

@@ -116,9 +116,8 @@ int currencyDecimals(const QLocale &loc)
     return decimals;
 }
 
-Reading readNumberText(const QString &input)
+Reading readNumberText(const QString &input, const QLocale &loc)
 {
-    const QLocale loc = Regional::locale();
     const QString symbol = loc.currencySymbol(QLocale::CurrencySymbol);
     const QString minus = loc.negativeSign();
     const QString plus = loc.positiveSign();
@@ -198,17 +197,22 @@ Money Regional::shownAmount(Money amount)
 
 std::optional<Money> Regional::readAmount(const QString &text)
 {
-    return readNumberText(text).amount;
+    return readNumberText(text, locale()).amount;
+}
+
+std::optional<Money> Regional::readAmount(const QString &text, const QLocale &locale)
+{
+    return readNumberText(text, locale).amount;
 }
 
 bool Regional::isNumeric(const QString &text)
 {
-    return readNumberText(text).numeric;
+    return readNumberText(text, locale()).numeric;
 }
 
 bool Regional::isTooLarge(const QString &text)
 {
-    const Reading reading = readNumberText(text);
+    const Reading reading = readNumberText(text, locale());
     return reading.numeric && !reading.amount;
 }
 
@@ -228,7 +232,12 @@ QString Regional::amountEditText(Money amount)
 
 QString Regional::shortDateFormat()
 {
-    QString format = locale().dateFormat(QLocale::ShortFormat);
+    return shortDateFormat(locale());
+}
+
+QString Regional::shortDateFormat(const QLocale &locale)
+{
+    QString format = locale.dateFormat(QLocale::ShortFormat);
     if (!format.contains(QLatin1String("yyyy")))
         format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
     return format;

@@ -25,6 +25,8 @@ public:
     // the currency symbol, digit grouping and decimals are accepted. An empty text, letters,
     // or an amount beyond the money range give nothing.
     static std::optional<store::Money> readAmount(const QString &text);
+    // The same in the given locale's format (texts written on another machine).
+    static std::optional<store::Money> readAmount(const QString &text, const QLocale &locale);
     // The numeric test: the text is a number as readAmount reads them, of any size.
     static bool isNumeric(const QString &text);
     // A number beyond what the program can store (the money range).
@@ -39,6 +41,7 @@ public:
     // The short date with a four-digit year ("12/31/2005" in en_US).
     static QString shortDate(const QDate &date);
     static QString shortDateFormat();
+    static QString shortDateFormat(const QLocale &locale);
 
     // Today's date; tests may pin it.
     static QDate today();

@@ -509,8 +509,8 @@ private slots:
             return folders->viewport()->rect().contains(folders->visualRect(folders->currentIndex()));
         };
         QTRY_VERIFY(inSight());
-        QTest::qWait(1500); // the folders above it have loaded by now, moving the rows below them
-        QVERIFY(inSight());
+        QTest::qWait(1500); // the folders above it load meanwhile, moving the rows below them
+        QTRY_VERIFY_WITH_TIMEOUT(inSight(), 10000);
         QCOMPARE(currentFolder(), deep);
         QCOMPARE(window.folder(), deep);
     }

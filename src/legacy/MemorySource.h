@@ -1,0 +1,37 @@
+#pragma once
+
+#include "legacy/LegacySource.h"
+
+#include <QHash>
+#include <QList>
+#include <vector>
+
+namespace legacy {
+
+// Old tables held in memory: generated data for benchmarks, and rows no real file of the
+// tests holds (a text too long, a price that is no amount).
+class MemorySource : public LegacySource {
+public:
+    using Row = std::vector<Field>;
+
+    // Adds (or replaces) a table with its column names; rows follow with addRow.
+    void addTable(const QString &name, const QStringList &columns);
+    void addRow(const QString &table, Row row);
+    void reserve(const QString &table, qsizetype rows);
+
+    QString kind() const override { return QStringLiteral("rows in memory"); }
+    bool hasTable(const QString &table) override;
+    qint64 rowCount(const QString &table) override;
+    std::unique_ptr<LegacyRows> rows(const QString &table, const QStringList &columns) override;
+
+private:
+    struct Table {
+        QStringList columns;
+        std::vector<Row> rows;
+    };
+    Table *find(const QString &name);
+
+    QList<std::pair<QString, Table>> m_tables;
+};
+
+} // namespace legacy
