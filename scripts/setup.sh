@@ -7,6 +7,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libsqlite3-dev libgl-dev
   xvfb xauth fonts-dejavu-core fonts-liberation2
   mdbtools-dev
+  libarchive-dev python3-odf strace
 )
 
 missing=()

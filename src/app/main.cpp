@@ -1,12 +1,19 @@
 #include "app/Resources.h"
 #include "app/WindowList.h"
+#include "backup/ArchiveFile.h"
+#include "backup/AutomaticBackups.h"
+#include "backup/BackupCommandLine.h"
+#include "backup/RestoreSwap.h"
 #include "legacy/ImportCommand.h"
 #include "shell/MainForm.h"
+#include "shell/Messages.h"
+#include "shell/Paths.h"
 #include "shell/SplashScreen.h"
 #include "shell/Windows.h"
 #include "store/Database.h"
 
 #include <QApplication>
+#include <QDate>
 #include <QIcon>
 #include <QLocale>
 
@@ -22,11 +29,24 @@ int main(int argc, char *argv[])
         return legacy::ImportCommand::run(QCoreApplication::arguments());
     }
 
+    if (backup::BackupCommandLine::isRequested(argc, argv)) {
+        QCoreApplication app(argc, argv);
+        kelvoraInitResources();
+        return backup::BackupCommandLine::run(QCoreApplication::arguments());
+    }
+
     QApplication app(argc, argv);
     kelvoraInitResources();
     QApplication::setApplicationName(QStringLiteral("Kelvora"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/Kelvora.png")));
 
+    // A restore that a crash interrupted is completed (or dropped) before anything reads the data.
+    try {
+        backup::RestoreSwap::finishInterrupted(shell::Paths::programFolder());
+    } catch (const backup::BackupError &error) {
+        shell::Messages::showError(error.message());
+    }
+    backup::AutomaticBackups::runIfDue(QDate::currentDate());
     registerWindows();
     MainForm mainForm;
     shell::Windows::setMainWindow(&mainForm);
