@@ -12,6 +12,7 @@ packages=(
   # the PDFs it writes.
   cups printer-driver-cups-pdf poppler-utils
   mdbtools-dev
+  libarchive-dev python3-odf strace
 )
 
 missing=()

@@ -1,6 +1,10 @@
 #include "app/Resources.h"
 #include "app/SelfTest.h"
 #include "app/WindowList.h"
+#include "backup/ArchiveFile.h"
+#include "backup/AutomaticBackups.h"
+#include "backup/BackupCommandLine.h"
+#include "backup/RestoreSwap.h"
 #include "legacy/ImportCommand.h"
 #include "shell/DataFolder.h"
 #include "shell/Keyboard.h"
@@ -12,6 +16,7 @@
 #include "store/Database.h"
 
 #include <QApplication>
+#include <QDate>
 #include <QIcon>
 #include <QLocale>
 
@@ -28,6 +33,13 @@ int main(int argc, char *argv[])
         return legacy::ImportCommand::run(QCoreApplication::arguments());
     }
 
+    if (backup::BackupCommandLine::isRequested(argc, argv)) {
+        QCoreApplication app(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("Kelvora"));
+        kelvoraInitResources();
+        return backup::BackupCommandLine::run(QCoreApplication::arguments());
+    }
+
     QApplication app(argc, argv);
     kelvoraInitResources();
     shell::Keyboard::install();
@@ -41,6 +53,14 @@ int main(int argc, char *argv[])
         return runSelfTest(data);
     if (!data.error.isEmpty())
         shell::Messages::showError(data.error);
+
+    // A restore that a crash interrupted is completed (or dropped) before anything reads the data.
+    try {
+        backup::RestoreSwap::finishInterrupted(shell::Paths::dataFolder());
+    } catch (const backup::BackupError &error) {
+        shell::Messages::showError(error.message());
+    }
+    backup::AutomaticBackups::runIfDue(QDate::currentDate());
 
     registerWindows();
     MainForm mainForm;

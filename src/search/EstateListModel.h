@@ -25,6 +25,7 @@ public:
     void sortByText(int column);
 
     QString text(int row, int column) const;
+    const store::EstateLine &line(int row) const { return m_lines.at(size_t(row)); }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;

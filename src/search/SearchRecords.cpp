@@ -1,5 +1,6 @@
 #include "search/SearchRecords.h"
 
+#include "export/ExportCommands.h"
 #include "search/EstateListModel.h"
 #include "shell/Appearance.h"
 #include "shell/Messages.h"
@@ -8,9 +9,11 @@
 #include "store/EstateSearch.h"
 #include "store/StoreError.h"
 
+#include <QAction>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QIcon>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -199,6 +202,17 @@ void SearchRecords::buildResultsFrame()
     for (int column = 0; column < EstateListModel::ColumnCount; ++column)
         m_list->setColumnWidth(column, twips(ColumnWidths[column]));
     connect(header, &QHeaderView::sectionClicked, this, &SearchRecords::sortByHeader);
+
+    // The list's own menu (right click, or Ctrl+E in the window) saves it for a spreadsheet.
+    auto *exportList = new QAction(QStringLiteral("Export List\u2026"), this);
+    exportList->setObjectName(QStringLiteral("mnuExportList"));
+    exportList->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    exportList->setShortcutContext(Qt::WindowShortcut);
+    m_list->setContextMenuPolicy(Qt::ActionsContextMenu);
+    m_list->addAction(exportList);
+    addAction(exportList);
+    connect(exportList, &QAction::triggered, this,
+            [this] { listexport::ExportCommands::exportTable(this, listexport::ExportCommands::fromList(*m_model)); });
 }
 
 int SearchRecords::chosenCriterion() const

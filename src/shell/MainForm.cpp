@@ -1,5 +1,7 @@
 #include "shell/MainForm.h"
 
+#include "backup/BackupCommands.h"
+#include "export/ExportCommands.h"
 #include "shell/Appearance.h"
 #include "shell/Messages.h"
 #include "shell/Regional.h"
@@ -91,6 +93,11 @@ void MainForm::buildMenu()
     QMenu *tools = addMenu(QStringLiteral("mnuTools"), QStringLiteral("&Tools"));
     addItem(tools, QStringLiteral("mnuImportOldDatabase"), QStringLiteral("Import Old Database\u2026"),
             &MainForm::importOldDatabase);
+    tools->addSeparator();
+    addItem(tools, QStringLiteral("mnuBackUpNow"), QStringLiteral("Back Up Now\u2026"), &MainForm::backUpNow);
+    addItem(tools, QStringLiteral("mnuRestore"), QStringLiteral("Restore\u2026"), &MainForm::restoreBackup);
+    tools->addSeparator();
+    addItem(tools, QStringLiteral("mnuExportList"), QStringLiteral("Export List\u2026"), &MainForm::exportList);
 }
 
 void MainForm::buildToolBar()
@@ -209,6 +216,21 @@ void MainForm::monthlyReports()
 void MainForm::importOldDatabase()
 {
     Windows::open(QStringLiteral("ImportOldDatabase"), this);
+}
+
+void MainForm::backUpNow()
+{
+    backup::BackupCommands::backUpNow(this);
+}
+
+void MainForm::restoreBackup()
+{
+    backup::BackupCommands::restore(this);
+}
+
+void MainForm::exportList()
+{
+    listexport::ExportCommands::exportEveryEstate(this);
 }
 
 void MainForm::confirmExit()

@@ -28,6 +28,9 @@ public:
     void searchRecords();
     void monthlyReports();
     void importOldDatabase();
+    void backUpNow();
+    void restoreBackup();
+    void exportList();
     void confirmExit();
     void about();
 

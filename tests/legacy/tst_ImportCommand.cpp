@@ -142,7 +142,7 @@ private slots:
         auto *item = form.findChild<QAction *>(QStringLiteral("mnuImportOldDatabase"));
         QVERIFY(item);
         QCOMPARE(item->text(), QStringLiteral("Import Old Database…"));
-        QCOMPARE(form.findChild<QMenu *>(QStringLiteral("mnuTools"))->actions(), QList<QAction *>{item});
+        QCOMPARE(form.findChild<QMenu *>(QStringLiteral("mnuTools"))->actions().constFirst(), item);
         item->trigger();
         QCOMPARE(opened, QStringList{QStringLiteral("ImportOldDatabase")});
     }

@@ -83,6 +83,14 @@ ProgramFolder::~ProgramFolder()
     QSqlDatabase::removeDatabase(m_connection);
 }
 
+void ProgramFolder::reopen()
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    db.close();
+    if (!db.open())
+        throw std::runtime_error(db.lastError().text().toStdString());
+}
+
 QString ProgramFolder::databaseFile() const
 {
     return QDir(path()).filePath(QStringLiteral("DB/Kelvora.db"));

@@ -67,6 +67,8 @@ public:
     QVariant scalar(const QString &sql, const QVariantList &values = {});
     QList<QVariantList> rows(const QString &sql, const QVariantList &values = {});
     int count(const QString &table);
+    // Opens the database file anew (after the program replaced the file under its name).
+    void reopen();
 
 private:
     void openOwnConnection(bool withSearchKeys);

@@ -1,0 +1,304 @@
+#include "backup/Backup.h"
+
+#include "shell/Paths.h"
+#include "store/Database.h"
+#include "store/Schema.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
+#include <QSet>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <cstdio>
+
+namespace backup {
+
+namespace {
+
+const QString ManifestName = QStringLiteral("manifest.json");
+const QString DatabaseName = QStringLiteral("DB/Kelvora.db");
+const QString PicturesPrefix = QStringLiteral("Pictures/");
+const QStringList RequiredTables = {QStringLiteral("EMLAK"), QStringLiteral("MUSTERI"),
+                                    QStringLiteral("MUSTERI_EMLAK"), QStringLiteral("RESIM"),
+                                    QStringLiteral("REPORT")};
+
+struct FileSum {
+    qint64 size = 0;
+    QByteArray sha256; // hex
+};
+
+FileSum sumOf(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw BackupError(QStringLiteral("The file %1 cannot be read: %2").arg(path, file.errorString()));
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&file))
+        throw BackupError(QStringLiteral("The file %1 cannot be read: %2").arg(path, file.errorString()));
+    return {file.size(), hash.result().toHex()};
+}
+
+// A read-only connection of its own to a database file other than the program's.
+class FileConnection {
+public:
+    explicit FileConnection(const QString &path)
+        : m_name(QStringLiteral("kelvora-backup-%1").arg(quintptr(this)))
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
+        url.setQuery(QStringLiteral("mode=ro"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
+        db.setDatabaseName(url.toString(QUrl::FullyEncoded));
+        if (!db.open())
+            throw BackupError(QStringLiteral("The copied database cannot be opened: %1")
+                                  .arg(store::Database::errorText(db.lastError())));
+    }
+    ~FileConnection() { QSqlDatabase::removeDatabase(m_name); }
+
+    QVariant scalar(const QString &sql) const
+    {
+        QSqlQuery query(QSqlDatabase::database(m_name, false));
+        if (!query.exec(sql) || !query.next())
+            throw BackupError(QStringLiteral("The copied database cannot be read: %1")
+                                  .arg(store::Database::errorText(query.lastError())));
+        return query.value(0);
+    }
+
+private:
+    QString m_name;
+};
+
+qint64 countRows(const FileConnection &db, const QString &table)
+{
+    return db.scalar(QStringLiteral("SELECT count(*) FROM ") + store::quoteName(table)).toLongLong();
+}
+
+// Checks a database file as a restore needs it and returns its version and counts.
+BackupInfo checkDatabase(const QString &path)
+{
+    FileConnection db(path);
+    const QString integrity = db.scalar(QStringLiteral("PRAGMA integrity_check")).toString();
+    if (integrity != QLatin1String("ok"))
+        throw BackupError(QStringLiteral("The database in the backup is damaged: %1").arg(integrity));
+    BackupInfo info;
+    info.schemaVersion = db.scalar(QStringLiteral("PRAGMA user_version")).toInt();
+    if (info.schemaVersion > Backup::knownSchemaVersion())
+        throw BackupError(QStringLiteral("The backup was made by a newer Kelvora (database version %1); this "
+                                         "version reads databases up to version %2.")
+                              .arg(info.schemaVersion)
+                              .arg(Backup::knownSchemaVersion()));
+    for (const QString &table : RequiredTables) {
+        if (db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = '%1'")
+                          .arg(table))
+                .toInt() != 1)
+            throw BackupError(QStringLiteral("The database in the backup is not a Kelvora database."));
+    }
+    info.counts = {countRows(db, QStringLiteral("EMLAK")), countRows(db, QStringLiteral("MUSTERI")),
+                   countRows(db, QStringLiteral("RESIM")), countRows(db, QStringLiteral("REPORT"))};
+    return info;
+}
+
+QJsonObject countsJson(const BackupCounts &counts)
+{
+    return {{QStringLiteral("estates"), counts.estates},
+            {QStringLiteral("customers"), counts.customers},
+            {QStringLiteral("pictures"), counts.pictures},
+            {QStringLiteral("reportEntries"), counts.reportEntries}};
+}
+
+BackupCounts countsFrom(const QJsonObject &json)
+{
+    auto number = [&](const char *key) { return json.value(QLatin1String(key)).toInteger(-1); };
+    return {number("estates"), number("customers"), number("pictures"), number("reportEntries")};
+}
+
+QByteArray manifestText(const BackupInfo &info, const QList<QPair<QString, FileSum>> &files)
+{
+    QJsonArray list;
+    for (const auto &[name, sum] : files)
+        list.append(QJsonObject{{QStringLiteral("name"), name},
+                                {QStringLiteral("size"), sum.size},
+                                {QStringLiteral("sha256"), QString::fromLatin1(sum.sha256)}});
+    const QJsonObject manifest{{QStringLiteral("program"), QStringLiteral("Kelvora")},
+                               {QStringLiteral("programVersion"), info.programVersion},
+                               {QStringLiteral("schemaVersion"), info.schemaVersion},
+                               {QStringLiteral("created"), info.created.toString(Qt::ISODate)},
+                               {QStringLiteral("counts"), countsJson(info.counts)},
+                               {QStringLiteral("files"), list}};
+    return QJsonDocument(manifest).toJson();
+}
+
+struct Manifest {
+    BackupInfo info;
+    QHash<QString, FileSum> files;
+};
+
+Manifest parseManifest(const QByteArray &text)
+{
+    const QJsonObject json = QJsonDocument::fromJson(text).object();
+    if (json.value(QStringLiteral("program")).toString() != QLatin1String("Kelvora"))
+        throw BackupError(QStringLiteral("The file is not a Kelvora backup."));
+    Manifest manifest;
+    manifest.info.programVersion = json.value(QStringLiteral("programVersion")).toString();
+    manifest.info.schemaVersion = json.value(QStringLiteral("schemaVersion")).toInt();
+    manifest.info.created = QDateTime::fromString(json.value(QStringLiteral("created")).toString(), Qt::ISODate);
+    manifest.info.counts = countsFrom(json.value(QStringLiteral("counts")).toObject());
+    for (const QJsonValue &value : json.value(QStringLiteral("files")).toArray()) {
+        const QJsonObject file = value.toObject();
+        manifest.files.insert(file.value(QStringLiteral("name")).toString(),
+                              {file.value(QStringLiteral("size")).toInteger(-1),
+                               file.value(QStringLiteral("sha256")).toString().toLatin1()});
+    }
+    if (!manifest.files.contains(DatabaseName))
+        throw BackupError(QStringLiteral("The file is not a Kelvora backup."));
+    return manifest;
+}
+
+// An entry's name as a path under the unpacking folder; refuses anything but the database
+// and plain files directly in Pictures/.
+QString targetFor(const QString &folder, const QString &name)
+{
+    if (name == DatabaseName)
+        return QDir(folder).filePath(DatabaseName);
+    const QString picture = name.mid(PicturesPrefix.size());
+    if (name.startsWith(PicturesPrefix) && !picture.isEmpty() && !picture.contains(QLatin1Char('/')) &&
+        !picture.contains(QLatin1Char('\\')) && picture != QLatin1String(".") && picture != QLatin1String(".."))
+        return QDir(folder).filePath(name);
+    throw BackupError(QStringLiteral("The backup holds a file it should not: %1").arg(name));
+}
+
+const BackupError damaged()
+{
+    return BackupError(QStringLiteral("The backup is damaged: a file does not match its checksum."));
+}
+
+void unpackEntry(const QString &target, const FileSum &expected, const ArchiveFile::ChunkReader &next)
+{
+    QFile out(target);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw BackupError(QStringLiteral("The file %1 cannot be written: %2").arg(target, out.errorString()));
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    qint64 size = 0;
+    for (QByteArray chunk = next(); !chunk.isEmpty(); chunk = next()) {
+        hash.addData(chunk);
+        size += chunk.size();
+        if (out.write(chunk) != chunk.size())
+            throw BackupError(QStringLiteral("The file %1 cannot be written: %2").arg(target, out.errorString()));
+    }
+    if (!out.flush())
+        throw BackupError(QStringLiteral("The file %1 cannot be written: %2").arg(target, out.errorString()));
+    out.close();
+    if (size != expected.size || hash.result().toHex() != expected.sha256)
+        throw damaged();
+    syncFile(target);
+}
+
+QList<QFileInfo> pictureFiles()
+{
+    return QDir(shell::Paths::picturesFolder()).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+} // namespace
+
+int Backup::knownSchemaVersion()
+{
+    static const QRegularExpression pragma(QStringLiteral("PRAGMA\\s+user_version\\s*=\\s*(\\d+)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = pragma.match(store::Schema::text());
+    return match.hasMatch() ? match.captured(1).toInt() : 0;
+}
+
+BackupInfo Backup::create(const QString &archivePath)
+{
+    if (store::Database::inTransaction())
+        throw BackupError(QStringLiteral("A change is being saved; back up again when it is done."));
+    QTemporaryDir work(QDir(shell::Paths::dataFolder()).filePath(QStringLiteral(".backup-XXXXXX")));
+    if (!work.isValid())
+        throw BackupError(QStringLiteral("No room for the backup's working copy: %1").arg(work.errorString()));
+
+    const QString copy = work.filePath(QStringLiteral("Kelvora.db"));
+    try {
+        store::Database::exec(QStringLiteral("VACUUM INTO ?"), {copy});
+    } catch (const store::StoreError &error) {
+        throw BackupError(QStringLiteral("The database cannot be copied: %1").arg(error.message()));
+    }
+    BackupInfo info = checkDatabase(copy);
+    info.created = QDateTime::currentDateTime();
+    info.programVersion = QStringLiteral(KELVORA_VERSION);
+
+    QList<QPair<QString, FileSum>> sums{{DatabaseName, sumOf(copy)}};
+    QList<ArchiveEntry> entries{{DatabaseName, copy, {}, false}};
+    for (const QFileInfo &picture : pictureFiles()) {
+        const QString name = PicturesPrefix + picture.fileName();
+        sums.append({name, sumOf(picture.absoluteFilePath())});
+        entries.append({name, picture.absoluteFilePath(), {}, false});
+    }
+    entries.prepend({ManifestName, {}, manifestText(info, sums), false});
+
+    const QString partial = archivePath + QStringLiteral(".part");
+    try {
+        ArchiveFile::write(partial, entries);
+        unpackVerified(partial, work.filePath(QStringLiteral("check")));
+    } catch (const BackupError &) {
+        QFile::remove(partial);
+        throw;
+    }
+    if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(archivePath).constData()) != 0) {
+        QFile::remove(partial);
+        throw BackupError(QStringLiteral("The backup cannot be saved as %1.").arg(archivePath));
+    }
+    syncFolder(QFileInfo(archivePath).absolutePath());
+    return info;
+}
+
+BackupInfo Backup::unpackVerified(const QString &archivePath, const QString &folder)
+{
+    const Manifest manifest = parseManifest(ArchiveFile::entry(archivePath, ManifestName));
+    if (!QDir().mkpath(QDir(folder).filePath(QStringLiteral("DB"))) ||
+        !QDir().mkpath(QDir(folder).filePath(QStringLiteral("Pictures"))))
+        throw BackupError(QStringLiteral("The folder %1 cannot be written.").arg(folder));
+
+    QSet<QString> unpacked;
+    ArchiveFile::read(archivePath, [&](const QString &name, const ArchiveFile::ChunkReader &next) {
+        if (name == ManifestName)
+            return;
+        const QString target = targetFor(folder, name);
+        if (!manifest.files.contains(name) || unpacked.contains(name))
+            throw BackupError(QStringLiteral("The backup holds a file it does not list: %1").arg(name));
+        unpackEntry(target, manifest.files.value(name), next);
+        unpacked.insert(name);
+    });
+    if (unpacked.size() != manifest.files.size())
+        throw BackupError(QStringLiteral("The backup is incomplete: files it lists are missing."));
+    syncFolder(QDir(folder).filePath(QStringLiteral("DB")));
+    syncFolder(QDir(folder).filePath(QStringLiteral("Pictures")));
+
+    BackupInfo found = checkDatabase(QDir(folder).filePath(DatabaseName));
+    if (found.schemaVersion != manifest.info.schemaVersion || !(found.counts == manifest.info.counts))
+        throw BackupError(QStringLiteral("The backup is damaged: its database does not match its manifest."));
+    return manifest.info;
+}
+
+QString Backup::describe(const BackupInfo &info)
+{
+    return QStringLiteral("Made on %1\nEstates: %2\nCustomers: %3\nPictures: %4\nSold or rented records: %5")
+        .arg(QLocale().toString(info.created, QLocale::ShortFormat))
+        .arg(info.counts.estates)
+        .arg(info.counts.customers)
+        .arg(info.counts.pictures)
+        .arg(info.counts.reportEntries);
+}
+
+} // namespace backup

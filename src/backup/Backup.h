@@ -1,0 +1,46 @@
+#pragma once
+
+#include "backup/ArchiveFile.h"
+
+#include <QDateTime>
+#include <QString>
+
+namespace backup {
+
+struct BackupCounts {
+    qint64 estates = 0;
+    qint64 customers = 0;
+    qint64 pictures = 0;
+    qint64 reportEntries = 0;
+    bool operator==(const BackupCounts &) const = default;
+};
+
+// What a backup's manifest says about it.
+struct BackupInfo {
+    QDateTime created;
+    QString programVersion;
+    int schemaVersion = 0;
+    BackupCounts counts;
+};
+
+// One archive holding a consistent copy of the database, the Pictures folder and a manifest
+// (program and schema version, counts, each file's size and SHA-256).
+class Backup {
+public:
+    // Copies the program's database (a consistent copy while the program runs) and its
+    // Pictures into a new archive at `archivePath`, checks the archive as a restore would,
+    // and only then puts it in place. Throws BackupError.
+    static BackupInfo create(const QString &archivePath);
+
+    // Unpacks `archivePath` into `folder` (DB/Kelvora.db and Pictures/) and checks it: every
+    // file against the manifest, the database's integrity, a schema this program knows, the
+    // counts. Throws BackupError and leaves `folder` to the caller to remove.
+    static BackupInfo unpackVerified(const QString &archivePath, const QString &folder);
+
+    // The newest database version this program reads.
+    static int knownSchemaVersion();
+
+    static QString describe(const BackupInfo &info); // date and counts, for the user
+};
+
+} // namespace backup

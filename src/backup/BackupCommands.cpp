@@ -1,0 +1,128 @@
+#include "backup/BackupCommands.h"
+
+#include "backup/Backup.h"
+#include "backup/RestoreSwap.h"
+#include "shell/FileDialogs.h"
+#include "shell/Messages.h"
+#include "shell/Paths.h"
+#include "store/Database.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QWidget>
+
+using shell::Answer;
+using shell::Buttons;
+using shell::Messages;
+
+namespace backup {
+
+namespace {
+
+const QString Filter = QStringLiteral("Kelvora backups (*.zip)");
+
+QString withSuffix(QString file)
+{
+    if (!file.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive))
+        file += QStringLiteral(".zip");
+    return file;
+}
+
+// Windows other than the main window are closed before their data is replaced under them.
+void closeOtherWindows(QWidget *mainWindow)
+{
+    const auto windows = QApplication::topLevelWidgets();
+    for (QWidget *window : windows) {
+        if (window != mainWindow && window->isVisible())
+            window->close();
+    }
+}
+
+} // namespace
+
+QString BackupCommands::backupsFolder()
+{
+    return QDir(shell::Paths::dataFolder()).filePath(QStringLiteral("Backups"));
+}
+
+QString BackupCommands::timestampedName(const QString &prefix)
+{
+    return prefix + QDateTime::currentDateTime().toString(QStringLiteral(" yyyy-MM-dd HHmmss")) +
+           QStringLiteral(".zip");
+}
+
+void BackupCommands::backUpNow(QWidget *parent)
+{
+    QDir().mkpath(backupsFolder());
+    const QString suggested = QDir(backupsFolder()).filePath(timestampedName(QStringLiteral("Kelvora")));
+    const QString chosen = shell::FileDialogs::saveFile(parent, QStringLiteral("Back Up Now"), suggested, Filter);
+    if (chosen.isEmpty())
+        return;
+    const QString file = withSuffix(chosen);
+    try {
+        const BackupInfo info = Backup::create(file);
+        Messages::show(QStringLiteral("The backup is saved and checked:\n%1\n\n%2")
+                           .arg(QDir::toNativeSeparators(file), Backup::describe(info)),
+                       QStringLiteral("Back Up Now"), Buttons::Ok, parent);
+    } catch (const BackupError &error) {
+        Messages::showError(error.message(), parent);
+    }
+}
+
+bool BackupCommands::restoreFrom(const QString &archive, const std::function<bool(const BackupInfo &)> &confirm,
+                                 const std::function<void()> &beforeSwap)
+{
+    const QString program = shell::Paths::dataFolder();
+    RestoreSwap::dropStaging(program);
+    try {
+        const BackupInfo info = Backup::unpackVerified(archive, RestoreSwap::stagingFolder(program));
+        if (!confirm(info)) {
+            RestoreSwap::dropStaging(program);
+            return false;
+        }
+        QDir().mkpath(backupsFolder());
+        try {
+            Backup::create(QDir(backupsFolder()).filePath(timestampedName(QStringLiteral("Kelvora before restore"))));
+        } catch (const BackupError &error) {
+            throw BackupError(QStringLiteral("The current data could not be saved first, so nothing was "
+                                             "restored.\n%1")
+                                  .arg(error.message()));
+        }
+        if (beforeSwap)
+            beforeSwap();
+    } catch (...) {
+        RestoreSwap::dropStaging(program);
+        throw;
+    }
+    // Once decided, a swap that stops half-way is completed at the next start, never undone.
+    store::Database::close();
+    RestoreSwap::swapIn(program);
+    store::Database::connection();
+    return true;
+}
+
+void BackupCommands::restore(QWidget *parent)
+{
+    const QString file =
+        shell::FileDialogs::openFile(parent, QStringLiteral("Restore"), backupsFolder(), Filter);
+    if (file.isEmpty())
+        return;
+    const auto confirm = [&](const BackupInfo &info) {
+        const QString question =
+            QStringLiteral("Replace the current data with this backup?\n\n%1\n\nThe current data is first saved as "
+                           "a backup of its own in %2.")
+                .arg(Backup::describe(info), QDir::toNativeSeparators(backupsFolder()));
+        return Messages::show(question, QStringLiteral("Restore"), Buttons::OkCancel, parent) == Answer::Ok;
+    };
+    try {
+        if (restoreFrom(file, confirm, [parent] { closeOtherWindows(parent); }))
+            Messages::show(QStringLiteral("The backup is restored."), QStringLiteral("Restore"), Buttons::Ok, parent);
+    } catch (const BackupError &error) {
+        Messages::showError(error.message(), parent);
+    } catch (const store::StoreError &error) {
+        Messages::showError(error.message(), parent);
+    }
+}
+
+} // namespace backup

@@ -1,0 +1,99 @@
+#include "backup/RestoreSwap.h"
+
+#include "backup/ArchiveFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdio>
+
+namespace backup {
+
+namespace {
+
+const QString NewFolder = QStringLiteral(".restore-new");
+const QString OldFolder = QStringLiteral(".restore-old");
+const QString Marker = QStringLiteral(".restore-decided");
+const QStringList Swapped = {QStringLiteral("DB"), QStringLiteral("Pictures")};
+
+bool exists(const QString &path)
+{
+    return QFileInfo::exists(path);
+}
+
+void renameOrFail(const QString &from, const QString &to)
+{
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        throw BackupError(QStringLiteral("%1 cannot be moved to %2.").arg(from, to));
+}
+
+void writeMarker(const QDir &program)
+{
+    const QString partial = program.filePath(Marker + QStringLiteral(".part"));
+    QFile file(partial);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write("restore\n") != 8 || !file.flush())
+        throw BackupError(QStringLiteral("The folder %1 cannot be written.").arg(program.path()));
+    file.close();
+    syncFile(partial);
+    renameOrFail(partial, program.filePath(Marker));
+    syncFolder(program.path());
+}
+
+// Step 3 from wherever it stopped: each folder is either still old (move it aside, then the
+// new one in), already aside (move the new one in), or already new (nothing to do).
+void rollForward(const QDir &program)
+{
+    QDir().mkpath(program.filePath(OldFolder));
+    for (const QString &name : Swapped) {
+        const QString current = program.filePath(name);
+        const QString fresh = program.filePath(NewFolder + QLatin1Char('/') + name);
+        const QString aside = program.filePath(OldFolder + QLatin1Char('/') + name);
+        if (!exists(fresh))
+            continue;
+        if (exists(current) && !exists(aside))
+            renameOrFail(current, aside);
+        if (!exists(current))
+            renameOrFail(fresh, current);
+    }
+    syncFolder(program.filePath(OldFolder));
+    syncFolder(program.path());
+    QFile::remove(program.filePath(Marker));
+    syncFolder(program.path());
+    QDir(program.filePath(OldFolder)).removeRecursively();
+    QDir(program.filePath(NewFolder)).removeRecursively();
+}
+
+} // namespace
+
+QString RestoreSwap::stagingFolder(const QString &programFolder)
+{
+    return QDir(programFolder).filePath(NewFolder);
+}
+
+void RestoreSwap::swapIn(const QString &programFolder)
+{
+    const QDir program(programFolder);
+    QDir(program.filePath(OldFolder)).removeRecursively();
+    writeMarker(program);
+    rollForward(program);
+}
+
+void RestoreSwap::finishInterrupted(const QString &programFolder)
+{
+    const QDir program(programFolder);
+    QFile::remove(program.filePath(Marker + QStringLiteral(".part")));
+    if (exists(program.filePath(Marker)))
+        rollForward(program);
+    else
+        dropStaging(programFolder);
+}
+
+void RestoreSwap::dropStaging(const QString &programFolder)
+{
+    const QDir program(programFolder);
+    QDir(program.filePath(NewFolder)).removeRecursively();
+    QDir(program.filePath(OldFolder)).removeRecursively();
+}
+
+} // namespace backup

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "store/Money.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <stdexcept>
+
+namespace listexport {
+
+class ExportError : public std::runtime_error {
+public:
+    explicit ExportError(const QString &message) : std::runtime_error(message.toStdString()) {}
+    QString message() const { return QString::fromStdString(what()); }
+};
+
+// One cell of an exported list: a text, or an amount of money in a currency.
+struct ExportCell {
+    QString text;
+    std::optional<store::Money> amount;
+    QString currency; // the amount's currency as stored (e.g. "USD")
+
+    static ExportCell ofText(const QString &text) { return {text, std::nullopt, {}}; }
+    static ExportCell ofAmount(std::optional<store::Money> amount, const QString &currency)
+    {
+        return {{}, amount, currency};
+    }
+};
+
+struct ExportTable {
+    QStringList headers;
+    QList<QList<ExportCell>> rows;
+};
+
+// Writes a list for spreadsheet programs: CSV (RFC 4180: comma-separated, CRLF line ends,
+// fields with commas, quotes or line breaks quoted; UTF-8 with a byte-order mark) or
+// OpenDocument Spreadsheet, amounts as numbers with their currency as the cell's format.
+// Throws listexport::ExportError.
+class ListExport {
+public:
+    static void writeCsv(const QString &path, const ExportTable &table);
+    static void writeOds(const QString &path, const ExportTable &table);
+    // By the file's suffix: ".ods" or else CSV.
+    static void write(const QString &path, const ExportTable &table);
+
+    static const QString FileFilter;
+};
+
+} // namespace listexport

@@ -1,0 +1,275 @@
+#include "BackupFixtures.h"
+#include "TestRegistry.h"
+
+#include "backup/ArchiveFile.h"
+#include "backup/Backup.h"
+#include "backup/BackupCommands.h"
+#include "shell/Windows.h"
+#include "store/Database.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QCryptographicHash>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTest>
+
+using namespace backupfixtures;
+using backup::ArchiveEntry;
+using backup::ArchiveFile;
+using shell::Answer;
+using testsupport::ProgramFolder;
+using testsupport::ServiceDoubles;
+
+namespace {
+
+enum class Damage { FlippedByte, Truncated, NewerSchema, NotListedFile, NoManifest };
+
+// Rewrites a good backup with its database's version set to `version`, the manifest kept in
+// step, as a newer program would have written it.
+void rewriteWithSchemaVersion(const QString &archive, int version)
+{
+    QTemporaryDir work;
+    QMap<QString, QByteArray> files;
+    ArchiveFile::read(archive, [&](const QString &name, const ArchiveFile::ChunkReader &next) {
+        QByteArray bytes;
+        for (QByteArray chunk = next(); !chunk.isEmpty(); chunk = next())
+            bytes += chunk;
+        files.insert(name, bytes);
+    });
+    const QString db = work.filePath(QStringLiteral("Kelvora.db"));
+    writeAll(db, files.value(QStringLiteral("DB/Kelvora.db")));
+    {
+        QSqlDatabase connection = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("newer"));
+        connection.setDatabaseName(db);
+        connection.open();
+        QSqlQuery(connection).exec(QStringLiteral("PRAGMA user_version = %1").arg(version));
+        connection.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("newer"));
+    const QByteArray newDb = readAll(db);
+    files.insert(QStringLiteral("DB/Kelvora.db"), newDb);
+
+    QJsonObject manifest = QJsonDocument::fromJson(files.value(QStringLiteral("manifest.json"))).object();
+    manifest.insert(QStringLiteral("schemaVersion"), version);
+    QJsonArray list = manifest.value(QStringLiteral("files")).toArray();
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        QJsonObject file = list.at(i).toObject();
+        if (file.value(QStringLiteral("name")).toString() == QLatin1String("DB/Kelvora.db")) {
+            file.insert(QStringLiteral("size"), newDb.size());
+            file.insert(QStringLiteral("sha256"),
+                        QString::fromLatin1(QCryptographicHash::hash(newDb, QCryptographicHash::Sha256).toHex()));
+            list[i] = file;
+        }
+    }
+    manifest.insert(QStringLiteral("files"), list);
+    files.insert(QStringLiteral("manifest.json"), QJsonDocument(manifest).toJson());
+
+    QList<ArchiveEntry> entries;
+    entries.append({QStringLiteral("manifest.json"), {}, files.take(QStringLiteral("manifest.json")), false});
+    for (auto it = files.cbegin(); it != files.cend(); ++it)
+        entries.append({it.key(), {}, it.value(), false});
+    QFile::remove(archive);
+    ArchiveFile::write(archive, entries);
+}
+
+void rewriteWith(const QString &archive, bool keepManifest, const ArchiveEntry &extra)
+{
+    QList<ArchiveEntry> entries;
+    ArchiveFile::read(archive, [&](const QString &name, const ArchiveFile::ChunkReader &next) {
+        QByteArray bytes;
+        for (QByteArray chunk = next(); !chunk.isEmpty(); chunk = next())
+            bytes += chunk;
+        if (keepManifest || name != QLatin1String("manifest.json"))
+            entries.append({name, {}, bytes, false});
+    });
+    if (!extra.name.isEmpty())
+        entries.append(extra);
+    QFile::remove(archive);
+    ArchiveFile::write(archive, entries);
+}
+
+void damage(const QString &archive, Damage kind)
+{
+    QByteArray bytes = readAll(archive);
+    switch (kind) {
+    case Damage::FlippedByte:
+        bytes[bytes.size() / 2] = char(bytes.at(bytes.size() / 2) ^ 0x10);
+        writeAll(archive, bytes);
+        break;
+    case Damage::Truncated:
+        writeAll(archive, bytes.left(bytes.size() * 2 / 3));
+        break;
+    case Damage::NewerSchema:
+        rewriteWithSchemaVersion(archive, backup::Backup::knownSchemaVersion() + 1);
+        break;
+    case Damage::NotListedFile:
+        rewriteWith(archive, true, {QStringLiteral("Pictures/extra.jpg"), {}, QByteArray("x"), false});
+        break;
+    case Damage::NoManifest:
+        rewriteWith(archive, false, {});
+        break;
+    }
+}
+
+QStringList filesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Damage)
+
+class BackupRestoreTest : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup()
+    {
+        shell::Windows::clear();
+    }
+
+    void backUpNowWritesACheckedArchiveAndTellsItsCounts()
+    {
+        ProgramFolder folder;
+        arrangeAgency(folder);
+        ServiceDoubles doubles;
+        MainForm window;
+        QTemporaryDir out;
+        const QString archive = out.filePath(QStringLiteral("agency"));
+        ChosenFiles chosen(archive);
+
+        choose(window, "mnuBackUpNow");
+
+        QCOMPARE(doubles.messages->shown.size(), 1);
+        QCOMPARE(doubles.messages->last().title, QStringLiteral("Back Up Now"));
+        QVERIFY2(doubles.messages->last().text.contains(QStringLiteral("Estates: 2\nCustomers: 2\nPictures: 2\n"
+                                                                       "Sold or rented records: 1")),
+                 qPrintable(doubles.messages->last().text));
+        QCOMPARE(filesIn(out.path()), QStringList{QStringLiteral("agency.zip")});
+        const QJsonObject manifest =
+            QJsonDocument::fromJson(ArchiveFile::entry(archive + QStringLiteral(".zip"), QStringLiteral("manifest.json")))
+                .object();
+        QCOMPARE(manifest.value(QStringLiteral("schemaVersion")).toInt(), backup::Backup::knownSchemaVersion());
+        QCOMPARE(manifest.value(QStringLiteral("files")).toArray().size(), 3);
+        // The backup's own working copy is gone.
+        QCOMPARE(filesIn(folder.path()),
+                 (QStringList{QStringLiteral("Backups"), QStringLiteral("DB"), QStringLiteral("Pictures")}));
+    }
+
+    void restoreBringsBackEveryRowAndPictureByteForByte()
+    {
+        ProgramFolder folder;
+        arrangeAgency(folder);
+        const Snapshot before = snapshot(folder);
+        ServiceDoubles doubles;
+        MainForm window;
+        QTemporaryDir out;
+        const QString archive = out.filePath(QStringLiteral("agency.zip"));
+        {
+            ChosenFiles chosen(archive);
+            choose(window, "mnuBackUpNow");
+        }
+        // Work goes on after the backup: a new listing, a picture changed, one removed, one added.
+        folder.addListing();
+        folder.exec(QStringLiteral("UPDATE EMLAK SET ADRES = 'Changed' WHERE EMLAK_ID = 1"));
+        writeAll(QDir(folder.picturesFolder()).filePath(QStringLiteral("house1.jpg")), "other bytes");
+        QFile::remove(QDir(folder.picturesFolder()).filePath(QStringLiteral("salon ğüş.jpg")));
+        writeAll(QDir(folder.picturesFolder()).filePath(QStringLiteral("new.jpg")), "new");
+        const Snapshot changed = snapshot(folder);
+        QVERIFY(!(changed == before));
+        store::Database::connection(); // the program has its database open, as it does while it runs
+
+        doubles.messages->shown.clear();
+        doubles.messages->answers = {Answer::Ok};
+        ChosenFiles chosen(archive);
+        choose(window, "mnuRestore");
+
+        QCOMPARE(doubles.messages->shown.size(), 2);
+        QCOMPARE(doubles.messages->shown.at(0).title, QStringLiteral("Restore"));
+        QVERIFY(doubles.messages->shown.at(0).text.contains(QStringLiteral("Estates: 2\n")));
+        QCOMPARE(doubles.messages->shown.at(1).text, QStringLiteral("The backup is restored."));
+        folder.reopen();
+        QVERIFY(snapshot(folder) == before);
+        QCOMPARE(store::Database::exec(QStringLiteral("SELECT count(*) FROM EMLAK")).next(), true);
+        QCOMPARE(filesIn(folder.path()),
+                 (QStringList{QStringLiteral("Backups"), QStringLiteral("DB"), QStringLiteral("Pictures")}));
+
+        // The data replaced was saved first, and restoring that brings the changed data back.
+        const QStringList saved = QDir(backup::BackupCommands::backupsFolder()).entryList(QDir::Files);
+        QCOMPARE(saved.size(), 1);
+        QVERIFY(saved.first().startsWith(QStringLiteral("Kelvora before restore")));
+        doubles.messages->answers = {Answer::Ok};
+        ChosenFiles again(QDir(backup::BackupCommands::backupsFolder()).filePath(saved.first()));
+        choose(window, "mnuRestore");
+        folder.reopen();
+        QVERIFY(snapshot(folder) == changed);
+    }
+
+    void cancelledRestoreChangesNothing()
+    {
+        ProgramFolder folder;
+        arrangeAgency(folder);
+        ServiceDoubles doubles;
+        MainForm window;
+        QTemporaryDir out;
+        const QString archive = out.filePath(QStringLiteral("agency.zip"));
+        ChosenFiles chosen(archive);
+        choose(window, "mnuBackUpNow");
+        folder.addListing();
+        const Snapshot current = snapshot(folder);
+
+        doubles.messages->answers = {Answer::Cancel};
+        choose(window, "mnuRestore");
+
+        QCOMPARE(doubles.messages->last().title, QStringLiteral("Restore"));
+        folder.reopen();
+        QVERIFY(snapshot(folder) == current);
+        QCOMPARE(filesIn(folder.path()),
+                 (QStringList{QStringLiteral("Backups"), QStringLiteral("DB"), QStringLiteral("Pictures")}));
+    }
+
+    void damagedArchiveIsRefusedAndChangesNothing_data()
+    {
+        QTest::addColumn<Damage>("kind");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("flipped byte") << Damage::FlippedByte << QStringLiteral("damaged");
+        QTest::newRow("truncated") << Damage::Truncated << QStringLiteral("backup");
+        QTest::newRow("newer schema") << Damage::NewerSchema << QStringLiteral("newer Kelvora");
+        QTest::newRow("file not listed") << Damage::NotListedFile << QStringLiteral("does not list");
+        QTest::newRow("no manifest") << Damage::NoManifest << QStringLiteral("not a Kelvora backup");
+    }
+
+    void damagedArchiveIsRefusedAndChangesNothing()
+    {
+        QFETCH(Damage, kind);
+        QFETCH(QString, told);
+        ProgramFolder folder;
+        arrangeAgency(folder);
+        ServiceDoubles doubles;
+        MainForm window;
+        QTemporaryDir out;
+        const QString archive = out.filePath(QStringLiteral("agency.zip"));
+        ChosenFiles chosen(archive);
+        choose(window, "mnuBackUpNow");
+        folder.addListing();
+        const Snapshot current = snapshot(folder);
+        damage(archive, kind);
+
+        doubles.messages->shown.clear();
+        doubles.messages->answers = {Answer::Ok, Answer::Ok};
+        choose(window, "mnuRestore");
+
+        QCOMPARE(doubles.messages->shown.size(), 1);
+        QCOMPARE(doubles.messages->last().title, QStringLiteral("Error"));
+        QVERIFY2(doubles.messages->last().text.contains(told), qPrintable(doubles.messages->last().text));
+        folder.reopen();
+        QVERIFY(snapshot(folder) == current);
+        QCOMPARE(filesIn(folder.path()),
+                 (QStringList{QStringLiteral("Backups"), QStringLiteral("DB"), QStringLiteral("Pictures")}));
+    }
+};
+
+KELVORA_TEST(BackupRestoreTest)
+#include "tst_BackupRestore.moc"

@@ -1,0 +1,180 @@
+#include "Doubles.h"
+#include "ProgramFolder.h"
+#include "TestRegistry.h"
+
+#include "search/SearchRecords.h"
+#include "shell/FileDialogs.h"
+#include "shell/MainForm.h"
+#include "shell/Windows.h"
+
+#include <QAction>
+#include <QFile>
+#include <QHeaderView>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+
+using testsupport::EstateRow;
+using testsupport::ProgramFolder;
+using testsupport::ServiceDoubles;
+
+namespace {
+
+// Debian's own Python, where python3-odf is installed.
+const QString Python = QStringLiteral("/usr/bin/python3");
+
+const char *CsvReader = R"(
+import csv, json, sys
+with open(sys.argv[1], newline='', encoding='utf-8-sig') as f:
+    print(json.dumps(list(csv.reader(f, strict=True))))
+)";
+
+// Each cell as [value type, value, currency, text, formatted as a currency].
+const char *OdsReader = R"(
+import json, sys
+from odf.opendocument import load
+from odf.table import TableRow, TableCell
+from odf.style import Style
+from odf.number import CurrencyStyle
+from odf import teletype
+doc = load(sys.argv[1])
+data_style = {s.getAttribute('name'): s.getAttribute('datastylename') for s in doc.automaticstyles.getElementsByType(Style)}
+currency_styles = {s.getAttribute('name') for s in doc.automaticstyles.getElementsByType(CurrencyStyle)}
+rows = []
+for tr in doc.spreadsheet.getElementsByType(TableRow):
+    row = []
+    for c in tr.getElementsByType(TableCell):
+        row.append([c.getAttribute('valuetype') or '', c.getAttribute('value') or '', c.getAttribute('currency') or '',
+                    teletype.extractText(c), data_style.get(c.getAttribute('stylename')) in currency_styles])
+    rows.append(row)
+print(json.dumps(rows))
+)";
+
+QJsonArray readBack(const char *script, const QString &file)
+{
+    QProcess python;
+    python.start(Python, {QStringLiteral("-c"), QString::fromLatin1(script), file});
+    python.waitForFinished(60000);
+    if (python.exitCode() != 0)
+        qWarning("%s", python.readAllStandardError().constData());
+    return QJsonDocument::fromJson(python.readAllStandardOutput()).array();
+}
+
+QJsonArray jsonRow(const QStringList &texts)
+{
+    return QJsonArray::fromStringList(texts);
+}
+
+struct ChosenFile {
+    explicit ChosenFile(const QString &file)
+    {
+        shell::FileDialogs::setChooser(
+            [file](shell::FileDialogs::Purpose, const QString &, const QString &, const QString &) { return file; });
+    }
+    ~ChosenFile() { shell::FileDialogs::setChooser({}); }
+};
+
+void arrangeEstates(ProgramFolder &folder)
+{
+    EstateRow turkish;
+    turkish.type = QStringLiteral("For Rent");
+    turkish.address = QStringLiteral("Gül Sokak 7, \"Kat 2\"");
+    turkish.city = QStringLiteral("Şişli");
+    turkish.state = QStringLiteral("İstanbul");
+    turkish.price = store::Money::fromTenThousandths(125000050).toColumn(); // 12500.005
+    turkish.currency = QStringLiteral("TRY");
+    folder.addListing(turkish);
+    EstateRow plain;
+    plain.city = QStringLiteral("Austin");
+    folder.addListing(plain);
+    EstateRow noPrice;
+    noPrice.city = QStringLiteral("Boston");
+    noPrice.price = QVariant();
+    folder.addEstate(noPrice); // no customer
+}
+
+} // namespace
+
+class ListExportTest : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { shell::Windows::clear(); }
+
+    void searchListReadsBackAsCsvInItsOrder()
+    {
+        ProgramFolder folder;
+        arrangeEstates(folder);
+        ServiceDoubles doubles;
+        SearchRecords window{nullptr};
+        window.findChild<QPushButton *>(QStringLiteral("cmdListAll"))->click();
+        window.sortByHeader(4); // by city: Austin, Boston, Şişli
+        auto *list = window.findChild<QTreeView *>(QStringLiteral("lstRecords"));
+        QTemporaryDir out;
+        const QString file = out.filePath(QStringLiteral("list.csv"));
+        ChosenFile chosen(file);
+
+        window.findChild<QAction *>(QStringLiteral("mnuExportList"))->trigger();
+
+        QCOMPARE(doubles.messages->last().title, QStringLiteral("Export List"));
+        QFile raw(file);
+        QVERIFY(raw.open(QIODevice::ReadOnly));
+        const QByteArray bytes = raw.readAll();
+        QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+        QVERIFY(bytes.endsWith("\r\n"));
+        const QJsonArray rows = readBack(CsvReader, file);
+        QCOMPARE(rows.size(), 4);
+        QStringList headers;
+        for (int column = 0; column < list->model()->columnCount(); ++column)
+            headers.append(list->model()->headerData(column, Qt::Horizontal).toString());
+        QCOMPARE(rows.at(0).toArray(), jsonRow(headers));
+        QCOMPARE(rows.at(1).toArray().at(4).toString(), QStringLiteral("Austin"));
+        QCOMPARE(rows.at(1).toArray().at(5).toString(), QStringLiteral("1500"));
+        QCOMPARE(rows.at(2).toArray().at(5).toString(), QString());
+        const QJsonArray turkish = rows.at(3).toArray();
+        QCOMPARE(turkish.at(2).toString(), QStringLiteral("Gül Sokak 7, \"Kat 2\""));
+        QCOMPARE(turkish.at(3).toString(), QStringLiteral("İstanbul"));
+        QCOMPARE(turkish.at(4).toString(), QStringLiteral("Şişli"));
+        QCOMPARE(turkish.at(5).toString(), QStringLiteral("12500.005"));
+        QCOMPARE(turkish.at(6).toString(), QStringLiteral("TRY"));
+        for (int row = 1; row < rows.size(); ++row)
+            QCOMPARE(rows.at(row).toArray().at(0).toString(), list->model()->index(row - 1, 0).data().toString());
+    }
+
+    void everyEstateWithItsCustomerReadsBackAsOds()
+    {
+        ProgramFolder folder;
+        arrangeEstates(folder);
+        ServiceDoubles doubles;
+        MainForm window;
+        QTemporaryDir out;
+        const QString file = out.filePath(QStringLiteral("estates.ods"));
+        ChosenFile chosen(file);
+
+        window.findChild<QAction *>(QStringLiteral("mnuExportList"))->trigger();
+
+        QVERIFY2(doubles.messages->last().title == QStringLiteral("Export List"), qPrintable(doubles.messages->last().text));
+        const QJsonArray rows = readBack(OdsReader, file);
+        QCOMPARE(rows.size(), 4);
+        QCOMPARE(rows.at(0).toArray().at(5).toArray().at(3).toString(), QStringLiteral("PRICE"));
+        const QJsonArray turkish = rows.at(1).toArray();
+        QCOMPARE(turkish.at(2).toArray().at(3).toString(), QStringLiteral("Gül Sokak 7, \"Kat 2\""));
+        QCOMPARE(turkish.at(5).toArray(),
+                 (QJsonArray{QStringLiteral("currency"), QStringLiteral("12500.005"), QStringLiteral("TRY"),
+                             QStringLiteral("12500.005"), true}));
+        QCOMPARE(turkish.at(8).toArray().at(3).toString(), QStringLiteral("John"));
+        QCOMPARE(rows.at(2).toArray().at(5).toArray().at(1).toString(), QStringLiteral("1500"));
+        QCOMPARE(rows.at(2).toArray().at(5).toArray().at(2).toString(), QStringLiteral("USD"));
+        // The estate without a customer or a price is there, with empty cells.
+        const QJsonArray lone = rows.at(3).toArray();
+        QCOMPARE(lone.at(4).toArray().at(3).toString(), QStringLiteral("Boston"));
+        QCOMPARE(lone.at(5).toArray().at(0).toString(), QString());
+        QCOMPARE(lone.at(8).toArray().at(3).toString(), QString());
+    }
+};
+
+KELVORA_TEST(ListExportTest)
+#include "tst_ListExport.moc"
