@@ -14,7 +14,6 @@
 #include <QJsonObject>
 #include <QLocale>
 #include <QSet>
-#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -214,10 +213,7 @@ QList<QFileInfo> pictureFiles()
 
 int Backup::knownSchemaVersion()
 {
-    static const QRegularExpression pragma(QStringLiteral("PRAGMA\\s+user_version\\s*=\\s*(\\d+)"),
-                                           QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch match = pragma.match(store::Schema::text());
-    return match.hasMatch() ? match.captured(1).toInt() : 0;
+    return store::Schema::Version;
 }
 
 BackupInfo Backup::create(const QString &archivePath)
