@@ -13,8 +13,10 @@ if [ "${KELVORA_SANITIZE:-1}" != 0 ]; then
   cmake --build build-sanitize --parallel "$(nproc)"
   suppressions="$PWD/scripts/sanitizers/lsan.supp"
   cd build-sanitize
+  # The package test ships what it builds: a sanitized binary is no package, and its start on
+  # an X display ends in leak reports from the display libraries, not from Kelvora.
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1 \
   LSAN_OPTIONS="suppressions=$suppressions:print_suppressions=0" \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 1800
+  QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 1800 --exclude-regex '^package$'
 fi
