@@ -13,8 +13,9 @@ if [ "${KELVORA_SANITIZE:-1}" != 0 ]; then
   cmake --build build-sanitize --parallel "$(nproc)"
   suppressions="$PWD/scripts/sanitizers/lsan.supp"
   cd build-sanitize
-  # The package test ships what it builds: a sanitized binary is no package, and its start on
-  # an X display ends in leak reports from the display libraries, not from Kelvora.
+  # The package test packages what it builds, and a sanitized binary is no package: run in the
+  # plain pass above. (Under the sanitizers its start on an X display saves and reads back the
+  # listing, then exits non-zero.)
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1 \
   LSAN_OPTIONS="suppressions=$suppressions:print_suppressions=0" \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
