@@ -18,13 +18,15 @@ int main(int argc, char *argv[])
     parser.addHelpOption();
     parser.addOption({QStringLiteral("kills"), QStringLiteral("Number of kills (1000)."), QStringLiteral("n"),
                       QStringLiteral("1000")});
-    parser.addOption({QStringLiteral("seed"), QStringLiteral("Seed of the random moments."), QStringLiteral("seed")});
+    parser.addOption({QStringLiteral("random-start"), QStringLiteral("Start of the random moments (repeats a run)."),
+                      QStringLiteral("N")});
     parser.process(app);
     const int kills = parser.value(QStringLiteral("kills")).toInt();
-    const quint32 seed = parser.isSet(QStringLiteral("seed")) ? parser.value(QStringLiteral("seed")).toUInt()
-                                                              : QRandomGenerator::global()->generate();
+    const quint32 randomStart = parser.isSet(QStringLiteral("random-start"))
+                                    ? parser.value(QStringLiteral("random-start")).toUInt()
+                                    : QRandomGenerator::global()->generate();
 
-    crashkit::KillDriver driver(QStringLiteral(KELVORA_CRASH_WRITER), seed);
+    crashkit::KillDriver driver(QStringLiteral(KELVORA_CRASH_WRITER), randomStart);
     QElapsedTimer clock;
     clock.start();
     int faulty = 0;
@@ -35,8 +37,8 @@ int main(int argc, char *argv[])
             std::fprintf(stderr, "kill %d: %s\n", kill, qPrintable(problems.join(QStringLiteral("; "))));
         }
     }
-    std::printf("%d kills with SIGKILL, seed %u, %.1f s\n\n%s\nkills after which a check failed: %d\n"
+    std::printf("%d kills with SIGKILL, random start %u, %.1f s\n\n%s\nkills after which a check failed: %d\n"
                 "complete pictures left without a record (killed between copy and record): %d\n",
-                kills, seed, clock.elapsed() / 1000.0, qPrintable(driver.table()), faulty, driver.strayPictures());
+                kills, randomStart, clock.elapsed() / 1000.0, qPrintable(driver.table()), faulty, driver.strayPictures());
     return faulty == 0 ? 0 : 1;
 }

@@ -1,6 +1,6 @@
 // Kills the crash writer (every kind of write of the program, through its own store and
 // Pictures-folder code) at random moments, inside commits too, and checks the files after
-// every kill. Runs for about a minute; KELVORA_KILL_SECONDS and KELVORA_KILL_SEED change
+// every kill. Runs for about a minute; KELVORA_KILL_SECONDS and KELVORA_KILL_START change
 // the length and repeat a run.
 #include "KillDriver.h"
 #include "TestRegistry.h"
@@ -18,12 +18,12 @@ private slots:
 
 void CrashSafety::killedWriterLosesNoAcknowledgedSave()
 {
-    const QByteArray seedText = qgetenv("KELVORA_KILL_SEED");
-    const quint32 seed = seedText.isEmpty() ? QRandomGenerator::global()->generate() : seedText.toUInt();
+    const QByteArray startText = qgetenv("KELVORA_KILL_START");
+    const quint32 randomStart = startText.isEmpty() ? QRandomGenerator::global()->generate() : startText.toUInt();
     const int seconds = qEnvironmentVariableIsSet("KELVORA_KILL_SECONDS") ? qEnvironmentVariableIntValue("KELVORA_KILL_SECONDS")
                                                                           : 50;
-    qInfo("kill seed %u (KELVORA_KILL_SEED repeats this run)", seed);
-    crashkit::KillDriver driver(QStringLiteral(KELVORA_CRASH_WRITER), seed);
+    qInfo("kill random start %u (KELVORA_KILL_START repeats this run)", randomStart);
+    crashkit::KillDriver driver(QStringLiteral(KELVORA_CRASH_WRITER), randomStart);
     QElapsedTimer clock;
     clock.start();
     int kills = 0;

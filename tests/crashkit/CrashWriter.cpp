@@ -8,7 +8,7 @@
 //   begin <seq> close <estate> archive|remove
 //   commit <seq>                 (the engine is about to commit: the journal is hot)
 //   ack <seq> [<estate> | <record> <name>]
-// Usage: kelvora-crash-writer PROGRAM_FOLDER SOURCES_FOLDER FIRST_SEQ SEED [COUNT]
+// Usage: kelvora-crash-writer PROGRAM_FOLDER SOURCES_FOLDER FIRST_SEQ RANDOM_START [COUNT]
 #include "pictures/PictureUpload.h"
 #include "pictures/PicturesFolder.h"
 #include "shell/Paths.h"
@@ -77,7 +77,7 @@ QList<qint64> estates()
 
 class Writer {
 public:
-    Writer(QString sources, quint32 seed) : m_sources(std::move(sources)), m_random(seed) {}
+    Writer(QString sources, quint32 randomStart) : m_sources(std::move(sources)), m_random(randomStart) {}
 
     void writeOne(qint64 seq)
     {
@@ -194,7 +194,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 5) {
-        fprintf(stderr, "usage: %s PROGRAM_FOLDER SOURCES_FOLDER FIRST_SEQ SEED [COUNT]\n", argv[0]);
+        fprintf(stderr, "usage: %s PROGRAM_FOLDER SOURCES_FOLDER FIRST_SEQ RANDOM_START [COUNT]\n", argv[0]);
         return 2;
     }
     shell::Paths::setProgramFolder(args.at(1));

@@ -50,9 +50,9 @@ const QStringList &KillDriver::kinds()
     return all;
 }
 
-KillDriver::KillDriver(const QString &writerProgram, quint32 seed)
+KillDriver::KillDriver(const QString &writerProgram, quint32 randomStart)
     : m_writer(writerProgram)
-    , m_random(seed)
+    , m_random(randomStart)
     , m_connection(QStringLiteral("killcheck-%1").arg(++driverNumber))
 {
     if (!m_dir.isValid())

@@ -27,7 +27,7 @@ struct KindTally {
 // missing or partial file, and no temporary copy is left in the Pictures folder.
 class KillDriver {
 public:
-    KillDriver(const QString &writerProgram, quint32 seed);
+    KillDriver(const QString &writerProgram, quint32 randomStart);
     ~KillDriver();
     KillDriver(const KillDriver &) = delete;
     KillDriver &operator=(const KillDriver &) = delete;
