@@ -53,17 +53,7 @@ Field text(const QString &t)
 // record; two report entries per ten estates, their prices as currency texts.
 MemorySource generate(int estates)
 {
-    MemorySource source;
-    source.addTable(QStringLiteral("EMLAK"), {QStringLiteral("EMLAK_ID"), QStringLiteral("EMLAKTIPI"), QStringLiteral("FIYATI"),
-                                              QStringLiteral("PARABIRIMI"), QStringLiteral("ACIKLAMA"), QStringLiteral("ADRES"),
-                                              QStringLiteral("IL"), QStringLiteral("ILCE")});
-    source.addTable(QStringLiteral("MUSTERI"), {QStringLiteral("MUSTERI_ID"), QStringLiteral("ISIM"), QStringLiteral("SOYAD"),
-                                                QStringLiteral("ADRES"), QStringLiteral("ADRES2"), QStringLiteral("TELEFON1"),
-                                                QStringLiteral("TELEFON2")});
-    source.addTable(QStringLiteral("MUSTERI_EMLAK"), {QStringLiteral("EMLAK_ID"), QStringLiteral("MUSTERI_ID")});
-    source.addTable(QStringLiteral("RESIM"), {QStringLiteral("ID"), QStringLiteral("EMLAK_ID"), QStringLiteral("RESIM")});
-    source.addTable(QStringLiteral("REPORT"), {QStringLiteral("DateRemoved"), QStringLiteral("Address"), QStringLiteral("Type"),
-                                               QStringLiteral("City"), QStringLiteral("State"), QStringLiteral("Price")});
+    MemorySource source = MemorySource::withOldTables();
     for (const char *table : {"EMLAK", "MUSTERI", "MUSTERI_EMLAK", "RESIM"})
         source.reserve(QString::fromLatin1(table), estates);
     const QStringList cities = {QStringLiteral("Austin"), QStringLiteral("Kadıköy"), QStringLiteral("Dayton"),

@@ -1,6 +1,7 @@
 #include "legacy/LegacyImport.h"
 
 #include "legacy/LegacyValues.h"
+#include "legacy/OldTables.h"
 #include "pictures/PicturesFolder.h"
 #include "store/Database.h"
 #include "store/ImportedRows.h"
@@ -18,22 +19,7 @@ using store::ImportedRows;
 
 namespace {
 
-const QString Estates = QStringLiteral("EMLAK");
-const QString Customers = QStringLiteral("MUSTERI");
-const QString Links = QStringLiteral("MUSTERI_EMLAK");
-const QString Pictures = QStringLiteral("RESIM");
-const QString Reports = QStringLiteral("REPORT");
-
-const QStringList EstateColumns = {QStringLiteral("EMLAK_ID"), QStringLiteral("EMLAKTIPI"), QStringLiteral("FIYATI"),
-                                   QStringLiteral("PARABIRIMI"), QStringLiteral("ACIKLAMA"), QStringLiteral("ADRES"),
-                                   QStringLiteral("IL"), QStringLiteral("ILCE")};
-const QStringList CustomerColumns = {QStringLiteral("MUSTERI_ID"), QStringLiteral("ISIM"), QStringLiteral("SOYAD"),
-                                     QStringLiteral("ADRES"), QStringLiteral("ADRES2"), QStringLiteral("TELEFON1"),
-                                     QStringLiteral("TELEFON2")};
-const QStringList LinkColumns = {QStringLiteral("EMLAK_ID"), QStringLiteral("MUSTERI_ID")};
-const QStringList PictureColumns = {QStringLiteral("ID"), QStringLiteral("EMLAK_ID"), QStringLiteral("RESIM")};
-const QStringList ReportColumns = {QStringLiteral("DateRemoved"), QStringLiteral("Address"), QStringLiteral("Type"),
-                                   QStringLiteral("City"), QStringLiteral("State"), QStringLiteral("Price")};
+using namespace oldtables;
 
 const QRegularExpression LengthRule(QStringLiteral(R"(length\((\w+)\)\s*<=\s*(\d+))"));
 

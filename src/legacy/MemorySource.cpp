@@ -1,5 +1,7 @@
 #include "legacy/MemorySource.h"
 
+#include "legacy/OldTables.h"
+
 namespace legacy {
 
 namespace {
@@ -80,6 +82,14 @@ std::unique_ptr<LegacyRows> MemorySource::rows(const QString &table, const QStri
         at.push_back(int(i));
     }
     return std::make_unique<MemoryRows>(t->rows, std::move(at));
+}
+
+MemorySource MemorySource::withOldTables()
+{
+    MemorySource source;
+    for (const oldtables::Table &table : oldtables::All)
+        source.addTable(table.name, table.columns);
+    return source;
 }
 
 } // namespace legacy

@@ -14,6 +14,9 @@ class MemorySource : public LegacySource {
 public:
     using Row = std::vector<Field>;
 
+    // The five tables of an old database with their columns and no rows.
+    static MemorySource withOldTables();
+
     // Adds (or replaces) a table with its column names; rows follow with addRow.
     void addTable(const QString &name, const QStringList &columns);
     void addRow(const QString &table, Row row);

@@ -233,7 +233,7 @@ private slots:
     void rowsThatCannotBeKeptAreListed()
     {
         ProgramFolder folder;
-        MemorySource source = legacyfixtures::emptyOldTables();
+        MemorySource source = MemorySource::withOldTables();
         const auto text = [](const char *t) { return Field::ofText(QString::fromUtf8(t)); };
         const auto key = [](qint64 k) { return Field::ofInteger(k); };
         source.addRow(QStringLiteral("EMLAK"), {key(1), text("For Rent"), text("1.500,00 TL"), text("TRY")});
