@@ -213,11 +213,13 @@ void fillReport(Connection &db, std::mt19937_64 &random, const GeneratorOptions 
     sqlite3_stmt *entry = db.prepare(
         "INSERT INTO REPORT (DateRemoved, Address, Type, City, State, Price) VALUES (?, ?, ?, ?, ?, ?)");
     const QDate lastDay(2024, 12, 31);
-    const qint64 entries = qint64(options.estates) * options.reportEntriesPerTenEstates / 10;
-    for (qint64 i = 0; i < entries; ++i) {
+    const qint64 spread = qint64(options.estates) * options.reportEntriesPerTenEstates / 10;
+    const QDate busyMonth(BusyMonthYear, BusyMonth, 1);
+    for (qint64 i = 0; i < spread + options.busyMonthEntries; ++i) {
         const bool forRent = random() % 100 < 45;
         const Place &place = Places[random() % std::size(Places)];
-        const QDate day = lastDay.addDays(-between(random, 0, 8 * 365));
+        const QDate day = i < spread ? lastDay.addDays(-between(random, 0, 8 * 365))
+                                     : busyMonth.addDays(between(random, 0, busyMonth.daysInMonth() - 1));
         bindText(entry, 1, day.toString(Qt::ISODate).toStdString());
         bindText(entry, 2, streetAddress(random));
         bindText(entry, 3, forRent ? "For Rent" : "For Sale");

@@ -10,7 +10,12 @@ struct GeneratorOptions {
     int estates = 100000;
     quint64 randomStart = 20240601; // fixed random start: same start, same rows
     int reportEntriesPerTenEstates = 2;
+    int busyMonthEntries = 0; // extra report entries, all closed in BusyMonth
 };
+
+// The month the busy-month entries fall in.
+constexpr int BusyMonthYear = 2024;
+constexpr int BusyMonth = 6;
 
 struct GeneratedCounts {
     qint64 estates = 0;

@@ -1,0 +1,9 @@
+#include "WindowFigures.h"
+
+namespace bench {
+
+void measureEditRecord(const BenchContext &, FigureTable &)
+{
+}
+
+} // namespace bench

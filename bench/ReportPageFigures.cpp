@@ -1,0 +1,9 @@
+#include "WindowFigures.h"
+
+namespace bench {
+
+void measureReportPage(const BenchContext &, FigureTable &)
+{
+}
+
+} // namespace bench

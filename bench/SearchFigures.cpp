@@ -1,0 +1,9 @@
+#include "WindowFigures.h"
+
+namespace bench {
+
+void measureSearch(const BenchContext &, FigureTable &)
+{
+}
+
+} // namespace bench

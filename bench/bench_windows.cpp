@@ -1,0 +1,109 @@
+// kelvora-bench-windows: opens and steps every window that shows estates on generated
+// databases of 100,000 and 1,000,000 estates, each figure beside the raw SQLite figure of
+// the same work measured in the same run. See README.md.
+#include "EstateGenerator.h"
+#include "WindowFigures.h"
+
+#include "app/Resources.h"
+#include "shell/Messages.h"
+#include "shell/Paths.h"
+#include "store/Database.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QLocale>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+QString sizeName(qint64 estates)
+{
+    if (estates % 1000000 == 0)
+        return QStringLiteral("%1M").arg(estates / 1000000);
+    if (estates % 1000 == 0)
+        return QStringLiteral("%1k").arg(estates / 1000);
+    return QString::number(estates);
+}
+
+bool measureSize(qint64 estates, quint64 randomStart, int runs, bench::FigureTable &table)
+{
+    QTemporaryDir folder;
+    bench::BenchContext context;
+    context.size = sizeName(estates);
+    context.estates = estates;
+    context.runs = runs;
+    context.programFolder = folder.path();
+    context.databaseFile = QDir(folder.path()).filePath(QStringLiteral("DB/Kelvora.db"));
+    QDir(folder.path()).mkpath(QStringLiteral("Pictures"));
+
+    GeneratorOptions options;
+    options.estates = int(estates);
+    options.randomStart = randomStart;
+    options.busyMonthEntries = 20000;
+    GeneratedCounts counts;
+    QString error;
+    QElapsedTimer generating;
+    generating.start();
+    if (!EstateGenerator::createFilled(context.databaseFile, options, &counts, &error)) {
+        std::fprintf(stderr, "kelvora-bench-windows: %s\n", qPrintable(error));
+        return false;
+    }
+    std::printf("\n%s: generated %lld estates, %lld customers, %lld picture records, %lld report entries in %.0f s\n",
+                qPrintable(context.size), counts.estates, counts.customers, counts.pictures, counts.reportEntries,
+                bench::milliseconds(generating) / 1000);
+    std::fflush(stdout);
+
+    shell::Paths::setProgramFolder(folder.path());
+    auto messages = std::make_unique<bench::CountingMessages>();
+    context.messages = messages.get();
+    shell::Messages::install(std::move(messages));
+    bench::RawDatabase raw(context.databaseFile);
+    context.raw = &raw;
+
+    bench::measureRecordBars(context, table);
+    bench::measureEditRecord(context, table);
+    bench::measureCustomerPicker(context, table);
+    bench::measureReportPage(context, table);
+    bench::measureSearch(context, table);
+    store::Database::close();
+    std::printf("%s: message boxes shown: %d\n", qPrintable(context.size), context.messages->shown);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    kelvoraInitResources();
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Times every window that shows estates on large databases."));
+    parser.addHelpOption();
+    parser.addOption({QStringLiteral("estates"),
+                      QStringLiteral("Comma-separated sizes to generate (default 100000,1000000)."), QStringLiteral("N,..."),
+                      QStringLiteral("100000,1000000")});
+    parser.addOption({QStringLiteral("runs"), QStringLiteral("Timed runs of each step (default 7)."),
+                      QStringLiteral("N"), QStringLiteral("7")});
+    parser.addOption({QStringLiteral("random-start"), QStringLiteral("Fixed random start of the generator."),
+                      QStringLiteral("N"), QStringLiteral("20240601")});
+    parser.process(app);
+    const int runs = qMax(1, parser.value(QStringLiteral("runs")).toInt());
+    const quint64 randomStart = parser.value(QStringLiteral("random-start")).toULongLong();
+    std::printf("Cores: %ld, runs: %d (medians)\n", sysconf(_SC_NPROCESSORS_ONLN), runs);
+
+    bench::FigureTable table;
+    for (const QString &size : parser.value(QStringLiteral("estates")).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        if (!measureSize(size.toLongLong(), randomStart, runs, table))
+            return 1;
+    }
+    table.print();
+    return 0;
+}
