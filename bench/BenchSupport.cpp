@@ -25,8 +25,15 @@ double median(std::vector<double> values)
 
 double medianMs(int runs, const std::function<void()> &action)
 {
+    return medianMs(runs, action, {});
+}
+
+double medianMs(int runs, const std::function<void()> &action, const std::function<void()> &between)
+{
     std::vector<double> times;
     for (int run = 0; run < qMax(1, runs); ++run) {
+        if (between)
+            between();
         QElapsedTimer timer;
         timer.start();
         action();
@@ -117,6 +124,15 @@ qint64 RawDatabase::read(const QString &sql, const QVariantList &values) const
     volatile qint64 keep = checksum;
     (void)keep;
     return rows;
+}
+
+qint64 RawDatabase::firstInteger(const QString &sql, const QVariantList &values) const
+{
+    sqlite3_stmt *statement = prepared(m_db, sql);
+    bindAll(statement, values);
+    const qint64 value = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : 0;
+    sqlite3_finalize(statement);
+    return value;
 }
 
 void RawDatabase::exec(const QString &sql, const QVariantList &values) const

@@ -17,6 +17,8 @@ double milliseconds(const QElapsedTimer &timer);
 double median(std::vector<double> values);
 // Runs `action` `runs` times and returns the median of its times in milliseconds.
 double medianMs(int runs, const std::function<void()> &action);
+// The same, running `between` untimed before each timed run (when it is set).
+double medianMs(int runs, const std::function<void()> &action, const std::function<void()> &between);
 // Resident size of this process, from /proc/self/statm.
 qint64 residentBytes();
 double megabytes(qint64 bytes);
@@ -41,6 +43,8 @@ public:
     // Steps every row of `sql` (with `values` bound in order), fetching each column's value
     // and keeping nothing. Returns the number of rows; throws std::runtime_error on failure.
     qint64 read(const QString &sql, const QVariantList &values = {}) const;
+    // The first column of the first row of `sql`, as an integer (0 without rows).
+    qint64 firstInteger(const QString &sql, const QVariantList &values = {}) const;
     // Runs a statement that returns no rows.
     void exec(const QString &sql, const QVariantList &values = {}) const;
 

@@ -1,9 +1,88 @@
+// Edit Record: opening it, what closing it gives back, its first row, and the Update of its
+// estate frame.
 #include "WindowFigures.h"
+
+#include "WindowDriver.h"
+#include "records/EditRecord.h"
+#include "store/RowCursor.h"
+
+#include <QApplication>
+#include <memory>
 
 namespace bench {
 
-void measureEditRecord(const BenchContext &, FigureTable &)
+namespace {
+
+const QString JoinedView = QStringLiteral("ESTATE AND CUSTOMER QUERY");
+
+void measureOpening(const BenchContext &context, FigureTable &table)
 {
+    QWidget owner;
+    std::unique_ptr<QWidget>(new EditRecord(&owner)); // the first opening loads fonts, icons and styles
+    settle();
+    const qint64 before = residentBytes();
+    const OpeningFigures opening = timeOpening(context.runs, [&] { return new EditRecord(&owner); });
+    const qint64 keptAfterClose = residentBytes() - before;
+    const double raw = medianMs(context.runs, [&] {
+        context.raw->read(QStringLiteral("SELECT * FROM \"ESTATE AND CUSTOMER QUERY\" ORDER BY EMLAK_ID, MUSTERI_ID LIMIT 1"));
+        context.raw->read(QStringLiteral("SELECT FIYATI FROM EMLAK WHERE EMLAK_ID = 1"));
+    });
+    table.add({context.size, QStringLiteral("Edit Record open"), opening.ms, raw, QStringLiteral("ms"),
+               QStringLiteral("< 50 ms"), opening.ms < 50});
+    table.add({context.size, QStringLiteral("Edit Record open: memory added"), megabytes(opening.addedBytes), 0,
+               QStringLiteral("MB"), QStringLiteral("< 16 MB at any size"), opening.addedBytes < 16LL * 1024 * 1024});
+    table.add({context.size, QStringLiteral("Edit Record: memory kept after close"), megabytes(keptAfterClose), 0,
+               QStringLiteral("MB"), QStringLiteral("< 4 MB"), keptAfterClose < 4LL * 1024 * 1024});
+}
+
+void measureFirstRow(const BenchContext &context, FigureTable &table)
+{
+    const double ms = medianMs(context.runs * 10, [&] {
+        store::RowCursor cursor(JoinedView, {QStringLiteral("EMLAK_ID"), QStringLiteral("MUSTERI_ID")});
+        cursor.first();
+    });
+    const double raw = medianMs(context.runs * 10, [&] {
+        context.raw->read(QStringLiteral("SELECT * FROM \"ESTATE AND CUSTOMER QUERY\" ORDER BY EMLAK_ID, MUSTERI_ID LIMIT 1"));
+    });
+    table.add({context.size, QStringLiteral("\"ESTATE AND CUSTOMER QUERY\" first row"), ms, raw, QStringLiteral("ms"),
+               QStringLiteral("< 1 ms"), ms < 1});
+}
+
+// From the click on Update until the saved row is shown, beside the raw UPDATE of the same
+// columns and its durable commit.
+void measureUpdate(const BenchContext &context, FigureTable &table)
+{
+    QWidget owner;
+    EditRecord window(&owner);
+    window.show();
+    settle();
+    clickButton(window, "btnNext");
+    settle();
+    int run = 0;
+    const double ms = medianMs(context.runs, [&] { clickButton(window, "cmdEstateUpdate"); settle(); }, [&] {
+        clickButton(window, "cmdEditEstate");
+        typeInto(window, "txtEstateAdress", QStringLiteral("%1 Bench Road").arg(++run));
+    });
+    const qint64 estate = context.raw->firstInteger(
+        QStringLiteral("SELECT EMLAK_ID FROM EMLAK ORDER BY EMLAK_ID LIMIT 1 OFFSET 1"));
+    const double raw = medianMs(context.runs, [&] {
+        context.raw->exec(QStringLiteral("BEGIN IMMEDIATE"));
+        context.raw->exec(QStringLiteral("UPDATE EMLAK SET EMLAKTIPI = EMLAKTIPI, ADRES = ?, IL = IL, ILCE = ILCE "
+                                         "WHERE EMLAK_ID = ?"),
+                          {QStringLiteral("%1 Raw Road").arg(++run), estate});
+        context.raw->exec(QStringLiteral("COMMIT"));
+    });
+    table.add({context.size, QStringLiteral("Edit Record Update (estate frame)"), ms, raw, QStringLiteral("ms"),
+               QStringLiteral("< 3x the UPDATE and its commit"), ms < 3 * raw});
+}
+
+} // namespace
+
+void measureEditRecord(const BenchContext &context, FigureTable &table)
+{
+    measureOpening(context, table);
+    measureFirstRow(context, table);
+    measureUpdate(context, table);
 }
 
 } // namespace bench

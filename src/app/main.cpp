@@ -22,6 +22,7 @@
 
 int main(int argc, char *argv[])
 {
+    shell::Paths::useForTheDatabase();
     // A machine without regional settings (the C locale) writes amounts and dates as
     // the program's home locale does.
     if (QLocale::system().language() == QLocale::C)

@@ -5,7 +5,8 @@
 #include "shell/Controls.h"
 #include "shell/Printing.h"
 #include "shell/Windows.h"
-#include "store/BoundBrowser.h"
+#include "shell/RecordBar.h"
+#include "shell/ShownPrice.h"
 #include "store/PriceLookup.h"
 #include "store/StoreError.h"
 
@@ -65,10 +66,10 @@ ListingBrowser::ListingBrowser(Kind kind, QWidget *owner)
     setFont(Appearance::sansFont(8.25));
     Appearance::useWindowBackground(this);
 
-    m_browser = new store::BoundBrowser(config.browserName, config.caption, this);
-    m_browser->setRecordSource(config.recordSource, KeyColumn);
+    m_browser = new shell::RecordBar(config.browserName, config.caption, this);
+    m_browser->setRecordSource(config.recordSource, {KeyColumn});
     layOut(makeEstateFrame(config), makeConditionsFrame(config));
-    connect(m_browser, &store::BoundBrowser::repositioned, this, &ListingBrowser::showPrice);
+    connect(m_browser, &shell::RecordBar::repositioned, this, &ListingBrowser::showPrice);
     load();
 }
 
@@ -163,12 +164,12 @@ void ListingBrowser::load()
 
 void ListingBrowser::showPrice()
 {
-    m_price->setText(store::PriceLookup::shownPriceText(m_browser->value(KeyColumn)));
+    m_price->setText(shell::ShownPrice::shownPriceText(m_browser->value(KeyColumn)));
 }
 
 std::optional<qint64> ListingBrowser::currentEstateId() const
 {
-    if (m_browser->currentRow() < 0)
+    if (m_browser->isEmpty())
         return std::nullopt;
     return m_browser->value(KeyColumn).toLongLong();
 }

@@ -9,8 +9,8 @@ class QGroupBox;
 class QLabel;
 class QToolButton;
 
-namespace store {
-class BoundBrowser;
+namespace shell {
+class RecordBar;
 }
 
 // The two listing browsers, one window in two configurations: "KelvoraForRent" steps
@@ -46,6 +46,6 @@ private:
     void load();
     void showPrice();
 
-    store::BoundBrowser *m_browser = nullptr;
+    shell::RecordBar *m_browser = nullptr;
     QLabel *m_price = nullptr;
 };

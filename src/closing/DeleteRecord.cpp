@@ -4,7 +4,7 @@
 #include "shell/Controls.h"
 #include "shell/Messages.h"
 #include "shell/Regional.h"
-#include "store/BoundBrowser.h"
+#include "shell/RecordBar.h"
 #include "store/Database.h"
 #include "store/ListingClosing.h"
 #include "store/PriceLookup.h"
@@ -111,7 +111,7 @@ QWidget *DeleteRecord::conditionsFrame()
 
 void DeleteRecord::buildControls()
 {
-    m_browser = new store::BoundBrowser(QStringLiteral("EMLAKLISTESI"), QStringLiteral("Select Real Estate to delete"),
+    m_browser = new shell::RecordBar(QStringLiteral("EMLAKLISTESI"), QStringLiteral("Select Real Estate to delete"),
                                         this);
     m_browser->setRecordSource(QStringLiteral("EMLAK"));
 
@@ -141,7 +141,7 @@ void DeleteRecord::buildControls()
     m_browser->bindLabel(m_state, QStringLiteral("IL"));
     m_browser->bindLabel(m_city, QStringLiteral("ILCE"));
     m_browser->bindLabel(m_details, QStringLiteral("ACIKLAMA"));
-    connect(m_browser, &store::BoundBrowser::repositioned, this, &DeleteRecord::showPrice);
+    connect(m_browser, &shell::RecordBar::repositioned, this, &DeleteRecord::showPrice);
 }
 
 void DeleteRecord::loadEstates()

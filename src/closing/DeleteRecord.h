@@ -8,8 +8,8 @@
 class QLabel;
 class QToolButton;
 
-namespace store {
-class BoundBrowser;
+namespace shell {
+class RecordBar;
 }
 
 // "Sold or Rented Record": steps through the estates and closes the shown one, archiving
@@ -32,7 +32,7 @@ private:
     bool archiveAndRemoveShownEstate();
     bool removeShownEstate();
 
-    store::BoundBrowser *m_browser = nullptr;
+    shell::RecordBar *m_browser = nullptr;
     QLabel *m_estateNo = nullptr;
     QLabel *m_type = nullptr;
     QLabel *m_address = nullptr;

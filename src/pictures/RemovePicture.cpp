@@ -3,7 +3,7 @@
 #include "shell/Controls.h"
 #include "shell/Appearance.h"
 #include "shell/Messages.h"
-#include "store/BoundBrowser.h"
+#include "shell/RecordBar.h"
 #include "store/PictureRecords.h"
 #include "store/StoreError.h"
 
@@ -31,7 +31,7 @@ RemovePicture::RemovePicture(QWidget *owner)
     layout->addWidget(buildPictureFrame(), 1);
     layout->addWidget(buildBrowserFrame());
 
-    connect(m_browser, &store::BoundBrowser::repositioned, this, &RemovePicture::fillPictureList);
+    connect(m_browser, &shell::RecordBar::repositioned, this, &RemovePicture::fillPictureList);
     connect(m_remove, &QToolButton::clicked, this, &RemovePicture::removeSelected);
     connect(m_close, &QToolButton::clicked, this, &RemovePicture::reject);
 
@@ -66,7 +66,7 @@ QWidget *RemovePicture::buildEstateFrame()
     grid->setColumnStretch(3, 1);
     useNormalFont(estateFrame);
 
-    m_browser = new store::BoundBrowser(QStringLiteral("EMLAKLISTESI"), QStringLiteral("Select the Real Estate"), this);
+    m_browser = new shell::RecordBar(QStringLiteral("EMLAKLISTESI"), QStringLiteral("Select the Real Estate"), this);
     m_browser->setRecordSource(QStringLiteral("EMLAK"));
     m_browser->bindLabel(estateId, QStringLiteral("EMLAK_ID"));
     m_browser->bindLabel(type, QStringLiteral("EMLAKTIPI"));

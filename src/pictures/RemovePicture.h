@@ -4,7 +4,7 @@
 
 class QListWidget;
 class QToolButton;
-namespace store { class BoundBrowser; }
+namespace shell { class RecordBar; }
 
 // "Remove Picture": the browser steps through the estates, the list shows the shown
 // estate's picture names, and Remove detaches the selected one from that estate. The
@@ -23,7 +23,7 @@ private:
     QWidget *buildBrowserFrame();
     void fillPictureList();
 
-    store::BoundBrowser *m_browser = nullptr;
+    shell::RecordBar *m_browser = nullptr;
     QListWidget *m_list = nullptr;
     QToolButton *m_remove = nullptr;
     QToolButton *m_close = nullptr;

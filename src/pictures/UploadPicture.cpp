@@ -6,7 +6,7 @@
 #include "pictures/PicturesFolder.h"
 #include "shell/Appearance.h"
 #include "shell/Messages.h"
-#include "store/BoundBrowser.h"
+#include "shell/RecordBar.h"
 #include "store/StoreError.h"
 
 #include <QComboBox>
@@ -133,7 +133,7 @@ UploadPicture::UploadPicture(QWidget *owner)
     layout->addWidget(firstSelect);
     layout->addWidget(pictureFrame, 1);
 
-    connect(m_browser, &store::BoundBrowser::repositioned, this, &UploadPicture::showTypeLabel);
+    connect(m_browser, &shell::RecordBar::repositioned, this, &UploadPicture::showTypeLabel);
     connect(m_save, &QToolButton::clicked, this, &UploadPicture::save);
     connect(m_close, &QToolButton::clicked, this, &UploadPicture::reject);
 
@@ -156,7 +156,7 @@ void UploadPicture::buildEstateFrame(QWidget *estateFrame)
     auto *address = namedLabel(QStringLiteral("Label2(1)"), QString(), estateFrame);
     auto *state = namedLabel(QStringLiteral("Label4(1)"), QString(), estateFrame);
     auto *city = namedLabel(QStringLiteral("Label6(1)"), QString(), estateFrame);
-    m_browser = new store::BoundBrowser(QStringLiteral("datEmlakSec"),
+    m_browser = new shell::RecordBar(QStringLiteral("datEmlakSec"),
                                         QStringLiteral("Select the Real Estate to Upload Picture"), estateFrame);
     m_browser->setRecordSource(QStringLiteral("EMLAK"));
     m_browser->bindLabel(estateId, QStringLiteral("EMLAK_ID"));

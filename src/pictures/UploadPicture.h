@@ -9,7 +9,7 @@ class QLineEdit;
 class QListView;
 class QTreeView;
 class QToolButton;
-namespace store { class BoundBrowser; }
+namespace shell { class RecordBar; }
 namespace pictures {
 class FilesOnly;
 class OneVolumeFolders;
@@ -54,7 +54,7 @@ private:
     void followFolderList(const QModelIndex &current);
     static QString joinPath(const QString &folder, const QString &name);
 
-    store::BoundBrowser *m_browser = nullptr;
+    shell::RecordBar *m_browser = nullptr;
     QLabel *m_type = nullptr;
     QLabel *m_preview = nullptr;
     QComboBox *m_volumes = nullptr;

@@ -8,9 +8,10 @@
 #include "shell/Regional.h"
 #include "shell/TextLimit.h"
 #include "shell/Windows.h"
-#include "store/BoundBrowser.h"
+#include "shell/RecordBar.h"
 #include "store/Database.h"
 #include "store/EstateEditing.h"
+#include "shell/ShownPrice.h"
 #include "store/PriceLookup.h"
 
 #include <QEvent>
@@ -49,9 +50,10 @@ EditRecord::EditRecord(QWidget *owner)
     Keyboard::keepOpenOnEscape(this);
     Appearance::useWindowBackground(this);
 
-    m_browser = new store::BoundBrowser(QStringLiteral("datEditRecord"), QStringLiteral("Choose Real Estate to edit"),
+    m_browser = new shell::RecordBar(QStringLiteral("datEditRecord"), QStringLiteral("Choose Real Estate to edit"),
                                         this);
-    m_browser->setRecordSource(QStringLiteral("ESTATE AND CUSTOMER QUERY"), QStringLiteral("EMLAK_ID"));
+    m_browser->setRecordSource(QStringLiteral("ESTATE AND CUSTOMER QUERY"),
+                               {QStringLiteral("EMLAK_ID"), QStringLiteral("MUSTERI_ID")});
 
     auto *estate = new QGroupBox(QStringLiteral("Real Estate Informartions"), this);
     estate->setObjectName(QStringLiteral("frmKelvora"));
@@ -92,7 +94,7 @@ EditRecord::EditRecord(QWidget *owner)
     // Sized for its contents, the same in every mode.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(m_browser, &store::BoundBrowser::repositioned, this, &EditRecord::followCurrentRow);
+    connect(m_browser, &shell::RecordBar::repositioned, this, &EditRecord::followCurrentRow);
     PriceBox::attach(m_priceBox);
     load();
 }
@@ -335,7 +337,7 @@ void EditRecord::setMode(Mode mode)
 
 void EditRecord::showPrice()
 {
-    m_price->setText(store::PriceLookup::shownPriceText(currentEstateKey()));
+    m_price->setText(ShownPrice::shownPriceText(currentEstateKey()));
 }
 
 QVariant EditRecord::currentEstateKey() const

@@ -12,8 +12,8 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
-namespace store {
-class BoundBrowser;
+namespace shell {
+class RecordBar;
 }
 
 // "Edit Record": steps through the estates with their customers and edits one frame at a
@@ -81,7 +81,7 @@ private:
     void recoverFromFailedSave(bool browserWritten);
     void tellUpdateFailed(const QString &text, const QString &title);
 
-    store::BoundBrowser *m_browser = nullptr;
+    shell::RecordBar *m_browser = nullptr;
     Mode m_mode = Mode::Display;
     bool m_saving = false;
     QString m_machineFault; // the words for the last failed save's machine fault, if it was one

@@ -1,5 +1,7 @@
 #include "shell/Paths.h"
 
+#include "store/Database.h"
+
 #include <QCoreApplication>
 #include <QDir>
 
@@ -30,6 +32,7 @@ void Paths::setProgramFolder(const QString &folder)
 {
     overriddenProgramFolder() = folder;
     chosenDataFolder().clear();
+    useForTheDatabase();
 }
 
 QString Paths::dataFolder()
@@ -40,6 +43,12 @@ QString Paths::dataFolder()
 void Paths::setDataFolder(const QString &folder)
 {
     chosenDataFolder() = folder;
+    useForTheDatabase();
+}
+
+void Paths::useForTheDatabase()
+{
+    store::Database::locateFileWith(&Paths::databaseFile);
 }
 
 QString Paths::databaseFile()

@@ -19,6 +19,9 @@ public:
     static QString picturesFolder();
     static QString databaseFileIn(const QString &dataFolder);
     static QString picturesFolderIn(const QString &dataFolder);
+
+    // Makes the store open DB/Kelvora.db of the data folder; the setters above do it too.
+    static void useForTheDatabase();
 };
 
 } // namespace shell

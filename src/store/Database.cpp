@@ -1,6 +1,5 @@
 #include "store/Database.h"
 
-#include "shell/Paths.h"
 #include "store/FaultWords.h"
 #include "store/Schema.h"
 #include "store/SqliteCalls.h"
@@ -9,6 +8,8 @@
 #include <QSqlError>
 #include <QUrl>
 #include <QUrlQuery>
+#include <map>
+#include <memory>
 
 namespace store {
 
@@ -16,6 +17,19 @@ namespace {
 
 const QString ConnectionName = QStringLiteral("kelvora");
 bool pendingTransaction = false;
+
+// The statements execPrepared keeps, by their text; they go with the connection.
+std::map<QString, std::unique_ptr<QSqlQuery>> &preparedStatements()
+{
+    static std::map<QString, std::unique_ptr<QSqlQuery>> statements;
+    return statements;
+}
+
+std::function<QString()> &fileLocator()
+{
+    static std::function<QString()> locator;
+    return locator;
+}
 
 QString &openedPath()
 {
@@ -59,9 +73,16 @@ QString Database::errorText(const QSqlError &error)
     return engine.isEmpty() ? error.text().trimmed() : engine;
 }
 
+void Database::locateFileWith(std::function<QString()> locator)
+{
+    fileLocator() = std::move(locator);
+}
+
 QSqlDatabase Database::connection()
 {
-    const QString path = shell::Paths::databaseFile();
+    if (!fileLocator())
+        throw StoreError(QStringLiteral("No database file has been chosen."));
+    const QString path = fileLocator()();
     if (QSqlDatabase::contains(ConnectionName)) {
         if (openedPath() == path && QFileInfo::exists(path)) {
             QSqlDatabase db = QSqlDatabase::database(ConnectionName, false);
@@ -102,6 +123,7 @@ void Database::close()
 {
     pendingTransaction = false;
     openedPath().clear();
+    preparedStatements().clear();
     if (!QSqlDatabase::contains(ConnectionName))
         return;
     {
@@ -117,15 +139,36 @@ QSqlQuery Database::exec(const QString &sql, const QVariantList &values)
     query.setForwardOnly(true);
     if (!query.prepare(sql))
         throw failure(query.lastError());
-    for (const QVariant &value : values) {
+    bindAndRun(query, values);
+    return query;
+}
+
+QSqlQuery &Database::execPrepared(const QString &sql, const QVariantList &values)
+{
+    const QSqlDatabase db = connection(); // a new connection has dropped the old statements
+    std::unique_ptr<QSqlQuery> &query = preparedStatements()[sql];
+    if (!query) {
+        auto prepared = std::make_unique<QSqlQuery>(db);
+        prepared->setForwardOnly(true);
+        if (!prepared->prepare(sql))
+            throw failure(prepared->lastError());
+        query = std::move(prepared);
+    }
+    bindAndRun(*query, values);
+    return *query;
+}
+
+void Database::bindAndRun(QSqlQuery &query, const QVariantList &values)
+{
+    for (int i = 0; i < values.size(); ++i) {
+        const QVariant &value = values.at(i);
         // Half of a surrogate pair would reach the file as bytes that are no UTF-8 at all.
         if (value.typeId() == QMetaType::QString && !value.toString().isValidUtf16())
             throw StoreError(QStringLiteral("A text holds an incomplete character and cannot be stored."));
-        query.addBindValue(value);
+        query.bindValue(i, value);
     }
     if (!query.exec())
         throw failure(query.lastError());
-    return query;
 }
 
 bool Database::hasRows(const QString &sql, const QVariantList &values)

@@ -5,6 +5,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QVariantList>
+#include <functional>
 
 struct sqlite3;
 
@@ -16,6 +17,8 @@ namespace store {
 // Failures throw StoreError with the engine's message.
 class Database {
 public:
+    // Where the database file is, asked again at every use (the program's folders can change).
+    static void locateFileWith(std::function<QString()> locator);
     static QSqlDatabase connection();
     static void close(); // drops the connection (tests, program end)
     // The SQLite connection under it, for the reads that go through SQLite's own interface.
@@ -24,6 +27,10 @@ public:
     // Runs one statement with bound values; throws on failure. The query is positioned
     // before its first row.
     static QSqlQuery exec(const QString &sql, const QVariantList &values = {});
+    // Runs a statement kept prepared for the life of the connection and re-bound on every
+    // call, for the reads repeated at each step of a record bar. The query is positioned
+    // before its first row; finish() it once read.
+    static QSqlQuery &execPrepared(const QString &sql, const QVariantList &values = {});
     // True when the statement yields at least one row.
     static bool hasRows(const QString &sql, const QVariantList &values = {});
 
@@ -39,6 +46,9 @@ public:
     // another program in words (see FaultWords), anything else with the engine's message.
     static StoreError failure(const class QSqlError &error);
     static QString errorText(const class QSqlError &error);
+
+private:
+    static void bindAndRun(QSqlQuery &query, const QVariantList &values);
 };
 
 // Rolls back unless committed.

@@ -1,15 +1,9 @@
 #include "store/PriceLookup.h"
 
-#include "shell/Regional.h"
 #include "store/Database.h"
 #include "store/Money.h"
 
 namespace store {
-
-QString PriceLookup::priceText(const QVariant &estateKey)
-{
-    return shell::Regional::currencyText(price(estateKey));
-}
 
 Money PriceLookup::price(const QVariant &estateKey)
 {
@@ -20,15 +14,6 @@ Money PriceLookup::price(const QVariant &estateKey)
     if (!amount)
         throw StoreError::invalidUseOfNull();
     return *amount;
-}
-
-QString PriceLookup::shownPriceText(const QVariant &estateKey)
-{
-    try {
-        return priceText(estateKey);
-    } catch (const StoreError &) {
-        return QString();
-    }
 }
 
 } // namespace store

@@ -7,9 +7,10 @@
 #include "browse/CustomerInformations.h"
 #include "browse/ListingBrowser.h"
 #include "shell/Windows.h"
-#include "store/BoundBrowser.h"
+#include "shell/RecordBar.h"
 #include "store/Money.h"
 
+#include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QTest>
@@ -153,7 +154,7 @@ private slots:
         QCOMPARE(shown->objectName(), window);
         QCOMPARE(shown->windowTitle(), caption);
         QCOMPARE(shown->parentWidget(), &m_owner);
-        auto *bar = shown->findChild<store::BoundBrowser *>(browser);
+        auto *bar = shown->findChild<shell::RecordBar *>(browser);
         QVERIFY(bar);
         QCOMPARE(bar->recordSource(), source);
         QCOMPARE(bar->caption(), caption);
@@ -212,7 +213,6 @@ private slots:
     {
         QTest::addColumn<QString>("change");
         QTest::newRow("no price stored") << "UPDATE EMLAK SET FIYATI = NULL WHERE EMLAK_ID = ?";
-        QTest::newRow("estate gone") << "DELETE FROM EMLAK WHERE EMLAK_ID = ?";
     }
 
     void failedPriceLookupShowsNoPrice()
@@ -228,6 +228,36 @@ private slots:
         QCOMPARE(text(window.get(), "lblEmlakNo"), QString::number(listings.second));
         QCOMPARE(text(window.get(), "Label2"), QStringLiteral("2 Second Road"));
         QCOMPARE(text(window.get(), "Label8"), QString());
+        QVERIFY(doubles.messages->isEmpty());
+    }
+
+    // Another window closes estates while this one is open: the bar never shows one that is gone.
+    void closedEstatesAreNeverShown()
+    {
+        ServiceDoubles doubles;
+        ProgramFolder folder;
+        const Listings listings = addTwoListings(folder, Kind::ForRent);
+        const qint64 third = folder.addListing(estate(Kind::ForRent, QStringLiteral("3 Third Road"), 100000),
+                                               customer(QStringLiteral("Cy")));
+        auto window = open(Kind::ForRent);
+        const QString closeEstate = QStringLiteral("DELETE FROM EMLAK WHERE EMLAK_ID = ?");
+
+        folder.exec(closeEstate, {listings.second});
+        click(window.get(), "btnNext"); // steps over the closed estate
+        QCOMPARE(text(window.get(), "lblEmlakNo"), QString::number(third));
+        QCOMPARE(text(window.get(), "Label8"), QStringLiteral("$1,000.00"));
+        QVERIFY(!button(window.get(), "btnNext")->isEnabled());
+
+        // The shown estate is closed while the window is behind another; brought to the front,
+        // it shows the estate beside it (here the one before: it was the last).
+        folder.exec(closeEstate, {third});
+        QEvent activated(QEvent::WindowActivate);
+        QApplication::sendEvent(window.get(), &activated);
+        QCOMPARE(text(window.get(), "lblEmlakNo"), QString::number(listings.first));
+        QCOMPARE(text(window.get(), "Label2"), QStringLiteral("1 First Road"));
+        QCOMPARE(text(window.get(), "Label8"), QStringLiteral("$1,500.00"));
+        QVERIFY(!button(window.get(), "btnNext")->isEnabled());
+        QVERIFY(!button(window.get(), "btnPrevious")->isEnabled());
         QVERIFY(doubles.messages->isEmpty());
     }
 

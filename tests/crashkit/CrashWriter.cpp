@@ -12,7 +12,7 @@
 #include "pictures/PictureUpload.h"
 #include "pictures/PicturesFolder.h"
 #include "shell/Paths.h"
-#include "store/BoundBrowser.h"
+#include "shell/RecordBar.h"
 #include "store/Database.h"
 #include "store/EstateEditing.h"
 #include "store/ListingClosing.h"
@@ -123,7 +123,7 @@ private:
     // Edit Record's Update of the estate frame: the type and the bound boxes, one transaction.
     void editListing(qint64 seq, qint64 estateId)
     {
-        store::BoundBrowser browser(QStringLiteral("datEditRecord"), QString());
+        shell::RecordBar browser(QStringLiteral("datEditRecord"), QString());
         browser.setRecordSource(QStringLiteral("ESTATE AND CUSTOMER QUERY"));
         QLineEdit boxes[5];
         const char *const columns[] = {"EMLAK_ADRES", "IL", "ILCE", "ISIM", "SOYAD"};
@@ -131,7 +131,7 @@ private:
             browser.bindTextBox(&boxes[i], QString::fromLatin1(columns[i]));
         browser.refresh();
         while (browser.value(QStringLiteral("EMLAK_ID")).toLongLong() != estateId) {
-            if (browser.currentRow() == browser.rowCount() - 1)
+            if (!browser.hasNext())
                 return;
             browser.moveNext();
         }

@@ -1,7 +1,7 @@
 #include "ProgramFolder.h"
 #include "TestRegistry.h"
 
-#include "store/BoundBrowser.h"
+#include "shell/RecordBar.h"
 #include "store/Database.h"
 #include "store/EstateSearch.h"
 #include "store/Listings.h"
@@ -16,6 +16,7 @@
 #include <QTest>
 
 using namespace store;
+using shell::RecordBar;
 using testsupport::ProgramFolder;
 
 namespace {
@@ -106,7 +107,7 @@ private slots:
                  (QList<QVariantList>{{"istanbul", "kadikoy", "ilknur", "strasse"}}));
 
         // Edit Record saves through the estate-and-customer query.
-        BoundBrowser browser(QStringLiteral("datEditRecord"), QString());
+        RecordBar browser(QStringLiteral("datEditRecord"), QString());
         QLineEdit city, lastName;
         browser.bindTextBox(&city, QStringLiteral("ILCE"));
         browser.bindTextBox(&lastName, QStringLiteral("SOYAD"));

@@ -3,10 +3,12 @@
 #include "TestRegistry.h"
 
 #include "shell/Paths.h"
-#include "store/BoundBrowser.h"
+#include "shell/RecordBar.h"
 #include "store/Database.h"
 #include "store/OpeningChecks.h"
+#include "shell/ShownPrice.h"
 #include "store/PriceLookup.h"
+#include "store/RowCursor.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +18,7 @@
 #include <QTest>
 
 using namespace store;
+using shell::RecordBar;
 using testsupport::ProgramFolder;
 using testsupport::ScatteredKeys;
 using testsupport::listingRows;
@@ -201,12 +204,12 @@ private slots:
         ProgramFolder folder;
         const qint64 priced = folder.addEstate({.price = Money::fromUnits(1500).toColumn()});
         const qint64 unpriced = folder.addEstate({.price = QVariant()});
-        QCOMPARE(PriceLookup::priceText(priced), QStringLiteral("$1,500.00"));
-        QVERIFY_THROWS_EXCEPTION(StoreError, PriceLookup::priceText(unpriced));
-        QVERIFY_THROWS_EXCEPTION(StoreError, PriceLookup::priceText(qint64(9999)));
-        QCOMPARE(PriceLookup::shownPriceText(priced), QStringLiteral("$1,500.00"));
-        QCOMPARE(PriceLookup::shownPriceText(unpriced), QString());
-        QCOMPARE(PriceLookup::shownPriceText(qint64(9999)), QString());
+        QCOMPARE(shell::ShownPrice::priceText(priced), QStringLiteral("$1,500.00"));
+        QVERIFY_THROWS_EXCEPTION(StoreError, shell::ShownPrice::priceText(unpriced));
+        QVERIFY_THROWS_EXCEPTION(StoreError, shell::ShownPrice::priceText(qint64(9999)));
+        QCOMPARE(shell::ShownPrice::shownPriceText(priced), QStringLiteral("$1,500.00"));
+        QCOMPARE(shell::ShownPrice::shownPriceText(unpriced), QString());
+        QCOMPARE(shell::ShownPrice::shownPriceText(qint64(9999)), QString());
     }
 
     void viewsHoldTheirRows()
@@ -227,14 +230,14 @@ private slots:
         ProgramFolder folder;
         folder.addEstate({.address = QStringLiteral("First"), .price = Money::fromUnits(1500).toColumn()});
         folder.addEstate({.address = QStringLiteral("<b>2</b> Second"), .details = QString()});
-        BoundBrowser browser(QStringLiteral("bar"), QStringLiteral("Caption"));
+        RecordBar browser(QStringLiteral("bar"), QStringLiteral("Caption"));
         QLabel address;
         QLineEdit price;
         browser.bindLabel(&address, QStringLiteral("ADRES"));
         browser.bindTextBox(&price, QStringLiteral("FIYATI"));
         browser.setRecordSource(QStringLiteral("EMLAK"));
         int repositions = 0;
-        connect(&browser, &BoundBrowser::repositioned, [&] { ++repositions; });
+        connect(&browser, &RecordBar::repositioned, [&] { ++repositions; });
         browser.refresh();
         QCOMPARE(repositions, 1);
         QCOMPARE(address.text(), QStringLiteral("First"));
@@ -245,15 +248,54 @@ private slots:
         QCOMPARE(address.textFormat(), Qt::PlainText); // shown as typed, not as markup
         QCOMPARE(browser.value(QStringLiteral("EMLAK_ID")).toLongLong(), 2);
         browser.moveNext(); // past the last row: stays
-        QCOMPARE(browser.currentRow(), 1);
+        QCOMPARE(browser.value(QStringLiteral("EMLAK_ID")).toLongLong(), 2);
+        QCOMPARE(repositions, 2);
         browser.moveFirst();
         QCOMPARE(address.text(), QStringLiteral("First"));
+    }
+
+    // An estate linked to two customers is two rows of the estate-and-customer query: the
+    // cursor steps through both, in the order of the estate and then the customer.
+    void cursorStepsThroughRowsSharingTheirFirstKey()
+    {
+        ProgramFolder folder;
+        const qint64 first = folder.addListing();
+        const qint64 shared = folder.addListing();
+        const qint64 last = folder.addListing();
+        const qint64 secondCustomer = folder.addCustomer({.firstName = QStringLiteral("Second")});
+        folder.exec(QStringLiteral("INSERT INTO MUSTERI_EMLAK (EMLAK_ID, MUSTERI_ID) VALUES (?, ?)"),
+                    {shared, secondCustomer});
+        const auto customerOf = [&](qint64 estate) {
+            return folder.scalar(QStringLiteral("SELECT min(MUSTERI_ID) FROM MUSTERI_EMLAK WHERE EMLAK_ID = ?"), {estate})
+                .toLongLong();
+        };
+        const QList<QPair<qint64, qint64>> expected{
+            {first, customerOf(first)}, {shared, customerOf(shared)}, {shared, secondCustomer}, {last, customerOf(last)}};
+        RowCursor cursor(QStringLiteral("ESTATE AND CUSTOMER QUERY"), {QStringLiteral("EMLAK_ID"), QStringLiteral("MUSTERI_ID")});
+        const auto shown = [&] {
+            return qMakePair(cursor.value(QStringLiteral("EMLAK_ID")).toLongLong(),
+                             cursor.value(QStringLiteral("MUSTERI_ID")).toLongLong());
+        };
+
+        QVERIFY(cursor.first());
+        QList<QPair<qint64, qint64>> forward{shown()};
+        while (cursor.next())
+            forward.append(shown());
+        QCOMPARE(forward, expected);
+        QVERIFY(!cursor.hasNext());
+        QList<QPair<qint64, qint64>> backward{shown()};
+        while (cursor.previous())
+            backward.prepend(shown());
+        QCOMPARE(backward, expected);
+        QVERIFY(!cursor.hasPrevious());
+        QVERIFY(cursor.last());
+        QCOMPARE(shown(), expected.last());
     }
 
     void browserWithoutRowsShowsNothing()
     {
         ProgramFolder folder;
-        BoundBrowser browser(QStringLiteral("bar"), QStringLiteral("Caption"));
+        RecordBar browser(QStringLiteral("bar"), QStringLiteral("Caption"));
         QLabel address(QStringLiteral("old"));
         browser.bindLabel(&address, QStringLiteral("ADRES"));
         browser.setRecordSource(QStringLiteral("EMLAK"));
@@ -270,7 +312,7 @@ private slots:
         const qint64 estate = folder.addListing({.address = QStringLiteral("Old road")});
         const qint64 customer = folder.scalar(QStringLiteral("SELECT MUSTERI_ID FROM MUSTERI_EMLAK WHERE EMLAK_ID = ?"),
                                               {estate}).toLongLong();
-        BoundBrowser browser(QStringLiteral("datEditRecord"), QStringLiteral("Choose Real Estate to edit"));
+        RecordBar browser(QStringLiteral("datEditRecord"), QStringLiteral("Choose Real Estate to edit"));
         QLineEdit estateAddress, price, firstName;
         browser.bindTextBox(&estateAddress, QStringLiteral("EMLAK_ADRES"));
         browser.bindTextBox(&price, QStringLiteral("FIYATI"));
@@ -292,7 +334,7 @@ private slots:
                  QStringLiteral("Zoë"));
         QCOMPARE(folder.scalar(QStringLiteral("SELECT ADRES FROM EMLAK WHERE EMLAK_ID = 1")).toString(),
                  QStringLiteral("12 Oak Street"));
-        QCOMPARE(browser.currentRow(), 1); // stays on the saved row
+        QCOMPARE(browser.value(QStringLiteral("EMLAK_ID")).toLongLong(), estate); // stays on the saved row
         QCOMPARE(estateAddress.text(), QStringLiteral("New road"));
     }
 
@@ -300,7 +342,7 @@ private slots:
     {
         ProgramFolder folder;
         folder.addListing();
-        BoundBrowser browser(QStringLiteral("bar"), QString());
+        RecordBar browser(QStringLiteral("bar"), QString());
         QLineEdit city;
         browser.bindTextBox(&city, QStringLiteral("ILCE"));
         browser.setRecordSource(QStringLiteral("ESTATE AND CUSTOMER QUERY"));
@@ -331,14 +373,15 @@ private slots:
         ProgramFolder folder;
         const ScatteredKeys keys(folder);
         const testsupport::ScatteredListing shown = keys.listings.at(position);
-        BoundBrowser browser(QStringLiteral("datEditRecord"), QString());
+        RecordBar browser(QStringLiteral("datEditRecord"), QString());
         QLineEdit estateAddress, price, firstName;
         browser.bindTextBox(&estateAddress, QStringLiteral("EMLAK_ADRES"));
         browser.bindTextBox(&price, QStringLiteral("FIYATI"));
         browser.bindTextBox(&firstName, QStringLiteral("ISIM"));
         browser.setRecordSource(QStringLiteral("ESTATE AND CUSTOMER QUERY"));
         browser.refresh();
-        browser.moveTo(position);
+        for (int step = 0; step < position; ++step)
+            browser.moveNext();
         QCOMPARE(browser.value(QStringLiteral("EMLAK_ID")).toLongLong(), shown.estate);
         auto expected = listingRows(folder);
         estateAddress.setText(QStringLiteral("Saved Road"));
@@ -378,13 +421,14 @@ private slots:
         ProgramFolder folder;
         const ScatteredKeys keys(folder);
         const qint64 shown = 7;
-        BoundBrowser browser(QStringLiteral("datEditRecord"), QString());
+        RecordBar browser(QStringLiteral("datEditRecord"), QString());
         QLineEdit city, firstName;
         browser.bindTextBox(&city, QStringLiteral("ILCE"));
         browser.bindTextBox(&firstName, QStringLiteral("ISIM"));
         browser.setRecordSource(QStringLiteral("ESTATE AND CUSTOMER QUERY"));
         browser.refresh();
-        browser.moveTo(int(keys.estateKeys().indexOf(shown)));
+        for (int step = 0; step < keys.estateKeys().indexOf(shown); ++step)
+            browser.moveNext();
         QCOMPARE(browser.value(QStringLiteral("EMLAK_ID")).toLongLong(), shown);
         folder.exec(change, {shown});
         const auto before = listingRows(folder);
@@ -412,10 +456,10 @@ private slots:
         const ScatteredKeys keys(folder);
         QStringList prices;
         for (const qint64 estate : keys.estateKeys())
-            prices.append(PriceLookup::priceText(estate));
+            prices.append(shell::ShownPrice::priceText(estate));
         QCOMPARE(prices, (QStringList{"$1,500.05", "$900.00", "$250,000.00", "$1,234.57", "$75,000.50"}));
         for (const qint64 closed : keys.closedEstates)
-            QVERIFY_THROWS_EXCEPTION(StoreError, PriceLookup::priceText(closed));
+            QVERIFY_THROWS_EXCEPTION(StoreError, shell::ShownPrice::priceText(closed));
     }
 };
 

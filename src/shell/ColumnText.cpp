@@ -1,37 +1,37 @@
-#include "store/Columns.h"
+#include "shell/ColumnText.h"
 
 #include "shell/Regional.h"
 #include "store/StoreError.h"
 
-namespace store {
+namespace shell {
 
-bool Columns::isMoney(const QString &column)
+bool ColumnText::isMoney(const QString &column)
 {
     return column.compare(QLatin1String("FIYATI"), Qt::CaseInsensitive) == 0
            || column.compare(QLatin1String("Price"), Qt::CaseInsensitive) == 0;
 }
 
-QString Columns::displayText(const QString &column, const QVariant &value)
+QString ColumnText::displayText(const QString &column, const QVariant &value)
 {
     if (value.isNull() || !value.isValid())
         return QString();
     if (isMoney(column)) {
-        if (const auto amount = Money::fromColumn(value))
-            return shell::Regional::amountEditText(*amount);
+        if (const auto amount = store::Money::fromColumn(value))
+            return Regional::amountEditText(*amount);
     }
     return value.toString();
 }
 
-QVariant Columns::fromText(const QString &column, const QString &text)
+QVariant ColumnText::fromText(const QString &column, const QString &text)
 {
     if (!isMoney(column))
         return text.isNull() ? QStringLiteral("") : text; // an emptied box stores an empty text, as entry does
     if (text.trimmed().isEmpty())
         return QVariant(QMetaType::fromType<qint64>());
-    const auto amount = shell::Regional::readAmount(text);
+    const auto amount = Regional::readAmount(text);
     if (!amount)
-        throw StoreError(QStringLiteral("Data type mismatch: \"%1\" is not an amount.").arg(text));
+        throw store::StoreError(QStringLiteral("Data type mismatch: \"%1\" is not an amount.").arg(text));
     return amount->toColumn();
 }
 
-} // namespace store
+} // namespace shell

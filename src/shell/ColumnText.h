@@ -5,11 +5,11 @@
 #include <QString>
 #include <QVariant>
 
-namespace store {
+namespace shell {
 
 // How a column value is shown in a label or text box and read back from a text box:
 // money columns as a plain amount ("1500"), NULL as an empty text, the rest as stored.
-class Columns {
+class ColumnText {
 public:
     static bool isMoney(const QString &column);
     static QString displayText(const QString &column, const QVariant &value);
@@ -17,4 +17,4 @@ public:
     static QVariant fromText(const QString &column, const QString &text);
 };
 
-} // namespace store
+} // namespace shell
