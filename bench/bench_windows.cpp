@@ -74,12 +74,22 @@ bool measureSize(qint64 estates, quint64 randomStart, int runs, bench::FigureTab
     return true;
 }
 
+// The offscreen platform says it cannot pass size hints on every window opened; nothing else is dropped.
+QtMessageHandler defaultMessageHandler = nullptr;
+
+void quietOffscreenWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (!message.contains(QLatin1String("propagateSizeHints")))
+        defaultMessageHandler(type, context, message);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    defaultMessageHandler = qInstallMessageHandler(quietOffscreenWarnings);
     QApplication app(argc, argv);
     kelvoraInitResources();
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
