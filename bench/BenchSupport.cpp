@@ -135,6 +135,29 @@ qint64 RawDatabase::firstInteger(const QString &sql, const QVariantList &values)
     return value;
 }
 
+QVariantList RawDatabase::firstRow(const QString &sql, const QVariantList &values) const
+{
+    sqlite3_stmt *statement = prepared(m_db, sql);
+    bindAll(statement, values);
+    QVariantList row;
+    if (sqlite3_step(statement) == SQLITE_ROW) {
+        for (int column = 0; column < sqlite3_column_count(statement); ++column) {
+            switch (sqlite3_column_type(statement, column)) {
+            case SQLITE_INTEGER:
+                row.append(qint64(sqlite3_column_int64(statement, column)));
+                break;
+            case SQLITE_NULL:
+                row.append(QVariant());
+                break;
+            default:
+                row.append(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, column))));
+            }
+        }
+    }
+    sqlite3_finalize(statement);
+    return row;
+}
+
 void RawDatabase::exec(const QString &sql, const QVariantList &values) const
 {
     sqlite3_stmt *statement = prepared(m_db, sql);

@@ -45,6 +45,8 @@ public:
     qint64 read(const QString &sql, const QVariantList &values = {}) const;
     // The first column of the first row of `sql`, as an integer (0 without rows).
     qint64 firstInteger(const QString &sql, const QVariantList &values = {}) const;
+    // The first row of `sql`: integers as qint64, everything else as text or NULL.
+    QVariantList firstRow(const QString &sql, const QVariantList &values = {}) const;
     // Runs a statement that returns no rows.
     void exec(const QString &sql, const QVariantList &values = {}) const;
 

@@ -63,13 +63,21 @@ void measureUpdate(const BenchContext &context, FigureTable &table)
         clickButton(window, "cmdEditEstate");
         typeInto(window, "txtEstateAdress", QStringLiteral("%1 Bench Road").arg(++run));
     });
+    // The raw engine makes the same writes: the estate's type, then every column the window
+    // binds through the estate-and-customer query, in one transaction with a durable commit.
     const qint64 estate = context.raw->firstInteger(
         QStringLiteral("SELECT EMLAK_ID FROM EMLAK ORDER BY EMLAK_ID LIMIT 1 OFFSET 1"));
+    const QString boundColumns = QStringLiteral("EMLAKTIPI, IL, ILCE, FIYATI, ACIKLAMA, ISIM, SOYAD, MUSTERI_ADRES, "
+                                                "ADRES2, TELEFON1, TELEFON2");
+    const QVariantList stored = context.raw->firstRow(
+        QStringLiteral("SELECT %1 FROM \"ESTATE AND CUSTOMER QUERY\" WHERE EMLAK_ID = ?").arg(boundColumns), {estate});
     const double raw = medianMs(context.runs, [&] {
         context.raw->exec(QStringLiteral("BEGIN IMMEDIATE"));
-        context.raw->exec(QStringLiteral("UPDATE EMLAK SET EMLAKTIPI = EMLAKTIPI, ADRES = ?, IL = IL, ILCE = ILCE "
-                                         "WHERE EMLAK_ID = ?"),
-                          {QStringLiteral("%1 Raw Road").arg(++run), estate});
+        context.raw->exec(QStringLiteral("UPDATE EMLAK SET EMLAKTIPI = ? WHERE EMLAK_ID = ?"), {stored.at(0), estate});
+        context.raw->exec(QStringLiteral("UPDATE \"ESTATE AND CUSTOMER QUERY\" SET EMLAK_ADRES = ?, IL = ?, ILCE = ?, "
+                                         "FIYATI = ?, ACIKLAMA = ?, ISIM = ?, SOYAD = ?, MUSTERI_ADRES = ?, ADRES2 = ?, "
+                                         "TELEFON1 = ?, TELEFON2 = ? WHERE EMLAK_ID = ?"),
+                          QVariantList{QStringLiteral("%1 Raw Road").arg(++run)} + stored.mid(1) + QVariantList{estate});
         context.raw->exec(QStringLiteral("COMMIT"));
     });
     table.add({context.size, QStringLiteral("Edit Record Update (estate frame)"), ms, raw, QStringLiteral("ms"),

@@ -2,6 +2,7 @@
 
 #include "shell/Appearance.h"
 #include "shell/Controls.h"
+#include "shell/FieldGrid.h"
 #include "shell/Messages.h"
 #include "shell/Printing.h"
 #include "shell/ToolBar.h"
@@ -60,30 +61,21 @@ CustomerInformations::CustomerInformations(qint64 estateId, QWidget *owner)
 QGroupBox *CustomerInformations::makeCustomerFrame()
 {
     QGroupBox *box = frame(QStringLiteral("Frame2"), QStringLiteral("Customer Informations"), this);
-
-    auto *firstName = valueLabel(QStringLiteral("lblIsim"), 1500, box);
-    auto *lastName = valueLabel(QStringLiteral("lblSoyad"), 1500, box);
-    auto *address = valueLabel(QStringLiteral("lblAdres"), 3600, box);
-    auto *address2 = valueLabel(QStringLiteral("lblAdres2"), 3600, box);
-    auto *phone1 = valueLabel(QStringLiteral("lblTelefon1"), 1500, box);
-    auto *phone2 = valueLabel(QStringLiteral("lblTelefon2"), 1500, box);
-    m_values = {firstName, lastName, address, address2, phone1, phone2};
-
-    auto *grid = new QGridLayout(box);
-    grid->addWidget(captionLabel(QStringLiteral("Label3(0)"), QStringLiteral("Firstname :"), box), 0, 0);
-    grid->addWidget(firstName, 0, 1);
-    grid->addWidget(captionLabel(QStringLiteral("Label4"), QStringLiteral("Lastname :"), box), 0, 2);
-    grid->addWidget(lastName, 0, 3);
-    grid->addWidget(captionLabel(QStringLiteral("Label6(0)"), QStringLiteral("Address :"), box), 1, 0);
-    grid->addWidget(address, 1, 1, 1, 3);
-    grid->addWidget(captionLabel(QStringLiteral("Label6(1)"), QStringLiteral("Address :"), box), 2, 0);
-    grid->addWidget(address2, 2, 1, 1, 3);
-    grid->addWidget(captionLabel(QStringLiteral("Label5"), QStringLiteral("Phone 1 :"), box), 3, 0);
-    grid->addWidget(phone1, 3, 1);
-    grid->addWidget(captionLabel(QStringLiteral("Label8"), QStringLiteral("Phone 2 :"), box), 3, 2);
-    grid->addWidget(phone2, 3, 3);
-    grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(3, 1);
+    m_values = shell::layOutFieldRows(
+        box, {
+                 {QStringLiteral("Label3(0)"), QStringLiteral("Firstname :"), QStringLiteral("lblIsim"), QString(), 0, 0,
+                  false, 1500},
+                 {QStringLiteral("Label4"), QStringLiteral("Lastname :"), QStringLiteral("lblSoyad"), QString(), 0, 1,
+                  false, 1500},
+                 {QStringLiteral("Label6(0)"), QStringLiteral("Address :"), QStringLiteral("lblAdres"), QString(), 1, 0,
+                  true, 3600},
+                 {QStringLiteral("Label6(1)"), QStringLiteral("Address :"), QStringLiteral("lblAdres2"), QString(), 2, 0,
+                  true, 3600},
+                 {QStringLiteral("Label5"), QStringLiteral("Phone 1 :"), QStringLiteral("lblTelefon1"), QString(), 3, 0,
+                  false, 1500},
+                 {QStringLiteral("Label8"), QStringLiteral("Phone 2 :"), QStringLiteral("lblTelefon2"), QString(), 3, 1,
+                  false, 1500},
+             });
     return box;
 }
 

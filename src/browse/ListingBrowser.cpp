@@ -5,6 +5,7 @@
 #include "shell/Controls.h"
 #include "shell/Printing.h"
 #include "shell/Windows.h"
+#include "shell/FieldGrid.h"
 #include "shell/RecordBar.h"
 #include "shell/ShownPrice.h"
 #include "store/PriceLookup.h"
@@ -76,44 +77,33 @@ ListingBrowser::ListingBrowser(Kind kind, QWidget *owner)
 QGroupBox *ListingBrowser::makeEstateFrame(const Configuration &config)
 {
     QGroupBox *box = frame(config.estateFrame, QStringLiteral("Real Estate Information"), this);
-    auto *estateId = valueLabel(QStringLiteral("lblEmlakNo"), 1500, box);
-    auto *address = valueLabel(QStringLiteral("Label2"), 3900, box);
-    auto *state = valueLabel(QStringLiteral("Label4"), 1650, box);
-    auto *city = valueLabel(QStringLiteral("Label6"), 1650, box);
-
-    auto *grid = new QGridLayout(box);
-    grid->addWidget(captionLabel(QStringLiteral("Label12(1)"), QStringLiteral("Estate Id:"), box), 0, 0);
-    grid->addWidget(estateId, 0, 1, 1, 3);
-    grid->addWidget(captionLabel(QStringLiteral("Label12(0)"), QStringLiteral("Address :"), box), 1, 0);
-    grid->addWidget(address, 1, 1, 1, 3);
-    grid->addWidget(captionLabel(QStringLiteral("Label13(0)"), QStringLiteral("State :"), box), 2, 0);
-    grid->addWidget(state, 2, 1);
-    grid->addWidget(captionLabel(QStringLiteral("Label5"), QStringLiteral("City :"), box), 2, 2);
-    grid->addWidget(city, 2, 3);
-    grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(3, 1);
-
-    m_browser->bindLabel(estateId, KeyColumn);
-    m_browser->bindLabel(address, QStringLiteral("ADRES"));
-    m_browser->bindLabel(state, QStringLiteral("IL"));
-    m_browser->bindLabel(city, QStringLiteral("ILCE"));
+    shell::layOutFieldRows(box,
+                           {
+                               {QStringLiteral("Label12(1)"), QStringLiteral("Estate Id:"), QStringLiteral("lblEmlakNo"),
+                                KeyColumn, 0, 0, true, 1500},
+                               {QStringLiteral("Label12(0)"), QStringLiteral("Address :"), QStringLiteral("Label2"),
+                                QStringLiteral("ADRES"), 1, 0, true, 3900},
+                               {QStringLiteral("Label13(0)"), QStringLiteral("State :"), QStringLiteral("Label4"),
+                                QStringLiteral("IL"), 2, 0, false, 1650},
+                               {QStringLiteral("Label5"), QStringLiteral("City :"), QStringLiteral("Label6"),
+                                QStringLiteral("ILCE"), 2, 1, false, 1650},
+                           },
+                           m_browser);
     return box;
 }
 
 QGroupBox *ListingBrowser::makeConditionsFrame(const Configuration &config)
 {
     QGroupBox *box = frame(config.conditionsFrame, QStringLiteral("Conditions"), this);
-    m_price = valueLabel(QStringLiteral("Label8"), 2400, box);
-    auto *details = valueLabel(QStringLiteral("Label10"), 3900, box);
-
-    auto *grid = new QGridLayout(box);
-    grid->addWidget(captionLabel(QStringLiteral("Label7"), QStringLiteral("Price :"), box), 0, 0);
-    grid->addWidget(m_price, 0, 1);
-    grid->addWidget(captionLabel(QStringLiteral("Label9"), QStringLiteral("Details :"), box), 1, 0);
-    grid->addWidget(details, 1, 1);
-    grid->setColumnStretch(1, 1);
-
-    m_browser->bindLabel(details, QStringLiteral("ACIKLAMA"));
+    m_price = shell::layOutFieldRows(box,
+                                     {
+                                         {QStringLiteral("Label7"), QStringLiteral("Price :"), QStringLiteral("Label8"),
+                                          QString(), 0, 0, false, 2400},
+                                         {QStringLiteral("Label9"), QStringLiteral("Details :"),
+                                          QStringLiteral("Label10"), QStringLiteral("ACIKLAMA"), 1, 0, false, 3900},
+                                     },
+                                     m_browser)
+                  .at(0);
     return box;
 }
 

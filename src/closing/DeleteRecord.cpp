@@ -4,6 +4,7 @@
 #include "shell/Controls.h"
 #include "shell/Messages.h"
 #include "shell/Regional.h"
+#include "shell/FieldGrid.h"
 #include "shell/RecordBar.h"
 #include "store/Database.h"
 #include "store/ListingClosing.h"
@@ -71,41 +72,44 @@ DeleteRecord::DeleteRecord(QWidget *owner)
 QWidget *DeleteRecord::estateFrame()
 {
     QGroupBox *box = frame(QStringLiteral("Frame4"), QStringLiteral("Real Estate Informartions"), this);
-    m_estateNo = valueLabel(QStringLiteral("lblEmlakNo"), 1200, this);
-    m_type = valueLabel(QStringLiteral("lblType"), 1200, this);
-    m_address = valueLabel(QStringLiteral("lblAdress"), 1200, this);
-    m_state = valueLabel(QStringLiteral("lblState(1)"), 1200, this);
-    m_city = valueLabel(QStringLiteral("lblCity(1)"), 1200, this);
-
-    auto *grid = new QGridLayout(box);
-    grid->setHorizontalSpacing(8);
-    grid->addWidget(captionLabel(QStringLiteral("Label12(1)"), QStringLiteral("Estate Id :"), this), 0, 0);
-    grid->addWidget(m_estateNo, 0, 1);
-    grid->addWidget(captionLabel(QStringLiteral("Label3"), QStringLiteral("Type:"), this), 0, 2);
-    grid->addWidget(m_type, 0, 3);
-    grid->addWidget(captionLabel(QStringLiteral("Label12(0)"), QStringLiteral("Address :"), this), 1, 0);
-    grid->addWidget(m_address, 1, 1, 1, 3);
-    grid->addWidget(captionLabel(QStringLiteral("Label13(0)"), QStringLiteral("State :"), this), 2, 0);
-    grid->addWidget(m_state, 2, 1);
-    grid->addWidget(captionLabel(QStringLiteral("Label5(1)"), QStringLiteral("City :"), this), 2, 2);
-    grid->addWidget(m_city, 2, 3);
-    grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(3, 1);
+    const QList<QLabel *> values = shell::layOutFieldRows(
+        box,
+        {
+            {QStringLiteral("Label12(1)"), QStringLiteral("Estate Id :"), QStringLiteral("lblEmlakNo"),
+             QStringLiteral("EMLAK_ID"), 0, 0, false, 1200},
+            {QStringLiteral("Label3"), QStringLiteral("Type:"), QStringLiteral("lblType"), QStringLiteral("EMLAKTIPI"), 0,
+             1, false, 1200},
+            {QStringLiteral("Label12(0)"), QStringLiteral("Address :"), QStringLiteral("lblAdress"), QStringLiteral("ADRES"),
+             1, 0, true, 1200},
+            {QStringLiteral("Label13(0)"), QStringLiteral("State :"), QStringLiteral("lblState(1)"), QStringLiteral("IL"), 2,
+             0, false, 1200},
+            {QStringLiteral("Label5(1)"), QStringLiteral("City :"), QStringLiteral("lblCity(1)"), QStringLiteral("ILCE"), 2,
+             1, false, 1200},
+        },
+        m_browser);
+    m_estateNo = values.at(0);
+    m_type = values.at(1);
+    m_address = values.at(2);
+    m_state = values.at(3);
+    m_city = values.at(4);
+    shell::fieldGridOf(box)->setHorizontalSpacing(8);
     return box;
 }
 
 QWidget *DeleteRecord::conditionsFrame()
 {
     QGroupBox *box = frame(QStringLiteral("Frame3"), QStringLiteral("Conditions"), this);
-    m_price = valueLabel(QStringLiteral("lblPrice"), 1200, this);
-    m_details = valueLabel(QStringLiteral("Label10"), 1200, this);
-    auto *grid = new QGridLayout(box);
-    grid->setHorizontalSpacing(8);
-    grid->addWidget(captionLabel(QStringLiteral("Label7"), QStringLiteral("Price :"), this), 0, 0);
-    grid->addWidget(m_price, 0, 1);
-    grid->addWidget(captionLabel(QStringLiteral("Label9"), QStringLiteral("Details :"), this), 1, 0);
-    grid->addWidget(m_details, 1, 1);
-    grid->setColumnStretch(1, 1);
+    const QList<QLabel *> values = shell::layOutFieldRows(
+        box,
+        {
+            {QStringLiteral("Label7"), QStringLiteral("Price :"), QStringLiteral("lblPrice"), QString(), 0, 0, false, 1200},
+            {QStringLiteral("Label9"), QStringLiteral("Details :"), QStringLiteral("Label10"), QStringLiteral("ACIKLAMA"), 1,
+             0, false, 1200},
+        },
+        m_browser);
+    m_price = values.at(0);
+    m_details = values.at(1);
+    shell::fieldGridOf(box)->setHorizontalSpacing(8);
     return box;
 }
 
@@ -135,12 +139,6 @@ void DeleteRecord::buildControls()
     layout->addWidget(m_soldButton);
     resize(Appearance::twips(8400), sizeHint().height());
 
-    m_browser->bindLabel(m_estateNo, QStringLiteral("EMLAK_ID"));
-    m_browser->bindLabel(m_type, QStringLiteral("EMLAKTIPI"));
-    m_browser->bindLabel(m_address, QStringLiteral("ADRES"));
-    m_browser->bindLabel(m_state, QStringLiteral("IL"));
-    m_browser->bindLabel(m_city, QStringLiteral("ILCE"));
-    m_browser->bindLabel(m_details, QStringLiteral("ACIKLAMA"));
     connect(m_browser, &shell::RecordBar::repositioned, this, &DeleteRecord::showPrice);
 }
 

@@ -3,6 +3,7 @@
 #include "shell/Controls.h"
 #include "shell/Appearance.h"
 #include "shell/Messages.h"
+#include "shell/FieldGrid.h"
 #include "shell/RecordBar.h"
 #include "store/PictureRecords.h"
 #include "store/StoreError.h"
@@ -45,34 +46,23 @@ RemovePicture::RemovePicture(QWidget *owner)
 QWidget *RemovePicture::buildEstateFrame()
 {
     QGroupBox *estateFrame = frame(QStringLiteral("Frame4"), QStringLiteral("Real Estate Informations"), this);
-    auto *estateId = namedLabel(QStringLiteral("lblEmlakNo"), QString(), estateFrame);
-    auto *type = namedLabel(QStringLiteral("lblType"), QString(), estateFrame);
-    auto *address = namedLabel(QStringLiteral("Label2"), QString(), estateFrame);
-    auto *state = namedLabel(QStringLiteral("Label4(1)"), QString(), estateFrame);
-    auto *city = namedLabel(QStringLiteral("Label6(1)"), QString(), estateFrame);
-
-    auto *grid = new QGridLayout(estateFrame);
-    grid->addWidget(captionLabel(QStringLiteral("Label12(1)"), QStringLiteral("Estate Id :"), estateFrame), 0, 0);
-    grid->addWidget(estateId, 0, 1);
-    grid->addWidget(captionLabel(QStringLiteral("Label3"), QStringLiteral("Type:"), estateFrame), 0, 2);
-    grid->addWidget(type, 0, 3);
-    grid->addWidget(captionLabel(QStringLiteral("Label12(0)"), QStringLiteral("Address :"), estateFrame), 1, 0);
-    grid->addWidget(address, 1, 1, 1, 3);
-    grid->addWidget(captionLabel(QStringLiteral("Label13(0)"), QStringLiteral("State :"), estateFrame), 2, 0);
-    grid->addWidget(state, 2, 1);
-    grid->addWidget(captionLabel(QStringLiteral("Label5(1)"), QStringLiteral("City :"), estateFrame), 2, 2);
-    grid->addWidget(city, 2, 3);
-    grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(3, 1);
-    useNormalFont(estateFrame);
-
     m_browser = new shell::RecordBar(QStringLiteral("EMLAKLISTESI"), QStringLiteral("Select the Real Estate"), this);
     m_browser->setRecordSource(QStringLiteral("EMLAK"));
-    m_browser->bindLabel(estateId, QStringLiteral("EMLAK_ID"));
-    m_browser->bindLabel(type, QStringLiteral("EMLAKTIPI"));
-    m_browser->bindLabel(address, QStringLiteral("ADRES"));
-    m_browser->bindLabel(state, QStringLiteral("IL"));
-    m_browser->bindLabel(city, QStringLiteral("ILCE"));
+    shell::layOutFieldRows(estateFrame,
+                           {
+                               {QStringLiteral("Label12(1)"), QStringLiteral("Estate Id :"), QStringLiteral("lblEmlakNo"),
+                                QStringLiteral("EMLAK_ID"), 0, 0},
+                               {QStringLiteral("Label3"), QStringLiteral("Type:"), QStringLiteral("lblType"),
+                                QStringLiteral("EMLAKTIPI"), 0, 1},
+                               {QStringLiteral("Label12(0)"), QStringLiteral("Address :"), QStringLiteral("Label2"),
+                                QStringLiteral("ADRES"), 1, 0, true},
+                               {QStringLiteral("Label13(0)"), QStringLiteral("State :"), QStringLiteral("Label4(1)"),
+                                QStringLiteral("IL"), 2, 0},
+                               {QStringLiteral("Label5(1)"), QStringLiteral("City :"), QStringLiteral("Label6(1)"),
+                                QStringLiteral("ILCE"), 2, 1},
+                           },
+                           m_browser);
+    useNormalFont(estateFrame);
     return estateFrame;
 }
 

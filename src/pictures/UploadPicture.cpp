@@ -6,6 +6,7 @@
 #include "pictures/PicturesFolder.h"
 #include "shell/Appearance.h"
 #include "shell/Messages.h"
+#include "shell/FieldGrid.h"
 #include "shell/RecordBar.h"
 #include "store/StoreError.h"
 
@@ -151,34 +152,23 @@ UploadPicture::~UploadPicture() = default;
 
 void UploadPicture::buildEstateFrame(QWidget *estateFrame)
 {
-    auto *estateId = namedLabel(QStringLiteral("lblEmlakNo"), QString(), estateFrame);
-    m_type = namedLabel(QStringLiteral("lblType"), QString(), estateFrame);
-    auto *address = namedLabel(QStringLiteral("Label2(1)"), QString(), estateFrame);
-    auto *state = namedLabel(QStringLiteral("Label4(1)"), QString(), estateFrame);
-    auto *city = namedLabel(QStringLiteral("Label6(1)"), QString(), estateFrame);
     m_browser = new shell::RecordBar(QStringLiteral("datEmlakSec"),
-                                        QStringLiteral("Select the Real Estate to Upload Picture"), estateFrame);
+                                     QStringLiteral("Select the Real Estate to Upload Picture"), estateFrame);
     m_browser->setRecordSource(QStringLiteral("EMLAK"));
-    m_browser->bindLabel(estateId, QStringLiteral("EMLAK_ID"));
-    m_browser->bindLabel(m_type, QStringLiteral("EMLAKTIPI"));
-    m_browser->bindLabel(address, QStringLiteral("ADRES"));
-    m_browser->bindLabel(state, QStringLiteral("IL"));
-    m_browser->bindLabel(city, QStringLiteral("ILCE"));
-
-    auto *grid = new QGridLayout(estateFrame);
-    grid->addWidget(captionLabel(QStringLiteral("Label12(1)"), QStringLiteral("Estate Id:"), estateFrame), 0, 0);
-    grid->addWidget(estateId, 0, 1);
-    grid->addWidget(captionLabel(QStringLiteral("Label9"), QStringLiteral("Type:"), estateFrame), 0, 2);
-    grid->addWidget(m_type, 0, 3);
-    grid->addWidget(captionLabel(QStringLiteral("Label12(0)"), QStringLiteral("Address :"), estateFrame), 1, 0);
-    grid->addWidget(address, 1, 1, 1, 3);
-    grid->addWidget(captionLabel(QStringLiteral("Label13(0)"), QStringLiteral("State :"), estateFrame), 2, 0);
-    grid->addWidget(state, 2, 1);
-    grid->addWidget(captionLabel(QStringLiteral("Label5(1)"), QStringLiteral("City :"), estateFrame), 2, 2);
-    grid->addWidget(city, 2, 3);
-    grid->addWidget(m_browser, 3, 0, 1, 4);
-    grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(3, 1);
+    const QList<QLabel *> values = shell::layOutFieldRows(
+        estateFrame,
+        {
+            {QStringLiteral("Label12(1)"), QStringLiteral("Estate Id:"), QStringLiteral("lblEmlakNo"),
+             QStringLiteral("EMLAK_ID"), 0, 0},
+            {QStringLiteral("Label9"), QStringLiteral("Type:"), QStringLiteral("lblType"), QStringLiteral("EMLAKTIPI"), 0, 1},
+            {QStringLiteral("Label12(0)"), QStringLiteral("Address :"), QStringLiteral("Label2(1)"), QStringLiteral("ADRES"),
+             1, 0, true},
+            {QStringLiteral("Label13(0)"), QStringLiteral("State :"), QStringLiteral("Label4(1)"), QStringLiteral("IL"), 2, 0},
+            {QStringLiteral("Label5(1)"), QStringLiteral("City :"), QStringLiteral("Label6(1)"), QStringLiteral("ILCE"), 2, 1},
+        },
+        m_browser);
+    m_type = values.at(1);
+    shell::fieldGridOf(estateFrame)->addWidget(m_browser, 3, 0, 1, 4);
     useNormalFont(estateFrame);
 }
 
