@@ -14,7 +14,7 @@ struct WindowArgs {
 };
 
 // The windows the main window (and other windows) open by name. Each subsystem adds its
-// windows at start-up (app/registerWindows.cpp); tests add doubles.
+// windows at start-up (registerWindows in app/WindowList.cpp); tests add doubles.
 class Windows {
 public:
     using Factory = std::function<QDialog *(QWidget *owner, const WindowArgs &args)>;
