@@ -36,11 +36,10 @@ CustomerInformations::CustomerInformations(qint64 estateId, QWidget *owner)
 
     auto *toolbar = new ToolBar(QStringLiteral("Toolbar"), ToolbarIconSize,
                                 {{CloseCaption, QStringLiteral("Close"), QStringLiteral("Close"),
-                                  QStringLiteral(":/icons/Close.png")},
+                                  QStringLiteral(":/icons/Close.png"), [this] { close(); }},
                                  {PrintCaption, QStringLiteral("Print"), QStringLiteral("Print"),
-                                  QStringLiteral(":/icons/Print.png")}},
+                                  QStringLiteral(":/icons/Print.png"), [this] { printCard(); }}},
                                 this);
-    connect(toolbar, &ToolBar::buttonClicked, this, &CustomerInformations::runToolbarButton);
     Printing::offerPdf(this, toolbar->button(QStringLiteral("Print")),
                        [this] { Printing::saveAsPdf(printout(), this); });
 
@@ -90,14 +89,6 @@ void CustomerInformations::loadCustomer(qint64 estateId)
     } catch (const store::StoreError &error) {
         Messages::showError(error.message(), parentWidget());
     }
-}
-
-void CustomerInformations::runToolbarButton(const QString &caption)
-{
-    if (caption == CloseCaption)
-        close();
-    else if (caption == PrintCaption)
-        printCard();
 }
 
 // Named after the customer: "Kelvora – Customer Informations John Smith".

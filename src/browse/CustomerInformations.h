@@ -17,7 +17,6 @@ public:
     // `estateId` is the estate shown by the opener; 0 leaves the card empty.
     CustomerInformations(qint64 estateId, QWidget *owner);
 
-    void runToolbarButton(const QString &caption);
     void printCard();
     shell::Printout printout();
 

@@ -73,22 +73,24 @@ NewRecord::NewRecord(QWidget *owner)
 
 void NewRecord::buildToolBar()
 {
-    auto button = [](const QString &caption, const QString &key, const QString &tip) {
-        return ToolBar::Button{caption, key, tip, QStringLiteral(":/icons/%1.png").arg(key), false};
+    auto button = [](const QString &caption, const QString &key, const QString &tip, std::function<void()> action) {
+        return ToolBar::Button{caption, key, tip, QStringLiteral(":/icons/%1.png").arg(key), std::move(action)};
     };
-    auto gap = [](const QString &key) { return ToolBar::Button{QString(), key, QString(), QString(), true}; };
+    auto gap = [](const QString &key) { return ToolBar::Button{QString(), key, QString(), QString(), {}}; };
     m_toolBar = new ToolBar(QStringLiteral("Toolbar"), 22,
-                            {button(QStringLiteral("&Save"), QStringLiteral("Save"), QStringLiteral("Save")),
+                            {button(QStringLiteral("&Save"), QStringLiteral("Save"), QStringLiteral("Save"),
+                                    [this] { save(); }),
                              gap(QStringLiteral("PlaceHolder1")),
-                             button(QStringLiteral("&Print"), QStringLiteral("Print"), QStringLiteral("Print")),
+                             button(QStringLiteral("&Print"), QStringLiteral("Print"), QStringLiteral("Print"),
+                                    [this] { printNewRecord(); }),
                              gap(QStringLiteral("PlaceHolder2")),
-                             button(QStringLiteral("&Close"), QStringLiteral("Close"), QStringLiteral("Close"))},
+                             button(QStringLiteral("&Close"), QStringLiteral("Close"), QStringLiteral("Close"),
+                                    [this] { close(); })},
                             this);
     // Clicking a toolbar button leaves the focus where it is: a price saved without
     // leaving its box is stored as typed.
     for (QToolButton *tool : m_toolBar->findChildren<QToolButton *>())
         tool->setFocusPolicy(Qt::NoFocus);
-    connect(m_toolBar, &ToolBar::buttonClicked, this, &NewRecord::dispatchToolbarCaption);
     Printing::offerPdf(this, m_toolBar->button(QStringLiteral("Print")),
                        [this] { Printing::saveAsPdf(printout(), this); });
 }
@@ -222,16 +224,6 @@ void NewRecord::arrangeTabOrder()
             QWidget::setTabOrder(previous, next);
         previous = next;
     }
-}
-
-void NewRecord::dispatchToolbarCaption(const QString &caption)
-{
-    if (caption == QLatin1String("&Save"))
-        save();
-    else if (caption == QLatin1String("&Print"))
-        printNewRecord();
-    else if (caption == QLatin1String("&Close"))
-        close();
 }
 
 QString NewRecord::text(const char *boxName) const

@@ -23,7 +23,6 @@ public:
     explicit NewRecord(QWidget *owner = nullptr);
 
     // What a toolbar click does with the clicked button's caption.
-    void dispatchToolbarCaption(const QString &caption);
 
     void save();
     void printNewRecord();

@@ -102,49 +102,37 @@ void MainForm::buildMenu()
 
 void MainForm::buildToolBar()
 {
-    auto button = [](const QString &caption, const QString &key, const QString &tip, const QString &icon) {
-        return ToolBar::Button{caption, key, tip, QStringLiteral(":/icons/%1.png").arg(icon), false};
+    auto button = [this](const QString &caption, const QString &key, const QString &tip, const QString &icon,
+                         void (MainForm::*action)()) {
+        return ToolBar::Button{caption, key, tip, QStringLiteral(":/icons/%1.png").arg(icon),
+                               [this, action] { (this->*action)(); }};
     };
-    auto gap = [](const QString &caption) { return ToolBar::Button{caption, caption, QString(), QString(), true}; };
+    auto gap = [](const QString &caption) { return ToolBar::Button{caption, caption, QString(), QString(), {}}; };
     m_toolBar = new ToolBar(QStringLiteral("ToolBar"), 48,
                             {
                                 button(QStringLiteral("New Record"), QStringLiteral("New"), QStringLiteral("New Record"),
-                                       QStringLiteral("New")),
+                                       QStringLiteral("New"), &MainForm::newRecord),
                                 gap(QStringLiteral("PlaceHolder1")),
                                 button(QStringLiteral("For Rent"), QStringLiteral("ForRent"),
-                                       QStringLiteral("Records For Rent"), QStringLiteral("ForRent")),
+                                       QStringLiteral("Records For Rent"), QStringLiteral("ForRent"), &MainForm::forRent),
                                 gap(QStringLiteral("PlaceHolder5")),
                                 button(QStringLiteral("For Sale"), QStringLiteral("ForSale"),
-                                       QStringLiteral("Show Records For Sale"), QStringLiteral("ForSale")),
+                                       QStringLiteral("Show Records For Sale"), QStringLiteral("ForSale"),
+                                       &MainForm::forSale),
                                 gap(QStringLiteral("PlaceHolder2")),
                                 button(QStringLiteral("Upload Picture"), QStringLiteral("UploadPicture"),
-                                       QStringLiteral("Upload Picture"), QStringLiteral("UploadPicture")),
+                                       QStringLiteral("Upload Picture"), QStringLiteral("UploadPicture"),
+                                       &MainForm::uploadPicture),
                                 gap(QStringLiteral("PlaceHolder3")),
                                 button(QStringLiteral("Search"), QStringLiteral("Search"),
-                                       QStringLiteral("Search Records"), QStringLiteral("Search")),
+                                       QStringLiteral("Search Records"), QStringLiteral("Search"),
+                                       &MainForm::searchRecords),
                                 gap(QStringLiteral("PlaceHolder4")),
                                 button(QStringLiteral("Exit"), QStringLiteral("exit"), QStringLiteral("Exit"),
-                                       QStringLiteral("Logout")),
+                                       QStringLiteral("Logout"), &MainForm::confirmExit),
                             },
                             this);
     addToolBar(Qt::TopToolBarArea, m_toolBar);
-    connect(m_toolBar, &ToolBar::buttonClicked, this, &MainForm::dispatchToolbarCaption);
-}
-
-void MainForm::dispatchToolbarCaption(const QString &caption)
-{
-    if (caption == QLatin1String("New Record"))
-        newRecord();
-    else if (caption == QLatin1String("For Rent"))
-        forRent();
-    else if (caption == QLatin1String("For Sale"))
-        forSale();
-    else if (caption == QLatin1String("Upload Picture"))
-        uploadPicture();
-    else if (caption == QLatin1String("Search"))
-        searchRecords();
-    else if (caption == QLatin1String("Exit"))
-        confirmExit();
 }
 
 void MainForm::openChecked(OpeningCheck check, const QString &window, const QString &emptyMessage,

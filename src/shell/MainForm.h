@@ -16,7 +16,6 @@ public:
     explicit MainForm(QWidget *parent = nullptr);
 
     // What a toolbar click does with the clicked button's caption.
-    void dispatchToolbarCaption(const QString &caption);
 
     void newRecord();
     void forRent();

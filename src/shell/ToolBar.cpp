@@ -22,7 +22,7 @@ ToolBar::ToolBar(const QString &objectName, int iconSize, const QList<Button> &b
         tool->setObjectName(b.key.isEmpty() ? b.caption : b.key);
         tool->setProperty(CaptionProperty, b.caption);
         tool->setAutoRaise(true);
-        if (b.placeholder) {
+        if (!b.action) {
             tool->setFixedWidth(qMax(8, iconSize / 3));
             tool->setFocusPolicy(Qt::NoFocus);
         } else {
@@ -33,7 +33,8 @@ ToolBar::ToolBar(const QString &objectName, int iconSize, const QList<Button> &b
             tool->setIconSize(QSize(iconSize, iconSize));
         }
         addWidget(tool);
-        connect(tool, &QToolButton::clicked, this, [this, tool] { emit buttonClicked(captionOf(tool)); });
+        if (b.action)
+            connect(tool, &QToolButton::clicked, this, b.action);
     }
 }
 

@@ -746,8 +746,6 @@ private slots:
         typeEstate(*window, 1, QStringLiteral("1500"));
         clickToolbar(*window, "PlaceHolder1");
         clickToolbar(*window, "PlaceHolder2");
-        window->dispatchToolbarCaption(QStringLiteral("Save")); // compared exactly, with the '&'
-        window->dispatchToolbarCaption(QStringLiteral("&save"));
         QVERIFY(window->isVisible());
         QVERIFY(doubles.messages->isEmpty());
         QVERIFY(doubles.printer->printed.isEmpty());
@@ -850,7 +848,7 @@ private slots:
             clickToolbar(*window, "Save");
         });
         mainForm.findChild<QAction *>(QStringLiteral("mnuNewRecord"))->trigger();
-        mainForm.dispatchToolbarCaption(QStringLiteral("New Record"));
+        QTest::mouseClick(mainForm.findChild<QToolButton *>(QStringLiteral("New")), Qt::LeftButton);
         shell::Windows::clear();
         QCOMPARE(seen, (QStringList{"|0", "|0"}));
         QCOMPARE(folder.count(QStringLiteral("MUSTERI_EMLAK")), 2);

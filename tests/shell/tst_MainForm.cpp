@@ -232,7 +232,6 @@ private slots:
         form.show();
         for (const char *gap : {"PlaceHolder1", "PlaceHolder2", "PlaceHolder3", "PlaceHolder4", "PlaceHolder5"})
             activate(form, QStringLiteral("tb:") + QString::fromLatin1(gap));
-        form.dispatchToolbarCaption(QStringLiteral("new record")); // the comparison keeps case
         QVERIFY(opened.isEmpty());
         QVERIFY(doubles.messages->isEmpty());
         QVERIFY(form.isVisible());
