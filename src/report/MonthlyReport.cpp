@@ -44,9 +44,9 @@ MonthlyReport::MonthlyReport(QWidget *owner)
     fillYearList();
 }
 
-QComboBox *MonthlyReport::choiceBox(const QString &name, const QString &firstText, int left)
+QComboBox *MonthlyReport::choiceBox(QWidget *frame, const QString &name, const QString &firstText, int left)
 {
-    auto *box = new QComboBox(findChild<QFrame *>(QStringLiteral("Frame1")));
+    auto *box = new QComboBox(frame);
     box->setObjectName(name);
     box->setEditable(true);
     box->setInsertPolicy(QComboBox::NoInsert); // a typed text never joins the list
@@ -76,10 +76,10 @@ void MonthlyReport::buildControls()
     prompt->setWordWrap(true);
     Appearance::styleWarningLabel(prompt);
 
-    m_month = choiceBox(QStringLiteral("cmbMonth"), SelectMonth, 120);
+    m_month = choiceBox(frame, QStringLiteral("cmbMonth"), SelectMonth, 120);
     m_month->insertItems(0, ReportMonths::listItems());
     showFirstText(m_month, SelectMonth);
-    m_year = choiceBox(QStringLiteral("cmbYear"), SelectYear, 1800);
+    m_year = choiceBox(frame, QStringLiteral("cmbYear"), SelectYear, 1800);
 
     auto *ok = new QPushButton(QStringLiteral("OK"), frame);
     ok->setObjectName(QStringLiteral("cmdCreateReport"));

@@ -17,7 +17,7 @@ public:
 
 private:
     void buildControls();
-    QComboBox *choiceBox(const QString &name, const QString &firstText, int left);
+    QComboBox *choiceBox(QWidget *frame, const QString &name, const QString &firstText, int left);
     void fillYearList();
 
     QComboBox *m_month = nullptr;
