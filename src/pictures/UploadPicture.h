@@ -1,19 +1,13 @@
 #pragma once
 
+#include "pictures/PictureFileChooser.h"
+
 #include <QDialog>
 
-class QComboBox;
-class QFileSystemModel;
 class QLabel;
 class QLineEdit;
-class QListView;
-class QTreeView;
 class QToolButton;
 namespace shell { class RecordBar; }
-namespace pictures {
-class FilesOnly;
-class OneVolumeFolders;
-} // namespace pictures
 
 // "Upload Pictures": the user steps the browser to an estate, walks the volume, folder
 // and file lists to a picture, sees it in the preview and saves it: the file is copied
@@ -28,13 +22,14 @@ public:
     static QString typeLabelText(const QString &storedType);
 
     // The lists, as the user's choices in them drive them.
-    void chooseVolume(const QString &rootPath);
-    void chooseFolder(const QString &folder);
-    void chooseFile(const QString &filePath); // shows the file's folder and selects the file
+    void chooseVolume(const QString &rootPath) { m_chooser->chooseVolume(rootPath); }
+    void chooseFolder(const QString &folder) { m_chooser->chooseFolder(folder); }
+    // Shows the file's folder and selects the file.
+    void chooseFile(const QString &filePath) { m_chooser->chooseFile(filePath); }
 
-    QString volume() const { return m_volume; }
-    QString folder() const { return m_folder; }
-    QString selectedFileName() const;
+    QString volume() const { return m_chooser->volume(); }
+    QString folder() const { return m_chooser->folder(); }
+    QString selectedFileName() const { return m_chooser->selectedFileName(); }
 
     // The Save button: keeps the selected file in the Pictures folder, then records it
     // for the shown estate, and closes. A file that is not a picture is refused.
@@ -46,28 +41,14 @@ public:
 private:
     void buildEstateFrame(QWidget *frame);
     void buildPictureFrame(QWidget *frame);
-    void fillVolumeList();
-    void showVolumeInList(const QString &rootPath);
     void showTypeLabel();
-    void showChosenFile();
-    void showFolderInList();
-    void followFolderList(const QModelIndex &current);
-    static QString joinPath(const QString &folder, const QString &name);
+    void showChosenFile(const QString &path);
 
     shell::RecordBar *m_browser = nullptr;
     QLabel *m_type = nullptr;
     QLabel *m_preview = nullptr;
-    QComboBox *m_volumes = nullptr;
-    QTreeView *m_folderList = nullptr;
-    QListView *m_fileList = nullptr;
+    pictures::PictureFileChooser *m_chooser = nullptr;
     QLineEdit *m_path = nullptr;
     QToolButton *m_save = nullptr;
     QToolButton *m_close = nullptr;
-    QFileSystemModel *m_folderModel = nullptr;
-    pictures::OneVolumeFolders *m_oneVolume = nullptr;
-    QFileSystemModel *m_fileModel = nullptr;
-    pictures::FilesOnly *m_files = nullptr;
-    QString m_volume;
-    QString m_folder;
-    bool m_keepFolderInSight = true;
 };

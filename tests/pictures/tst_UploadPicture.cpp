@@ -273,8 +273,10 @@ private slots:
 
         QCOMPARE(caption->text(), QStringLiteral("Path :"));
         QVERIFY(caption->geometry().bottom() < path->geometry().top());
-        QCOMPARE(path->geometry().left(), volumes->geometry().left());
-        QCOMPARE(path->geometry().right(), save->geometry().right());
+        const auto left = [&](QWidget *w) { return w->mapTo(&window, QPoint(0, 0)).x(); };
+        const auto right = [&](QWidget *w) { return w->mapTo(&window, QPoint(w->width() - 1, 0)).x(); };
+        QCOMPARE(left(path), left(volumes));
+        QCOMPARE(right(path), right(save));
         QVERIFY(save->font().bold());
         QVERIFY(window.findChild<QToolButton *>(QStringLiteral("cmdKapat"))->font().bold());
     }
