@@ -1,6 +1,8 @@
 #include "backup/RestoreSwap.h"
 
 #include "backup/ArchiveFile.h"
+#include "backup/Backup.h"
+#include "backup/BackupCommands.h"
 
 #include <QDir>
 #include <QFile>
@@ -87,6 +89,21 @@ void RestoreSwap::finishInterrupted(const QString &programFolder)
         rollForward(program);
     else
         dropStaging(programFolder);
+    Backup::dropLeftovers(programFolder, BackupCommands::backupsFolderIn(programFolder));
+}
+
+shell::DataFolder::Choice RestoreSwap::chooseDataFolder(const shell::DataFolder::Places &places, QString *failure)
+{
+    for (const QString &folder : {places.programFolder, places.userFolder}) {
+        if (folder.isEmpty())
+            continue;
+        try {
+            finishInterrupted(folder);
+        } catch (const BackupError &error) {
+            *failure = error.message();
+        }
+    }
+    return shell::DataFolder::choose(places);
 }
 
 void RestoreSwap::dropStaging(const QString &programFolder)
