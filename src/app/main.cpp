@@ -48,19 +48,17 @@ int main(int argc, char *argv[])
     QApplication::setDesktopFileName(QStringLiteral("org.kelvora.kelvora"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/Kelvora.png")));
 
-    const shell::DataFolder::Choice data = shell::DataFolder::choose(shell::DataFolder::places());
+    // A restore that a crash interrupted is completed (or dropped) before anything reads the data.
+    QString unfinishedRestore;
+    const shell::DataFolder::Choice data =
+        backup::RestoreSwap::chooseDataFolder(shell::DataFolder::places(), &unfinishedRestore);
     shell::Paths::setDataFolder(data.folder);
     if (QApplication::arguments().contains(QStringLiteral("--self-test")))
         return runSelfTest(data);
     if (!data.error.isEmpty())
         shell::Messages::showError(data.error);
-
-    // A restore that a crash interrupted is completed (or dropped) before anything reads the data.
-    try {
-        backup::RestoreSwap::finishInterrupted(shell::Paths::dataFolder());
-    } catch (const backup::BackupError &error) {
-        shell::Messages::showError(error.message());
-    }
+    if (!unfinishedRestore.isEmpty())
+        shell::Messages::showError(unfinishedRestore);
     backup::AutomaticBackups::runIfDue(QDate::currentDate());
 
     registerWindows();

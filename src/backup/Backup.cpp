@@ -6,6 +6,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -27,6 +28,8 @@ namespace backup {
 namespace {
 
 const QString ManifestName = QStringLiteral("manifest.json");
+const QString WorkFolderPrefix = QStringLiteral(".backup-");
+const QString PartialSuffix = QStringLiteral(".part");
 const QString DatabaseName = QStringLiteral("DB/Kelvora.db");
 const QString PicturesPrefix = QStringLiteral("Pictures/");
 const QStringList RequiredTables = {QStringLiteral("EMLAK"), QStringLiteral("MUSTERI"),
@@ -220,7 +223,7 @@ BackupInfo Backup::create(const QString &archivePath)
 {
     if (store::Database::inTransaction())
         throw BackupError(QStringLiteral("A change is being saved; back up again when it is done."));
-    QTemporaryDir work(QDir(shell::Paths::dataFolder()).filePath(QStringLiteral(".backup-XXXXXX")));
+    QTemporaryDir work(QDir(shell::Paths::dataFolder()).filePath(WorkFolderPrefix + QStringLiteral("XXXXXX")));
     if (!work.isValid())
         throw BackupError(QStringLiteral("No room for the backup's working copy: %1").arg(work.errorString()));
 
@@ -243,7 +246,7 @@ BackupInfo Backup::create(const QString &archivePath)
     }
     entries.prepend({ManifestName, {}, manifestText(info, sums), false});
 
-    const QString partial = archivePath + QStringLiteral(".part");
+    const QString partial = archivePath + PartialSuffix;
     try {
         ArchiveFile::write(partial, entries);
         unpackVerified(partial, work.filePath(QStringLiteral("check")));
@@ -285,6 +288,17 @@ BackupInfo Backup::unpackVerified(const QString &archivePath, const QString &fol
     if (found.schemaVersion != manifest.info.schemaVersion || !(found.counts == manifest.info.counts))
         throw BackupError(QStringLiteral("The backup is damaged: its database does not match its manifest."));
     return manifest.info;
+}
+
+void Backup::dropLeftovers(const QString &dataFolder, const QString &archivesFolder)
+{
+    const QDir data(dataFolder);
+    for (const QString &work : data.entryList({WorkFolderPrefix + QLatin1Char('*')}, QDir::Dirs | QDir::Hidden))
+        QDir(data.filePath(work)).removeRecursively();
+    QDirIterator partials(archivesFolder, {QLatin1Char('*') + PartialSuffix}, QDir::Files | QDir::Hidden,
+                          QDirIterator::Subdirectories);
+    while (partials.hasNext())
+        QFile::remove(partials.next());
 }
 
 QString Backup::describe(const BackupInfo &info)

@@ -37,6 +37,10 @@ public:
     // counts. Throws BackupError and leaves `folder` to the caller to remove.
     static BackupInfo unpackVerified(const QString &archivePath, const QString &folder);
 
+    // What backups cut off half-way left: their working folders in `dataFolder`, and their
+    // unfinished archives (*.part) in `archivesFolder` and the folders below it.
+    static void dropLeftovers(const QString &dataFolder, const QString &archivesFolder);
+
     // The newest database version this program reads.
     static int knownSchemaVersion();
 

@@ -46,12 +46,17 @@ int BackupCommandLine::run(const QStringList &arguments)
             << Qt::endl;
         return Usage;
     }
-    if (parser.isSet(dataFolder))
-        shell::Paths::setProgramFolder(parser.value(dataFolder));
-    else
-        shell::Paths::setDataFolder(shell::DataFolder::choose(shell::DataFolder::places()).folder);
     try {
-        RestoreSwap::finishInterrupted(shell::Paths::dataFolder());
+        if (parser.isSet(dataFolder)) {
+            shell::Paths::setProgramFolder(parser.value(dataFolder));
+            RestoreSwap::finishInterrupted(shell::Paths::dataFolder());
+        } else {
+            QString unfinishedRestore;
+            shell::Paths::setDataFolder(
+                RestoreSwap::chooseDataFolder(shell::DataFolder::places(), &unfinishedRestore).folder);
+            if (!unfinishedRestore.isEmpty())
+                throw BackupError(unfinishedRestore);
+        }
         if (parser.isSet(backupTo)) {
             const BackupInfo info = Backup::create(parser.value(backupTo));
             out << Backup::describe(info) << Qt::endl;

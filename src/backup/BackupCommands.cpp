@@ -43,7 +43,12 @@ void closeOtherWindows(QWidget *mainWindow)
 
 QString BackupCommands::backupsFolder()
 {
-    return QDir(shell::Paths::dataFolder()).filePath(QStringLiteral("Backups"));
+    return backupsFolderIn(shell::Paths::dataFolder());
+}
+
+QString BackupCommands::backupsFolderIn(const QString &dataFolder)
+{
+    return QDir(dataFolder).filePath(QStringLiteral("Backups"));
 }
 
 QString BackupCommands::timestampedName(const QString &prefix)
@@ -74,7 +79,8 @@ bool BackupCommands::restoreFrom(const QString &archive, const std::function<boo
                                  const std::function<void()> &beforeSwap)
 {
     const QString program = shell::Paths::dataFolder();
-    RestoreSwap::dropStaging(program);
+    // A swap that failed half-way in this session is completed, never thrown away with its staging.
+    RestoreSwap::finishInterrupted(program);
     try {
         const BackupInfo info = Backup::unpackVerified(archive, RestoreSwap::stagingFolder(program));
         if (!confirm(info)) {

@@ -17,6 +17,7 @@ public:
 
     // Where backups are kept: Backups/ beside DB/ and Pictures/.
     static QString backupsFolder();
+    static QString backupsFolderIn(const QString &dataFolder);
     static QString timestampedName(const QString &prefix);
 
     // A restore from `archive`: unpacked and checked beside the data, shown to `confirm`

@@ -1,6 +1,9 @@
 #include "backup/RestoreSwap.h"
 
 #include "backup/ArchiveFile.h"
+#include "backup/Backup.h"
+#include "backup/BackupCommands.h"
+#include "shell/Paths.h"
 
 #include <QDir>
 #include <QFile>
@@ -74,6 +77,11 @@ QString RestoreSwap::stagingFolder(const QString &programFolder)
 void RestoreSwap::swapIn(const QString &programFolder)
 {
     const QDir program(programFolder);
+    // The marker decides for what the staging folder holds: it must hold all of it (another
+    // start of the program over the same folder drops a staging folder it finds undecided).
+    const QString staging = stagingFolder(programFolder);
+    if (!exists(shell::Paths::databaseFileIn(staging)) || !exists(shell::Paths::picturesFolderIn(staging)))
+        throw BackupError(QStringLiteral("The restore was interrupted; nothing was changed."));
     QDir(program.filePath(OldFolder)).removeRecursively();
     writeMarker(program);
     rollForward(program);
@@ -87,6 +95,21 @@ void RestoreSwap::finishInterrupted(const QString &programFolder)
         rollForward(program);
     else
         dropStaging(programFolder);
+    Backup::dropLeftovers(programFolder, BackupCommands::backupsFolderIn(programFolder));
+}
+
+shell::DataFolder::Choice RestoreSwap::chooseDataFolder(const shell::DataFolder::Places &places, QString *failure)
+{
+    for (const QString &folder : {places.programFolder, places.userFolder}) {
+        if (folder.isEmpty())
+            continue;
+        try {
+            finishInterrupted(folder);
+        } catch (const BackupError &error) {
+            *failure = error.message();
+        }
+    }
+    return shell::DataFolder::choose(places);
 }
 
 void RestoreSwap::dropStaging(const QString &programFolder)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/DataFolder.h"
+
 #include <QString>
 
 namespace backup {
@@ -12,7 +14,7 @@ namespace backup {
 //      rename(2) of whole folders;
 //   4. the marker is removed and the old copies deleted.
 // At start, finishInterrupted() completes a decided restore (step 3 again, where it stopped)
-// or drops an undecided one.
+// or drops an undecided one, and removes what a backup cut off half-way left.
 class RestoreSwap {
 public:
     static QString stagingFolder(const QString &programFolder);
@@ -20,6 +22,12 @@ public:
     static void swapIn(const QString &programFolder);
     static void finishInterrupted(const QString &programFolder);
     static void dropStaging(const QString &programFolder);
+
+    // The data folder of a start. An interrupted restore is finished first in every folder the
+    // data may live in, before one is chosen: half-way through, the program folder holds no
+    // database for a moment and would not be taken. What could not be finished is put in
+    // `failure` (the start goes on).
+    static shell::DataFolder::Choice chooseDataFolder(const shell::DataFolder::Places &places, QString *failure);
 };
 
 } // namespace backup

@@ -10,7 +10,12 @@
 #include <QDir>
 #include <QFile>
 #include <QMap>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
+#include <QUrl>
 
 namespace backupfixtures {
 
@@ -35,15 +40,70 @@ struct Snapshot {
     bool operator==(const Snapshot &) const = default;
 };
 
+inline const QStringList &snapshotTables()
+{
+    static const QStringList tables{QStringLiteral("EMLAK"), QStringLiteral("MUSTERI"),
+                                    QStringLiteral("MUSTERI_EMLAK"), QStringLiteral("RESIM"),
+                                    QStringLiteral("REPORT")};
+    return tables;
+}
+
+inline QString everyRowOf(const QString &table)
+{
+    return QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(table);
+}
+
+inline QMap<QString, QByteArray> picturesIn(const QString &folder)
+{
+    QMap<QString, QByteArray> pictures;
+    const QDir dir(folder);
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden))
+        pictures.insert(name, readAll(dir.filePath(name)));
+    return pictures;
+}
+
 inline Snapshot snapshot(testsupport::ProgramFolder &folder)
 {
     Snapshot shot;
-    for (const char *table : {"EMLAK", "MUSTERI", "MUSTERI_EMLAK", "RESIM", "REPORT"})
-        shot.tables.insert(QLatin1String(table),
-                           folder.rows(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(QLatin1String(table))));
-    const QDir pictures(folder.picturesFolder());
-    for (const QString &name : pictures.entryList(QDir::Files | QDir::Hidden))
-        shot.pictures.insert(name, readAll(pictures.filePath(name)));
+    for (const QString &table : snapshotTables())
+        shot.tables.insert(table, folder.rows(everyRowOf(table)));
+    shot.pictures = picturesIn(folder.picturesFolder());
+    return shot;
+}
+
+// The same of any data folder, through a connection of its own that opens the database as the
+// program does (a hot journal is rolled back); `integrity` gets what PRAGMA integrity_check says.
+inline Snapshot snapshotOf(const QString &dataFolder, QString *integrity)
+{
+    Snapshot shot;
+    const QString name = QStringLiteral("snapshot-of-folder");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
+        QUrl url = QUrl::fromLocalFile(QDir(dataFolder).filePath(QStringLiteral("DB/Kelvora.db")));
+        url.setQuery(QStringLiteral("mode=rw"));
+        db.setDatabaseName(url.toString(QUrl::FullyEncoded));
+        const bool opened = db.open();
+        QSqlQuery query(db);
+        if (!opened || !query.exec(QStringLiteral("PRAGMA integrity_check")) || !query.next()) {
+            *integrity = db.lastError().text() + query.lastError().text();
+        } else {
+            *integrity = query.value(0).toString();
+            for (const QString &table : snapshotTables()) {
+                QList<QVariantList> rows;
+                query.exec(everyRowOf(table));
+                while (query.next()) {
+                    QVariantList row;
+                    for (int i = 0; i < query.record().count(); ++i)
+                        row.append(query.value(i));
+                    rows.append(row);
+                }
+                shot.tables.insert(table, rows);
+            }
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    shot.pictures = picturesIn(QDir(dataFolder).filePath(QStringLiteral("Pictures")));
     return shot;
 }
 

@@ -3,10 +3,10 @@
 // every kill. Runs for about a minute; KELVORA_KILL_SECONDS and KELVORA_KILL_START change
 // the length and repeat a run.
 #include "KillDriver.h"
+#include "ProgramKiller.h"
 #include "TestRegistry.h"
 
 #include <QElapsedTimer>
-#include <QRandomGenerator>
 #include <QTest>
 
 class CrashSafety : public QObject {
@@ -18,11 +18,9 @@ private slots:
 
 void CrashSafety::killedWriterLosesNoAcknowledgedSave()
 {
-    const QByteArray startText = qgetenv("KELVORA_KILL_START");
-    const quint32 randomStart = startText.isEmpty() ? QRandomGenerator::global()->generate() : startText.toUInt();
+    const quint32 randomStart = crashkit::randomStart();
     const int seconds = qEnvironmentVariableIsSet("KELVORA_KILL_SECONDS") ? qEnvironmentVariableIntValue("KELVORA_KILL_SECONDS")
                                                                           : 50;
-    qInfo("kill random start %u (KELVORA_KILL_START repeats this run)", randomStart);
     crashkit::KillDriver driver(QStringLiteral(KELVORA_CRASH_WRITER), randomStart);
     QElapsedTimer clock;
     clock.start();
