@@ -16,7 +16,7 @@ namespace {
 
 const QString MonthEntries = QStringLiteral(
     "SELECT DateRemoved, Address, Type, City, State, Price FROM REPORT "
-    "WHERE DateRemoved BETWEEN ? AND ? AND Type = ? ORDER BY DateRemoved ASC, rowid ASC");
+    "WHERE DateRemoved BETWEEN ? AND ? ORDER BY DateRemoved ASC, rowid ASC");
 
 void choose(QDialog &window, const QString &box, const QString &text)
 {
@@ -42,7 +42,7 @@ void measureReportPage(const BenchContext &context, FigureTable &table)
     qint64 mostAdded = 0;
     const int messagesBefore = context.messages->shown;
     for (int run = 0; run < context.runs; ++run) {
-        const Opening opening = openByClick(ok, QStringLiteral("Scroll"));
+        const Opening opening = openByClick(ok, QStringLiteral("Sheet"));
         if (!opening.drawn)
             qFatal("the report page was never drawn");
         opens.push_back(opening.ms);
@@ -56,8 +56,7 @@ void measureReportPage(const BenchContext &context, FigureTable &table)
     const QString to = first.addDays(first.daysInMonth() - 1).toString(Qt::ISODate);
     qint64 rows = 0;
     const double raw = medianMs(context.runs, [&] {
-        rows = context.raw->read(MonthEntries, {from, to, QStringLiteral("For Rent")})
-               + context.raw->read(MonthEntries, {from, to, QStringLiteral("For Sale")});
+        rows = context.raw->read(MonthEntries, {from, to});
     });
 
     const double open = median(opens);

@@ -63,14 +63,12 @@ void placeAt(QWidget *widget, int yTwips)
     widget->move(widget->x(), twips(yTwips));
 }
 
-// A self-sizing label: as wide as its longest line and as high as its lines, one line
-// high when empty.
-void growToText(QLabel *label)
+// A column reaches to the sheet's right edge, so no line of it is ever cut off without
+// measuring them all, and it is as high as its lines, one line high when empty.
+void fitToLines(ReportColumn *column)
 {
-    label->adjustSize();
-    const int oneLine = label->fontMetrics().height();
-    if (label->height() < oneLine)
-        label->resize(label->width(), oneLine);
+    const int oneLine = column->fontMetrics().height();
+    column->resize(column->parentWidget()->width() - column->x(), std::max(column->linesHeight(), oneLine));
 }
 
 // A title longer than its place widens it evenly on both sides rather than being cut off.
@@ -104,18 +102,32 @@ int monthNumber(const QString &monthText)
     return *month;
 }
 
-// The month's entries of one type; none at all (rather than an empty month) when the year
-// from that month on holds no entry of the type either, which leaves the section's total empty.
-std::optional<QList<store::ReportEntry>> entriesOf(const QString &type, int year, int month)
+QList<store::ReportEntry> entriesOf(int year, int month)
 {
     try {
-        QList<store::ReportEntry> entries = store::ReportEntries::inMonth(type, year, month);
-        if (entries.isEmpty() && !store::ReportEntries::anyInYearFrom(type, year, month))
-            return std::nullopt;
-        return entries;
+        return store::ReportEntries::inMonth(year, month);
     } catch (const store::StoreError &error) {
         throw BuildError{error.message(), DatabaseSource};
     }
+}
+
+// The month's entries of one type; none at all (rather than an empty month) when the year
+// from that month on holds no entry of the type either, which leaves the section's total empty.
+std::optional<QList<store::ReportEntry>> ofType(const QString &type, const QList<store::ReportEntry> &month,
+                                                int year, int monthNumber)
+{
+    QList<store::ReportEntry> entries;
+    for (const store::ReportEntry &entry : month) {
+        if (entry.type == type)
+            entries.append(entry);
+    }
+    try {
+        if (entries.isEmpty() && !store::ReportEntries::anyInYearFrom(type, year, monthNumber))
+            return std::nullopt;
+    } catch (const store::StoreError &error) {
+        throw BuildError{error.message(), DatabaseSource};
+    }
+    return entries;
 }
 
 Money sum(Money a, Money b)
@@ -234,7 +246,7 @@ ReportColumn *MonthlyReportPrintPage::addColumn(const QString &name, int x, int 
     setUpLabel(label, name, x, y, 0, 0, pageFont());
     if (black)
         setTextColour(label, Qt::black);
-    growToText(label);
+    fitToLines(label);
     return label;
 }
 
@@ -342,13 +354,14 @@ void MonthlyReportPrintPage::build(const QString &monthText, const QString &year
         const int month = monthNumber(monthText);
         const int year = yearNumber(yearText);
 
-        const std::optional<Money> rented = fillSection(m_rented, entriesOf(ForRent, year, month));
+        const QList<store::ReportEntry> entries = entriesOf(year, month);
+        const std::optional<Money> rented = fillSection(m_rented, ofType(ForRent, entries, year, month));
         if (rented)
             m_rentedTotal->setText(Regional::currencyText(*rented));
         const int base = heightInTwips(m_rented.columns[4]) + 850;
         placeSoldSection(base);
 
-        const std::optional<Money> sold = fillSection(m_sold, entriesOf(ForSale, year, month));
+        const std::optional<Money> sold = fillSection(m_sold, ofType(ForSale, entries, year, month));
         if (sold)
             m_soldTotal->setText(Regional::currencyText(*sold));
         placeSummary(base + 2450 + heightInTwips(m_sold.columns[0]));
@@ -370,8 +383,14 @@ std::optional<Money> MonthlyReportPrintPage::fillSection(const Section &section,
     for (QStringList &column : lines)
         column.append(QString()); // the first line of every column stays empty
     Money total;
+    QDate shownDate;
+    QString dateText;
     for (const store::ReportEntry &entry : *entries) {
-        lines[0].append(Regional::shortDate(entry.dateRemoved));
+        if (entry.dateRemoved != shownDate) { // entries come by date
+            shownDate = entry.dateRemoved;
+            dateText = Regional::shortDate(shownDate);
+        }
+        lines[0].append(dateText);
         lines[1].append(entry.address);
         lines[2].append(entry.city);
         lines[3].append(entry.state);
@@ -381,7 +400,7 @@ std::optional<Money> MonthlyReportPrintPage::fillSection(const Section &section,
     }
     for (int i = 0; i < 5; ++i) {
         section.columns[i]->setLines(lines[i]);
-        growToText(section.columns[i]);
+        fitToLines(section.columns[i]);
     }
     return total;
 }

@@ -1,13 +1,11 @@
 #include "report/ReportColumn.h"
 
 #include <QEvent>
-#include <QFontMetricsF>
-#include <QHash>
+#include <QFontMetrics>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOption>
-#include <cmath>
 
 namespace {
 
@@ -40,7 +38,6 @@ void ReportColumn::forgetMeasures()
 {
     m_plain.reset();
     m_metrics.reset();
-    m_widest.reset();
 }
 
 void ReportColumn::changeEvent(QEvent *event)
@@ -81,41 +78,18 @@ ReportColumn::LineMetrics ReportColumn::lineMetrics() const
     return *m_metrics;
 }
 
-// A line's advance is its laid-out width to within a pixel or so: only the lines whose
-// advance comes near the greatest are laid out, and lines of one value (a city, a date)
-// are measured once.
-int ReportColumn::widestLine() const
+int ReportColumn::linesHeight() const
 {
-    if (!m_widest) {
-        constexpr qreal Tolerance = 3;
-        const QFontMetricsF metrics(font());
-        QHash<QString, qreal> advances;
-        qreal greatest = 0;
-        for (const QString &line : m_lines) {
-            if (line.isEmpty() || advances.contains(line))
-                continue;
-            const qreal advance = metrics.horizontalAdvance(line);
-            advances.insert(line, advance);
-            greatest = std::max(greatest, advance);
-        }
-        int widest = 0;
-        for (auto it = advances.cbegin(); it != advances.cend(); ++it) {
-            if (it.value() >= greatest - Tolerance)
-                widest = std::max(widest, plainLabelSize(font(), it.key()).width());
-        }
-        m_widest = widest;
-    }
-    return *m_widest;
+    if (drawnWhole())
+        return QLabel::sizeHint().height();
+    const LineMetrics metrics = lineMetrics();
+    const QMargins margins = contentsMargins();
+    return metrics.first + metrics.step * (lineCount() - 1) + margins.top() + margins.bottom();
 }
 
 QSize ReportColumn::sizeHint() const
 {
-    if (drawnWhole())
-        return QLabel::sizeHint();
-    const LineMetrics metrics = lineMetrics();
-    const QMargins margins = contentsMargins();
-    return QSize(widestLine() + margins.left() + margins.right(),
-                 metrics.first + metrics.step * (lineCount() - 1) + margins.top() + margins.bottom());
+    return QSize(width(), linesHeight());
 }
 
 void ReportColumn::paintEvent(QPaintEvent *event)

@@ -4,10 +4,10 @@
 #include <QStringList>
 #include <optional>
 
-// One column of the report page: a label whose lines are the column's values. It takes its
-// size from its line count and its widest line, and draws only the lines a paint reaches, so
-// a month of thousands of entries is never laid out whole; what it draws is what a plain label
-// of the same text draws.
+// One column of the report page: a label whose lines are the column's values. Its height
+// comes from its line count, and it draws only the lines a paint reaches, so a month of
+// thousands of entries is never laid out whole; what it draws is what a plain label of the
+// same text draws.
 class ReportColumn : public QLabel {
     Q_OBJECT
 public:
@@ -16,7 +16,10 @@ public:
     // Shows `lines`, one value a line; text() is them joined by line breaks.
     void setLines(const QStringList &lines);
     int lineCount() const { return int(m_lines.size()); }
+    // The height of the lines as a plain label lays them out.
+    int linesHeight() const;
 
+    // As wide as it stands, as high as its lines.
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -33,10 +36,8 @@ private:
     bool drawnWhole() const;
     void forgetMeasures();
     LineMetrics lineMetrics() const;
-    int widestLine() const;
 
     QStringList m_lines;
     mutable std::optional<bool> m_plain; // drawn and sized as a plain label
     mutable std::optional<LineMetrics> m_metrics;
-    mutable std::optional<int> m_widest;
 };

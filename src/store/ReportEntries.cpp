@@ -13,7 +13,7 @@ const QString Years = QStringLiteral(
 // REPORT_DATE, whose entries of one date stand in the order they were recorded.
 const QString EntriesBetween = QStringLiteral(
     "SELECT DateRemoved, Address, Type, City, State, Price FROM REPORT "
-    "WHERE DateRemoved BETWEEN ? AND ? AND Type = ? ORDER BY DateRemoved ASC, rowid ASC");
+    "WHERE DateRemoved BETWEEN ? AND ? ORDER BY DateRemoved ASC, rowid ASC");
 const QString AnyBetween =
     QStringLiteral("SELECT 1 FROM REPORT WHERE DateRemoved BETWEEN ? AND ? AND Type = ? LIMIT 1");
 
@@ -28,9 +28,9 @@ std::optional<QDate> firstDay(int year, int month)
     return first;
 }
 
-QVariantList dateRange(const QDate &first, const QDate &last, const QString &type)
+QVariantList dateRange(const QDate &first, const QDate &last)
 {
-    return {first.toString(Qt::ISODate), last.toString(Qt::ISODate), type};
+    return {first.toString(Qt::ISODate), last.toString(Qt::ISODate)};
 }
 
 } // namespace
@@ -44,16 +44,23 @@ QList<int> ReportEntries::years()
     return years;
 }
 
-QList<ReportEntry> ReportEntries::inMonth(const QString &type, int year, int month)
+QList<ReportEntry> ReportEntries::inMonth(int year, int month)
 {
     const std::optional<QDate> first = firstDay(year, month);
     if (!first)
         return {};
     const QDate last = first->addDays(first->daysInMonth() - 1);
-    QSqlQuery query = Database::exec(EntriesBetween, dateRange(*first, last, type));
+    QSqlQuery query = Database::exec(EntriesBetween, dateRange(*first, last));
     QList<ReportEntry> entries;
+    QString dateText;
+    QDate date;
     while (query.next()) {
-        entries.append({QDate::fromString(query.value(0).toString(), Qt::ISODate), query.value(1).toString(),
+        // Entries come by date: most share the date of the one before.
+        if (const QString text = query.value(0).toString(); text != dateText) {
+            dateText = text;
+            date = QDate::fromString(text, Qt::ISODate);
+        }
+        entries.append({date, query.value(1).toString(),
                         query.value(2).toString(), query.value(3).toString(), query.value(4).toString(),
                         Money::fromColumn(query.value(5))});
     }
@@ -66,7 +73,7 @@ bool ReportEntries::anyInYearFrom(const QString &type, int year, int month)
     if (!first)
         return false;
     const QDate last = year < LastYearOnFile ? first->addYears(1) : QDate(LastYearOnFile, 12, 31);
-    return Database::hasRows(AnyBetween, dateRange(*first, last, type));
+    return Database::hasRows(AnyBetween, dateRange(*first, last) << type);
 }
 
 } // namespace store

@@ -38,7 +38,7 @@ QImage drawn(QLabel &label, const QRect &area)
 class ReportColumnTest : public QObject {
     Q_OBJECT
 private slots:
-    void sizesAndDrawsAsAPlainLabel_data()
+    void isAsHighAndDrawsAsAPlainLabel_data()
     {
         QTest::addColumn<QStringList>("lines");
         QTest::newRow("one empty line") << QStringList{QString()};
@@ -57,7 +57,7 @@ private slots:
         QTest::newRow("400 lines") << many;
     }
 
-    void sizesAndDrawsAsAPlainLabel()
+    void isAsHighAndDrawsAsAPlainLabel()
     {
         QFETCH(QStringList, lines);
         for (const QFont &font : {shell::Appearance::sansFont(8.25), shell::Appearance::sansFont(8.25, true),
@@ -65,15 +65,16 @@ private slots:
             QLabel plain;
             setUp(plain, font);
             plain.setText(lines.join(QLatin1Char('\n')));
-            plain.adjustSize();
+            plain.resize(plain.sizeHint() + QSize(40, 0)); // a column reaches beyond its text
             ReportColumn column(nullptr);
             setUp(column, font);
             column.setLines(lines);
-            column.adjustSize();
+            column.resize(plain.width(), column.linesHeight());
 
             QCOMPARE(column.text(), plain.text());
             QCOMPARE(column.lineCount(), int(lines.size()));
-            QCOMPARE(column.size(), plain.size());
+            QCOMPARE(column.linesHeight(), plain.height());
+            QCOMPARE(column.sizeHint(), plain.size());
             // Whole, and a band through the middle of the lines, as a sheet of a print draws it.
             const QRect whole = plain.rect();
             const QRect band(0, whole.height() / 3, whole.width(), whole.height() / 3 + 1);
