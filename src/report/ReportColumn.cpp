@@ -9,14 +9,14 @@
 
 namespace {
 
-// What a plain label of the same font makes of `text`.
-QSize plainLabelSize(const QFont &font, const QString &text)
+// The height a plain label of the same font gives `text`.
+int plainLabelHeight(const QFont &font, const QString &text)
 {
     QLabel probe;
     probe.setTextFormat(Qt::PlainText);
     probe.setFont(font);
     probe.setText(text);
-    return probe.sizeHint();
+    return probe.sizeHint().height();
 }
 
 } // namespace
@@ -54,7 +54,7 @@ bool ReportColumn::drawnWhole() const
 {
     if (!m_plain) {
         const QFontMetrics metrics(font());
-        bool plain = m_lines.size() < 2 || text().isRightToLeft();
+        bool plain = m_lines.size() < 2 || text().isRightToLeft() || lineMetrics().step <= 0;
         for (const QString &line : std::as_const(m_lines)) {
             for (const QChar c : line) {
                 if (c == QLatin1Char('\t') || (c.unicode() > 0x7f && !metrics.inFont(c)))
@@ -71,8 +71,8 @@ bool ReportColumn::drawnWhole() const
 ReportColumn::LineMetrics ReportColumn::lineMetrics() const
 {
     if (!m_metrics) {
-        const int one = plainLabelSize(font(), QStringLiteral("x")).height();
-        const int two = plainLabelSize(font(), QStringLiteral("x\nx")).height();
+        const int one = plainLabelHeight(font(), QStringLiteral("x"));
+        const int two = plainLabelHeight(font(), QStringLiteral("x\nx"));
         m_metrics = LineMetrics{one, two - one};
     }
     return *m_metrics;

@@ -325,6 +325,7 @@ private slots:
         QVERIFY(picker.isVisible());
         QCOMPARE(target.customerTexts(), QStringList(6, QStringLiteral("before")));
     }
+
     void scrollingToTheEndListsEveryCustomerInKeyOrder()
     {
         ProgramFolder folder;
