@@ -1,32 +1,20 @@
 #include "records/CustomerList.h"
 
+#include "records/CustomerListModel.h"
 #include "shell/Appearance.h"
 #include "shell/Messages.h"
-#include "store/Customers.h"
 #include "store/StoreError.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 using namespace shell;
 
 namespace {
 
-struct Column {
-    const char *header;
-    int widthTwips;
-    Qt::Alignment alignment;
-};
-
-const Column Columns[] = {
-    {"ID", 400, Qt::AlignLeft},          {"FIRSTNAME", 1000, Qt::AlignHCenter}, {"LASTNAME", 1000, Qt::AlignHCenter},
-    {"ADRESS", 1000, Qt::AlignHCenter},  {"ADRESS", 1000, Qt::AlignHCenter},    {"PHONE 1", 1000, Qt::AlignHCenter},
-    {"PHONE 2", 1000, Qt::AlignHCenter},
-};
-
-// The boxes a pick fills, in the order of the list's sub-items 1 to 6.
+// The boxes a pick fills, in the order of the list's columns 1 to 6.
 const char *const TargetBoxes[] = {"txtIsim", "txtSoyad", "txtAdres", "txtAdres2", "txtTelefon1", "txtTelefon2"};
 
 } // namespace
@@ -42,9 +30,13 @@ CustomerList::CustomerList(Target kind, QWidget *target, QWidget *owner)
     if (kind == Target::NewRecord)
         move(Appearance::twips(5445), Appearance::twips(4935));
 
-    m_list = new QTreeWidget(this);
+    m_customers = new CustomerListModel(this);
+    m_list = new QTreeView(this);
     m_list->setObjectName(QStringLiteral("lstCustomerList"));
+    m_list->setModel(m_customers);
     m_list->setRootIsDecorated(false);
+    m_list->setItemsExpandable(false);
+    m_list->setUniformRowHeights(true); // every line is one line high: no line is measured
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setSortingEnabled(false);
@@ -52,56 +44,46 @@ CustomerList::CustomerList(Target kind, QWidget *target, QWidget *owner)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(m_list);
-    connect(m_list, &QTreeWidget::itemDoubleClicked, this, &CustomerList::pickSelectedLine);
+    connect(m_list, &QTreeView::doubleClicked, this, &CustomerList::pickSelectedLine);
+    connect(m_customers, &CustomerListModel::readFailed, this, &CustomerList::tellReadFailed);
 
-    setUpColumns();
     loadCustomers();
+    setUpColumns(); // after the first read, which resets the header
 }
 
 void CustomerList::setUpColumns()
 {
-    QStringList headers;
-    for (const Column &c : Columns)
-        headers.append(QString::fromLatin1(c.header));
-    m_list->setHeaderLabels(headers);
     m_list->header()->setStretchLastSection(false); // every column keeps its own width
-    for (int i = 0; i < int(std::size(Columns)); ++i) {
-        m_list->setColumnWidth(i, Appearance::twips(Columns[i].widthTwips));
-        m_list->headerItem()->setTextAlignment(i, Columns[i].alignment | Qt::AlignVCenter);
-    }
+    for (int i = 0; i < m_customers->columnCount(); ++i)
+        m_list->setColumnWidth(i, Appearance::twips(CustomerListModel::columnWidthTwips(i)));
 }
 
 void CustomerList::loadCustomers()
 {
-    m_list->clear();
-    QList<store::CustomerRecord> customers;
     try {
-        customers = store::Customers::all();
+        m_customers->readFirstPage();
     } catch (const store::StoreError &error) {
         Messages::showError(error.message(), this);
         return;
     }
-    if (customers.isEmpty()) {
+    if (m_customers->rowCount() == 0)
         Messages::show(QStringLiteral("No current records found!"), QStringLiteral("Information"), Buttons::Ok, this);
-        return;
-    }
-    for (const store::CustomerRecord &c : customers) {
-        auto *line = new QTreeWidgetItem(m_list, {QString::number(c.id), c.firstName, c.lastName, c.address,
-                                                  c.address2, c.phone1, c.phone2});
-        for (int i = 0; i < int(std::size(Columns)); ++i)
-            line->setTextAlignment(i, Columns[i].alignment | Qt::AlignVCenter);
-    }
+}
+
+void CustomerList::tellReadFailed(const QString &message)
+{
+    Messages::showError(message, this);
 }
 
 void CustomerList::pickSelectedLine()
 {
-    const QList<QTreeWidgetItem *> selected = m_list->selectedItems();
+    const QModelIndexList selected = m_list->selectionModel()->selectedRows();
     if (selected.isEmpty() || !m_target)
         return;
-    QTreeWidgetItem *line = selected.first();
+    const QStringList values = m_customers->pickedValues(selected.first().row());
     for (int i = 0; i < int(std::size(TargetBoxes)); ++i) {
         if (auto *box = m_target->findChild<QLineEdit *>(QString::fromLatin1(TargetBoxes[i]))) {
-            box->setText(line->text(i + 1));
+            box->setText(values.at(i));
             box->setModified(true);
         }
     }

@@ -3,10 +3,12 @@
 #include <QDialog>
 #include <QPointer>
 
-class QTreeWidget;
+class CustomerListModel;
+class QTreeView;
 
-// The customer picker: lists every stored customer; a double-click copies the customer's
-// six values into the six customer boxes of the window that opened it and closes.
+// The customer picker: lists every stored customer, reading them as the list scrolls; a
+// double-click copies the customer's six values into the six customer boxes of the window
+// that opened it and closes.
 // Serves NewRecord (as "CustomerList", at a fixed place on the screen) and EditRecord
 // (as "CustomerListForEdit", where the system places a new window).
 class CustomerList : public QDialog {
@@ -24,7 +26,9 @@ public:
 private:
     void setUpColumns();
     void loadCustomers();
+    void tellReadFailed(const QString &message);
 
     QPointer<QWidget> m_target;
-    QTreeWidget *m_list = nullptr;
+    QTreeView *m_list = nullptr;
+    CustomerListModel *m_customers = nullptr;
 };

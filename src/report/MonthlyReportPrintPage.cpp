@@ -1,5 +1,6 @@
 #include "report/MonthlyReportPrintPage.h"
 
+#include "report/ReportColumn.h"
 #include "report/ReportMonths.h"
 #include "shell/Appearance.h"
 #include "shell/Messages.h"
@@ -62,14 +63,12 @@ void placeAt(QWidget *widget, int yTwips)
     widget->move(widget->x(), twips(yTwips));
 }
 
-// A self-sizing label: as wide as its longest line and as high as its lines, one line
-// high when empty.
-void growToText(QLabel *label)
+// A column reaches to the sheet's right edge, so no line of it is ever cut off without
+// measuring them all, and it is as high as its lines, one line high when empty.
+void fitToLines(ReportColumn *column)
 {
-    label->adjustSize();
-    const int oneLine = label->fontMetrics().height();
-    if (label->height() < oneLine)
-        label->resize(label->width(), oneLine);
+    const int oneLine = column->fontMetrics().height();
+    column->resize(column->parentWidget()->width() - column->x(), std::max(column->linesHeight(), oneLine));
 }
 
 // A title longer than its place widens it evenly on both sides rather than being cut off.
@@ -103,13 +102,32 @@ int monthNumber(const QString &monthText)
     return *month;
 }
 
-QList<store::ReportEntry> entriesFrom(const QString &type, int year, int month)
+QList<store::ReportEntry> entriesOf(int year, int month)
 {
     try {
-        return store::ReportEntries::yearFrom(type, year, month);
+        return store::ReportEntries::inMonth(year, month);
     } catch (const store::StoreError &error) {
         throw BuildError{error.message(), DatabaseSource};
     }
+}
+
+// The month's entries of one type; none at all (rather than an empty month) when the year
+// from that month on holds no entry of the type either, which leaves the section's total empty.
+std::optional<QList<store::ReportEntry>> ofType(const QString &type, const QList<store::ReportEntry> &month,
+                                                int year, int monthNumber)
+{
+    QList<store::ReportEntry> entries;
+    for (const store::ReportEntry &entry : month) {
+        if (entry.type == type)
+            entries.append(entry);
+    }
+    try {
+        if (entries.isEmpty() && !store::ReportEntries::anyInYearFrom(type, year, monthNumber))
+            return std::nullopt;
+    } catch (const store::StoreError &error) {
+        throw BuildError{error.message(), DatabaseSource};
+    }
+    return entries;
 }
 
 Money sum(Money a, Money b)
@@ -173,10 +191,10 @@ QList<int> MonthlyReportPrintPage::sheetBreaks() const
 {
     QList<int> breaks;
     for (const Section *section : {&m_rented, &m_sold}) {
-        const QLabel *column = section->columns[0];
-        const int lineCount = int(column->text().count(QLatin1Char('\n'))) + 1;
+        const ReportColumn *column = section->columns[0];
+        const int lineCount = std::max(1, column->lineCount());
         for (int line = 1; line < lineCount; ++line)
-            breaks.append(column->y() + column->height() * line / lineCount);
+            breaks.append(column->y() + int(qint64(column->height()) * line / lineCount)); // 64 bits: long months
     }
     const QList<QWidget *> parts{m_rentedTotalLine, m_rentSeparator, m_soldHeading,
                                  m_soldTotalLine,   m_soldSeparator, m_summary};
@@ -198,6 +216,13 @@ QLabel *MonthlyReportPrintPage::addLabel(const QString &name, const QString &cap
                                          int height, const QFont &font)
 {
     auto *label = new QLabel(caption, m_sheet);
+    setUpLabel(label, name, x, y, width, height, font);
+    return label;
+}
+
+void MonthlyReportPrintPage::setUpLabel(QLabel *label, const QString &name, int x, int y, int width, int height,
+                                        const QFont &font)
+{
     label->setObjectName(name);
     // Stored addresses and typed months are shown as written, never read as markup (which
     // would also run a column's lines together).
@@ -205,7 +230,6 @@ QLabel *MonthlyReportPrintPage::addLabel(const QString &name, const QString &cap
     label->setFont(font);
     label->setGeometry(twipRect(x, y, width, height));
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    return label;
 }
 
 QLabel *MonthlyReportPrintPage::addHeader(const QString &name, const QString &caption, int x, int y)
@@ -216,12 +240,13 @@ QLabel *MonthlyReportPrintPage::addHeader(const QString &name, const QString &ca
     return label;
 }
 
-QLabel *MonthlyReportPrintPage::addColumn(const QString &name, int x, int y, bool black)
+ReportColumn *MonthlyReportPrintPage::addColumn(const QString &name, int x, int y, bool black)
 {
-    QLabel *label = addLabel(name, QString(), x, y, 0, 0, pageFont());
+    auto *label = new ReportColumn(m_sheet);
+    setUpLabel(label, name, x, y, 0, 0, pageFont());
     if (black)
         setTextColour(label, Qt::black);
-    growToText(label);
+    fitToLines(label);
     return label;
 }
 
@@ -329,13 +354,14 @@ void MonthlyReportPrintPage::build(const QString &monthText, const QString &year
         const int month = monthNumber(monthText);
         const int year = yearNumber(yearText);
 
-        const std::optional<Money> rented = fillSection(m_rented, entriesFrom(ForRent, year, month), year, month);
+        const QList<store::ReportEntry> entries = entriesOf(year, month);
+        const std::optional<Money> rented = fillSection(m_rented, ofType(ForRent, entries, year, month));
         if (rented)
             m_rentedTotal->setText(Regional::currencyText(*rented));
         const int base = heightInTwips(m_rented.columns[4]) + 850;
         placeSoldSection(base);
 
-        const std::optional<Money> sold = fillSection(m_sold, entriesFrom(ForSale, year, month), year, month);
+        const std::optional<Money> sold = fillSection(m_sold, ofType(ForSale, entries, year, month));
         if (sold)
             m_soldTotal->setText(Regional::currencyText(*sold));
         placeSummary(base + 2450 + heightInTwips(m_sold.columns[0]));
@@ -349,18 +375,22 @@ void MonthlyReportPrintPage::build(const QString &monthText, const QString &year
 }
 
 std::optional<Money> MonthlyReportPrintPage::fillSection(const Section &section,
-                                                         const QList<store::ReportEntry> &entries, int year, int month)
+                                                         const std::optional<QList<store::ReportEntry>> &entries)
 {
-    if (entries.isEmpty())
+    if (!entries)
         return std::nullopt;
     std::array<QStringList, 5> lines;
     for (QStringList &column : lines)
         column.append(QString()); // the first line of every column stays empty
     Money total;
-    for (const store::ReportEntry &entry : entries) {
-        if (entry.dateRemoved.year() != year || entry.dateRemoved.month() != month)
-            continue;
-        lines[0].append(Regional::shortDate(entry.dateRemoved));
+    QDate shownDate;
+    QString dateText;
+    for (const store::ReportEntry &entry : *entries) {
+        if (entry.dateRemoved != shownDate) { // entries come by date
+            shownDate = entry.dateRemoved;
+            dateText = Regional::shortDate(shownDate);
+        }
+        lines[0].append(dateText);
         lines[1].append(entry.address);
         lines[2].append(entry.city);
         lines[3].append(entry.state);
@@ -369,8 +399,8 @@ std::optional<Money> MonthlyReportPrintPage::fillSection(const Section &section,
             total = sum(total, *entry.price);
     }
     for (int i = 0; i < 5; ++i) {
-        section.columns[i]->setText(lines[i].join(QLatin1Char('\n')));
-        growToText(section.columns[i]);
+        section.columns[i]->setLines(lines[i]);
+        fitToLines(section.columns[i]);
     }
     return total;
 }

@@ -10,6 +10,7 @@
 
 class QFrame;
 class QLabel;
+class ReportColumn;
 class QToolButton;
 
 // The printable page of one month's report entries: the estates rented, then the estates
@@ -29,21 +30,22 @@ public:
 
 private:
     struct Section {
-        std::array<QLabel *, 5> columns{}; // date, address, city, state, price
+        std::array<ReportColumn *, 5> columns{}; // date, address, city, state, price
     };
 
     void buildControls();
     QLabel *addLabel(const QString &name, const QString &caption, int x, int y, int width, int height,
                      const QFont &font);
+    void setUpLabel(QLabel *label, const QString &name, int x, int y, int width, int height, const QFont &font);
     QLabel *addHeader(const QString &name, const QString &caption, int x, int y);
-    QLabel *addColumn(const QString &name, int x, int y, bool black);
+    ReportColumn *addColumn(const QString &name, int x, int y, bool black);
     QFrame *addLine(const QString &name, int x1, int x2, int y, int width);
 
     void build(const QString &monthText, const QString &yearText);
-    // Lists the entries of the chosen month among `entries` in the section; the section's
-    // total, or nothing when there were no entries at all.
-    std::optional<store::Money> fillSection(const Section &section, const QList<store::ReportEntry> &entries,
-                                            int year, int month);
+    // Lists the month's `entries` in the section; the section's total, or nothing when there
+    // were no entries at all.
+    std::optional<store::Money> fillSection(const Section &section,
+                                            const std::optional<QList<store::ReportEntry>> &entries);
     void placeSoldSection(int base);
     void placeSummary(int base2);
     void showTotals(std::optional<store::Money> rented, std::optional<store::Money> sold);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QSqlQuery>
 #include <QString>
 
 namespace store {
@@ -16,10 +17,17 @@ struct CustomerRecord {
     QString phone2;    // TELEFON2
 };
 
-class Customers {
+// The customers in key order, read a page at a time by key range, so that a list of a
+// million customers reads only what it shows. The statement is prepared once and re-bound
+// for every page (and prepared anew when the connection was opened anew).
+class CustomerPages {
 public:
-    // Every customer, in the order the table yields them. Throws StoreError.
-    static QList<CustomerRecord> all();
+    // Up to `count` customers whose key follows `afterKey`, in key order; fewer only at the
+    // end of the table. Throws StoreError.
+    QList<CustomerRecord> after(qint64 afterKey, int count);
+
+private:
+    QSqlQuery m_next;
 };
 
 } // namespace store

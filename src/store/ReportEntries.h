@@ -24,11 +24,14 @@ public:
     // The years in which entries were recorded, ascending, once each. Throws StoreError.
     static QList<int> years();
 
-    // The entries of one type ("For Rent", "For Sale") dated from the first day of `month`
-    // in `year` up to and including the first day of the same month a year later, oldest
-    // first. A year without dates in the file (before 1 or after 9999) has none. Throws
-    // StoreError.
-    static QList<ReportEntry> yearFrom(const QString &type, int year, int month);
+    // The entries of every type dated in `month` of `year`, oldest first, those of one day
+    // in the order they were recorded. A year without dates in the file (before 1 or after
+    // 9999) has none. Throws StoreError.
+    static QList<ReportEntry> inMonth(int year, int month);
+
+    // Whether an entry of one type is dated from the first day of `month` in `year` up to and
+    // including the first day of the same month a year later. Throws StoreError.
+    static bool anyInYearFrom(const QString &type, int year, int month);
 };
 
 } // namespace store

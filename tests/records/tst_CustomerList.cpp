@@ -3,11 +3,13 @@
 #include "TestRegistry.h"
 
 #include "records/CustomerList.h"
+#include "records/CustomerListModel.h"
 
+#include <QAbstractItemModelTester>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 using testsupport::CustomerRow;
@@ -49,30 +51,75 @@ private:
     }
 };
 
-QTreeWidget *listOf(CustomerList &picker)
+QTreeView *listOf(CustomerList &picker)
 {
-    return picker.findChild<QTreeWidget *>(QStringLiteral("lstCustomerList"));
+    return picker.findChild<QTreeView *>(QStringLiteral("lstCustomerList"));
 }
 
-QList<QStringList> linesOf(CustomerList &picker)
+QString headerText(QTreeView *list, int column)
+{
+    return list->model()->headerData(column, Qt::Horizontal).toString();
+}
+
+int headerAlignment(QTreeView *list, int column)
+{
+    return list->model()->headerData(column, Qt::Horizontal, Qt::TextAlignmentRole).toInt();
+}
+
+int lineCount(QTreeView *list)
+{
+    return list->model()->rowCount();
+}
+
+// The lines the list holds now (it reads more as it scrolls).
+QList<QStringList> linesRead(QTreeView *list)
 {
     QList<QStringList> lines;
-    QTreeWidget *list = listOf(picker);
-    for (int row = 0; row < list->topLevelItemCount(); ++row) {
+    const QAbstractItemModel *model = list->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
         QStringList line;
-        for (int column = 0; column < list->columnCount(); ++column)
-            line.append(list->topLevelItem(row)->text(column));
+        for (int column = 0; column < model->columnCount(); ++column)
+            line.append(model->index(row, column).data().toString());
         lines.append(line);
     }
     return lines;
 }
 
+// Every line, after scrolling to the end.
+QList<QStringList> linesOf(CustomerList &picker)
+{
+    QTreeView *list = listOf(picker);
+    while (list->model()->canFetchMore({}))
+        list->model()->fetchMore({});
+    return linesRead(list);
+}
+
 void doubleClickLine(CustomerList &picker, int row)
 {
-    QTreeWidget *list = listOf(picker);
-    const QPoint at = list->visualItemRect(list->topLevelItem(row)).center();
+    QTreeView *list = listOf(picker);
+    const QPoint at = list->visualRect(list->model()->index(row, 0)).center();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+}
+
+// `count` customers named "Name 1" to "Name <count>" in one statement, then every seventh
+// one removed; returns the lines the picker shows for them.
+QList<QStringList> addManyCustomers(ProgramFolder &folder, int count)
+{
+    folder.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                               "INSERT INTO MUSTERI (ISIM, SOYAD, ADRES, ADRES2, TELEFON1, TELEFON2) "
+                               "SELECT 'Name ' || i, 'Last ' || i, i || ' Long Road', '', '555-' || i, NULL FROM n"),
+                {count});
+    folder.exec(QStringLiteral("DELETE FROM MUSTERI WHERE MUSTERI_ID % 7 = 0"));
+    QList<QStringList> lines;
+    for (const QVariantList &row : folder.rows(QStringLiteral(
+             "SELECT MUSTERI_ID, ISIM, SOYAD, ADRES, ADRES2, TELEFON1, TELEFON2 FROM MUSTERI ORDER BY MUSTERI_ID"))) {
+        QStringList line;
+        for (const QVariant &value : row)
+            line.append(value.toString());
+        lines.append(line);
+    }
+    return lines;
 }
 
 const CustomerRow Mary{QStringLiteral("Mary"), QStringLiteral("Jones"), QStringLiteral("9 Pine Lane"), QString(),
@@ -113,13 +160,14 @@ private slots:
         TargetWindow target;
         CustomerList picker(Target::NewRecord, &target, &target);
         picker.show();
-        QTreeWidget *list = listOf(picker);
-        QCOMPARE(list->columnCount(), 7);
-        QCOMPARE(list->headerItem()->text(column), header);
+        QTreeView *list = listOf(picker);
+        QCOMPARE(list->model()->columnCount(), 7);
+        QCOMPARE(headerText(list, column), header);
         QCOMPARE(list->columnWidth(column), (widthTwips + 7) / 15);
         QCOMPARE(list->header()->sectionSize(column), (widthTwips + 7) / 15);
-        QCOMPARE(list->headerItem()->textAlignment(column) & Qt::AlignHorizontal_Mask, alignment);
-        QCOMPARE(list->topLevelItem(0)->textAlignment(column) & Qt::AlignHorizontal_Mask, alignment);
+        QCOMPARE(headerAlignment(list, column) & Qt::AlignHorizontal_Mask, alignment);
+        QCOMPARE(list->model()->index(0, column).data(Qt::TextAlignmentRole).toInt() & Qt::AlignHorizontal_Mask,
+                 alignment);
     }
 
     void windowTitleColourAndNames_data()
@@ -214,8 +262,8 @@ private slots:
         QCOMPARE(doubles.messages->last().text, QStringLiteral("No current records found!"));
         QCOMPARE(doubles.messages->last().title, QStringLiteral("Information"));
         QCOMPARE(doubles.messages->last().buttons, shell::Buttons::Ok);
-        QCOMPARE(listOf(picker)->topLevelItemCount(), 0);
-        QCOMPARE(listOf(picker)->headerItem()->text(6), QStringLiteral("PHONE 2"));
+        QCOMPARE(lineCount(listOf(picker)), 0);
+        QCOMPARE(headerText(listOf(picker), 6), QStringLiteral("PHONE 2"));
         QVERIFY(picker.isVisible());
     }
 
@@ -268,14 +316,75 @@ private slots:
         CustomerList picker(Target::NewRecord, &target, &target);
         picker.show();
         QVERIFY(QTest::qWaitForWindowExposed(&picker));
-        QTreeWidget *list = listOf(picker);
-        QVERIFY(list->selectedItems().isEmpty());
+        QTreeView *list = listOf(picker);
+        QVERIFY(list->selectionModel()->selectedRows().isEmpty());
         const QPoint belowTheLines(list->viewport()->width() / 2, list->viewport()->height() - 5);
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, belowTheLines);
         picker.pickSelectedLine();
 
         QVERIFY(picker.isVisible());
         QCOMPARE(target.customerTexts(), QStringList(6, QStringLiteral("before")));
+    }
+
+    void scrollingToTheEndListsEveryCustomerInKeyOrder()
+    {
+        ProgramFolder folder;
+        ServiceDoubles doubles;
+        const QList<QStringList> expected = addManyCustomers(folder, 5 * CustomerListModel::PageSize);
+        TargetWindow target;
+        CustomerList picker(Target::NewRecord, &target, &target);
+        picker.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&picker));
+        QTreeView *list = listOf(picker);
+        QVERIFY(lineCount(list) <= 2 * CustomerListModel::PageSize); // what opening reads, not the whole table
+
+        list->setFocus();
+        for (int press = 0; press < 10 && list->currentIndex().row() + 1 < expected.size(); ++press)
+            QTest::keyClick(list, Qt::Key_End);
+        QCOMPARE(linesRead(list), expected);
+        QCOMPARE(list->currentIndex().row(), int(expected.size() - 1));
+        QVERIFY(!list->model()->canFetchMore({}));
+
+        picker.pickSelectedLine(); // the last customer, reached by the keyboard
+        QCOMPARE(target.customerTexts(), expected.last().mid(1));
+        QVERIFY(doubles.messages->isEmpty());
+    }
+
+    void aPageThatCannotBeReadKeepsTheLinesAndTellsWhy()
+    {
+        ProgramFolder folder;
+        ServiceDoubles doubles;
+        const QList<QStringList> expected = addManyCustomers(folder, 2 * CustomerListModel::PageSize);
+        TargetWindow target;
+        CustomerList picker(Target::NewRecord, &target, &target);
+        folder.exec(QStringLiteral("ALTER TABLE MUSTERI RENAME TO MUSTERI_GONE"));
+        QTreeView *list = listOf(picker);
+        list->model()->fetchMore({});
+
+        QCOMPARE(doubles.messages->shown.size(), 1);
+        QVERIFY2(doubles.messages->last().text.contains(QStringLiteral("MUSTERI")),
+                 qPrintable(doubles.messages->last().text));
+        QCOMPARE(linesRead(list), expected.mid(0, CustomerListModel::PageSize));
+        QVERIFY(!list->model()->canFetchMore({}));
+    }
+
+    void modelKeepsTheRulesOfAQtModelWhileItReads()
+    {
+        ProgramFolder folder;
+        ServiceDoubles doubles;
+        const QList<QStringList> expected = addManyCustomers(folder, 2 * CustomerListModel::PageSize);
+        CustomerListModel model;
+        model.readFirstPage();
+        {
+            // Watching from the first page on: the tester itself fetches more while a reset is told.
+            QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+            while (model.canFetchMore({}))
+                model.fetchMore({});
+        }
+        QCOMPARE(model.rowCount(), int(expected.size()));
+        QCOMPARE(model.pickedValues(model.rowCount() - 1), expected.last().mid(1));
+        model.readFirstPage(); // read anew: the first page again
+        QCOMPARE(model.rowCount(), CustomerListModel::PageSize);
     }
 };
 

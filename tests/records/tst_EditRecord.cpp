@@ -19,7 +19,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <memory>
 #include <stdexcept>
 
@@ -650,8 +650,8 @@ private slots:
         shell::Windows::setModalRunner([&](QDialog *dialog) {
             pickerName = dialog->objectName();
             pickerOwner = dialog->parentWidget();
-            auto *list = dialog->findChild<QTreeWidget *>(QStringLiteral("lstCustomerList"));
-            list->setCurrentItem(list->topLevelItem(1));
+            auto *list = dialog->findChild<QTreeView *>(QStringLiteral("lstCustomerList"));
+            list->setCurrentIndex(list->model()->index(1, 0));
             qobject_cast<CustomerList *>(dialog)->pickSelectedLine();
         });
         click(*window, QStringLiteral("cmdEditCustomer"));
@@ -681,8 +681,8 @@ private slots:
         auto before = customers(folder);
         auto window = openWindow();
         shell::Windows::setModalRunner([&](QDialog *dialog) {
-            auto *list = dialog->findChild<QTreeWidget *>(QStringLiteral("lstCustomerList"));
-            list->setCurrentItem(list->topLevelItem(1));
+            auto *list = dialog->findChild<QTreeView *>(QStringLiteral("lstCustomerList"));
+            list->setCurrentIndex(list->model()->index(1, 0));
             qobject_cast<CustomerList *>(dialog)->pickSelectedLine();
         });
         click(*window, QStringLiteral("cmdEditCustomer"));

@@ -19,7 +19,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <memory>
 
 using testsupport::CustomerRow;
@@ -100,11 +100,11 @@ void pickCustomer(NewRecord &window, qint64 customerId)
     bool picked = false;
     shell::Windows::setModalRunner([&](QDialog *picker) {
         picker->show();
-        auto *list = picker->findChild<QTreeWidget *>(QStringLiteral("lstCustomerList"));
-        const QList<QTreeWidgetItem *> lines =
-            list->findItems(QString::number(customerId), Qt::MatchExactly, 0);
+        auto *list = picker->findChild<QTreeView *>(QStringLiteral("lstCustomerList"));
+        const QModelIndexList lines = list->model()->match(list->model()->index(0, 0), Qt::DisplayRole,
+                                                           QString::number(customerId), -1, Qt::MatchExactly);
         QCOMPARE(lines.size(), 1);
-        const QRect line = list->visualItemRect(lines.first());
+        const QRect line = list->visualRect(lines.first());
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, line.center());
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, line.center());
         picked = picker->result() == QDialog::Accepted && !picker->isVisible();

@@ -132,6 +132,11 @@ private slots:
                             {QDate(2005, 2, 28), Rent, cents(4000)}}
             << "March " << "2005" << lines({"3/31/2005"}) << lines({"$10.00"}) << "" << "" << "$10.00" << ""
             << "$10.00";
+        QTest::newRow("neighbouring months' days left out")
+            << QList<Entry>{{QDate(2005, 2, 28), Rent, cents(4000)}, {QDate(2005, 3, 1), Rent, cents(1000)},
+                            {QDate(2005, 4, 1), Sale, cents(8000)}, {QDate(2005, 3, 31), Sale, cents(2000)}}
+            << "March " << "2005" << lines({"3/1/2005"}) << lines({"$10.00"}) << lines({"3/31/2005"})
+            << lines({"$20.00"}) << "$10.00" << "$20.00" << "$30.00";
         QTest::newRow("beyond 32 bits")
             << QList<Entry>{{QDate(2005, 3, 1), Rent, cents(200000000000)},
                             {QDate(2005, 3, 2), Rent, cents(200000000000)},
