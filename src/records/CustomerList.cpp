@@ -14,14 +14,11 @@ using namespace shell;
 
 namespace {
 
-// The boxes a pick fills, in the order of the list's columns 1 to 6.
-const char *const TargetBoxes[] = {"txtIsim", "txtSoyad", "txtAdres", "txtAdres2", "txtTelefon1", "txtTelefon2"};
 
 } // namespace
 
-CustomerList::CustomerList(Target kind, QWidget *target, QWidget *owner)
+CustomerList::CustomerList(Target kind, QWidget *owner)
     : QDialog(owner)
-    , m_target(target)
 {
     setObjectName(kind == Target::NewRecord ? QStringLiteral("CustomerList") : QStringLiteral("CustomerListForEdit"));
     setWindowTitle(QStringLiteral("Customer List"));
@@ -78,14 +75,18 @@ void CustomerList::tellReadFailed(const QString &message)
 void CustomerList::pickSelectedLine()
 {
     const QModelIndexList selected = m_list->selectionModel()->selectedRows();
-    if (selected.isEmpty() || !m_target)
+    if (selected.isEmpty())
         return;
-    const QStringList values = m_customers->pickedValues(selected.first().row());
-    for (int i = 0; i < int(std::size(TargetBoxes)); ++i) {
-        if (auto *box = m_target->findChild<QLineEdit *>(QString::fromLatin1(TargetBoxes[i]))) {
-            box->setText(values.at(i));
-            box->setModified(true);
-        }
-    }
+    emit customerPicked(m_customers->customerAt(selected.first().row()));
     accept();
+}
+
+void CustomerList::fillBoxes(const QList<QLineEdit *> &boxes, const store::CustomerRecord &customer)
+{
+    const QStringList values{customer.firstName, customer.lastName, customer.address,
+                             customer.address2,  customer.phone1,   customer.phone2};
+    for (int i = 0; i < qMin(boxes.size(), values.size()); ++i) {
+        boxes.at(i)->setText(values.at(i));
+        boxes.at(i)->setModified(true);
+    }
 }

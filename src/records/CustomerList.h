@@ -1,14 +1,16 @@
 #pragma once
 
+#include "store/Customers.h"
+
 #include <QDialog>
-#include <QPointer>
+#include <QList>
 
 class CustomerListModel;
+class QLineEdit;
 class QTreeView;
 
 // The customer picker: lists every stored customer, reading them as the list scrolls; a
-// double-click copies the customer's six values into the six customer boxes of the window
-// that opened it and closes.
+// double-click hands the customer to the window that opened it and closes.
 // Serves NewRecord (as "CustomerList", at a fixed place on the screen) and EditRecord
 // (as "CustomerListForEdit", where the system places a new window).
 class CustomerList : public QDialog {
@@ -16,19 +18,24 @@ class CustomerList : public QDialog {
 public:
     enum class Target { NewRecord, EditRecord };
 
-    // `target` is the window whose boxes txtIsim, txtSoyad, txtAdres, txtAdres2,
-    // txtTelefon1 and txtTelefon2 a pick fills; `owner` the main window.
-    CustomerList(Target kind, QWidget *target, QWidget *owner);
+    // `owner` is the main window.
+    CustomerList(Target kind, QWidget *owner);
 
-    // Copies the selected line into the target's boxes and closes; nothing without a selection.
+    // Hands the selected line's customer over and closes; nothing without a selection.
     void pickSelectedLine();
+
+    // What an opener does with a picked customer: its six values go into the six boxes (first
+    // name, last name, address, address 2, phone 1, phone 2) as if typed there.
+    static void fillBoxes(const QList<QLineEdit *> &boxes, const store::CustomerRecord &customer);
+
+signals:
+    void customerPicked(const store::CustomerRecord &customer);
 
 private:
     void setUpColumns();
     void loadCustomers();
     void tellReadFailed(const QString &message);
 
-    QPointer<QWidget> m_target;
     QTreeView *m_list = nullptr;
     CustomerListModel *m_customers = nullptr;
 };

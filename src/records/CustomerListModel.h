@@ -30,6 +30,7 @@ public:
     static Qt::Alignment columnAlignment(int column);
     // The six values a pick copies, in the order of the boxes it fills.
     QStringList pickedValues(int row) const;
+    const store::CustomerRecord &customerAt(int row) const { return m_customers.at(row); }
 
 signals:
     // A later page could not be read; the list keeps the lines it has.

@@ -553,7 +553,13 @@ void EditRecord::editCustomer()
 void EditRecord::showCustomerList()
 {
     QWidget *owner = Windows::mainWindow() ? Windows::mainWindow() : this;
-    QPointer<CustomerList> picker = new CustomerList(CustomerList::Target::EditRecord, this, owner);
+    QPointer<CustomerList> picker = new CustomerList(CustomerList::Target::EditRecord, owner);
+    connect(picker, &CustomerList::customerPicked, this, [this](const store::CustomerRecord &customer) {
+        QList<QLineEdit *> boxes;
+        for (const auto &[box, label] : std::as_const(m_customerFields))
+            boxes.append(box);
+        CustomerList::fillBoxes(boxes, customer);
+    });
     Windows::runModal(picker);
     delete picker.data();
 }

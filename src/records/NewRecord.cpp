@@ -68,7 +68,7 @@ NewRecord::NewRecord(QWidget *owner)
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     arrangeTabOrder();
-    findChild<QLineEdit *>(QStringLiteral("txtIsim"))->setFocus();
+    m_customerBoxes.first()->setFocus();
 }
 
 void NewRecord::buildToolBar()
@@ -123,18 +123,20 @@ QGroupBox *NewRecord::buildCustomerFrame()
 {
     QGroupBox *frame = newFrame(QStringLiteral("Frame2"), QStringLiteral("Customer Informations"));
     auto *grid = new QGridLayout(frame);
-    addBox(grid, 0, QStringLiteral("Label3(0)"), QStringLiteral("Firstname :"),
-           QStringLiteral("txtIsim"), QStringLiteral("ISIM"), 15, ShortBox);
-    addBox(grid, 1, QStringLiteral("Label4"), QStringLiteral("Lastname :"),
-           QStringLiteral("txtSoyad"), QStringLiteral("SOYAD"), NoLimit, ShortBox);
-    addBox(grid, 2, QStringLiteral("Label6(0)"), QStringLiteral("Address :"),
-           QStringLiteral("txtAdres"), QStringLiteral("ADRES"), 35, LongBox);
-    addBox(grid, 3, QStringLiteral("Label6(1)"), QStringLiteral("Address :"),
-           QStringLiteral("txtAdres2"), QStringLiteral("ADRES2"), 35, LongBox);
-    addBox(grid, 4, QStringLiteral("Label5"), QStringLiteral("Phone 1 :"),
-           QStringLiteral("txtTelefon1"), QStringLiteral("TELEFON1"), 15, ShortBox);
-    addBox(grid, 5, QStringLiteral("Label8"), QStringLiteral("Phone 2 :"),
-           QStringLiteral("txtTelefon2"), QStringLiteral("TELEFON2"), 15, ShortBox);
+    m_customerBoxes = {
+        addBox(grid, 0, QStringLiteral("Label3(0)"), QStringLiteral("Firstname :"), QStringLiteral("txtIsim"),
+               QStringLiteral("ISIM"), 15, ShortBox),
+        addBox(grid, 1, QStringLiteral("Label4"), QStringLiteral("Lastname :"), QStringLiteral("txtSoyad"),
+               QStringLiteral("SOYAD"), NoLimit, ShortBox),
+        addBox(grid, 2, QStringLiteral("Label6(0)"), QStringLiteral("Address :"), QStringLiteral("txtAdres"),
+               QStringLiteral("ADRES"), 35, LongBox),
+        addBox(grid, 3, QStringLiteral("Label6(1)"), QStringLiteral("Address :"), QStringLiteral("txtAdres2"),
+               QStringLiteral("ADRES2"), 35, LongBox),
+        addBox(grid, 4, QStringLiteral("Label5"), QStringLiteral("Phone 1 :"), QStringLiteral("txtTelefon1"),
+               QStringLiteral("TELEFON1"), 15, ShortBox),
+        addBox(grid, 5, QStringLiteral("Label8"), QStringLiteral("Phone 2 :"), QStringLiteral("txtTelefon2"),
+               QStringLiteral("TELEFON2"), 15, ShortBox),
+    };
 
     m_showCustomers = new QToolButton;
     m_showCustomers->setObjectName(QStringLiteral("cmdShowCustomers"));
@@ -188,12 +190,12 @@ QGroupBox *NewRecord::buildEstateFrame()
 {
     QGroupBox *frame = newFrame(QStringLiteral("Frame4"), QStringLiteral("Real Estate Informations"));
     auto *grid = new QGridLayout(frame);
-    addBox(grid, 0, QStringLiteral("Label12"), QStringLiteral("Address :"),
-           QStringLiteral("txtEmlakAdres"), QStringLiteral("ADRES"), 35, LongBox);
-    addBox(grid, 1, QStringLiteral("Label13"), QStringLiteral("State :"),
-           QStringLiteral("txtEmlakSehir"), QStringLiteral("IL"), 15, ShortBox);
-    addBox(grid, 2, QStringLiteral("Label14"), QStringLiteral("City :"),
-           QStringLiteral("txtEmlakIlce"), QStringLiteral("ILCE"), 15, ShortBox);
+    m_estateAddress = addBox(grid, 0, QStringLiteral("Label12"), QStringLiteral("Address :"),
+                             QStringLiteral("txtEmlakAdres"), QStringLiteral("ADRES"), 35, LongBox);
+    m_estateState = addBox(grid, 1, QStringLiteral("Label13"), QStringLiteral("State :"),
+                           QStringLiteral("txtEmlakSehir"), QStringLiteral("IL"), 15, ShortBox);
+    m_estateCity = addBox(grid, 2, QStringLiteral("Label14"), QStringLiteral("City :"),
+                          QStringLiteral("txtEmlakIlce"), QStringLiteral("ILCE"), 15, ShortBox);
     grid->setColumnStretch(2, 1);
     return frame;
 }
@@ -205,30 +207,23 @@ QGroupBox *NewRecord::buildConditionFrame()
     m_price = addBox(grid, 0, QStringLiteral("Label7"), QStringLiteral("Price :"), QStringLiteral("txtMiktar"),
                      QStringLiteral("FIYATI"), PriceMaxLength, ShortBox);
     PriceBox::attach(m_price);
-    addBox(grid, 1, QStringLiteral("Label9"), QStringLiteral("Details :"),
-           QStringLiteral("txtAciklama"), QStringLiteral("ACIKLAMA"), 35, LongBox);
+    m_details = addBox(grid, 1, QStringLiteral("Label9"), QStringLiteral("Details :"), QStringLiteral("txtAciklama"),
+                       QStringLiteral("ACIKLAMA"), 35, LongBox);
     grid->setColumnStretch(2, 1);
     return frame;
 }
 
 void NewRecord::arrangeTabOrder()
 {
-    const char *const order[] = {"txtIsim",          "txtSoyad",        "txtAdres",      "txtAdres2",
-                                 "txtTelefon1",      "txtTelefon2",     "optEmlakTipi(0)", "optEmlakTipi(1)",
-                                 "txtEmlakAdres",    "txtEmlakSehir",   "txtEmlakIlce",  "txtMiktar",
-                                 "txtAciklama",      "cmdShowCustomers"};
+    QList<QWidget *> order(m_customerBoxes.begin(), m_customerBoxes.end());
+    order << m_typeOptions->button(0) << m_typeOptions->button(1) << m_estateAddress << m_estateState << m_estateCity
+          << m_price << m_details << m_showCustomers;
     QWidget *previous = nullptr;
-    for (const char *name : order) {
-        QWidget *next = findChild<QWidget *>(QString::fromLatin1(name));
+    for (QWidget *next : std::as_const(order)) {
         if (previous)
             QWidget::setTabOrder(previous, next);
         previous = next;
     }
-}
-
-QString NewRecord::text(const char *boxName) const
-{
-    return findChild<QLineEdit *>(QString::fromLatin1(boxName))->text();
 }
 
 bool NewRecord::entriesAreComplete()
@@ -251,20 +246,20 @@ void NewRecord::save()
     if (!entriesAreComplete())
         return;
     store::CustomerRecord customer;
-    customer.firstName = text("txtIsim");
-    customer.lastName = text("txtSoyad");
-    customer.address = text("txtAdres");
-    customer.address2 = text("txtAdres2");
-    customer.phone1 = text("txtTelefon1");
-    customer.phone2 = text("txtTelefon2");
+    customer.firstName = m_customerBoxes.at(0)->text();
+    customer.lastName = m_customerBoxes.at(1)->text();
+    customer.address = m_customerBoxes.at(2)->text();
+    customer.address2 = m_customerBoxes.at(3)->text();
+    customer.phone1 = m_customerBoxes.at(4)->text();
+    customer.phone2 = m_customerBoxes.at(5)->text();
     store::Listings::Estate estate;
     estate.type = m_typeText;
     estate.price = *Regional::readAmount(m_price->text());
     estate.currency = CurrencyUnit;
-    estate.details = text("txtAciklama");
-    estate.address = text("txtEmlakAdres");
-    estate.state = text("txtEmlakSehir");
-    estate.city = text("txtEmlakIlce");
+    estate.details = m_details->text();
+    estate.address = m_estateAddress->text();
+    estate.state = m_estateState->text();
+    estate.city = m_estateCity->text();
     try {
         store::Listings::addListing(customer, estate);
     } catch (const store::StoreError &error) {
@@ -278,7 +273,7 @@ void NewRecord::save()
 
 Printout NewRecord::printout()
 {
-    return {Printing::jobName(windowTitle(), text("txtEmlakAdres")), this};
+    return {Printing::jobName(windowTitle(), m_estateAddress->text()), this};
 }
 
 void NewRecord::printNewRecord()
@@ -289,7 +284,9 @@ void NewRecord::printNewRecord()
 void NewRecord::showCustomers()
 {
     QWidget *owner = Windows::mainWindow() ? Windows::mainWindow() : this;
-    QPointer<CustomerList> picker = new CustomerList(CustomerList::Target::NewRecord, this, owner);
+    QPointer<CustomerList> picker = new CustomerList(CustomerList::Target::NewRecord, owner);
+    connect(picker, &CustomerList::customerPicked, this,
+            [this](const store::CustomerRecord &customer) { CustomerList::fillBoxes(m_customerBoxes, customer); });
     Windows::runModal(picker);
     delete picker.data();
 }

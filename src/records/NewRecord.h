@@ -22,8 +22,6 @@ class NewRecord : public QDialog {
 public:
     explicit NewRecord(QWidget *owner = nullptr);
 
-    // What a toolbar click does with the clicked button's caption.
-
     void save();
     void printNewRecord();
     // The window as it prints, named after the estate typed in.
@@ -45,11 +43,15 @@ private:
 
     // The two faults Save tests, in the order they are reported; true when there is none.
     bool entriesAreComplete();
-    QString text(const char *boxName) const;
 
     shell::ToolBar *m_toolBar = nullptr;
     QButtonGroup *m_typeOptions = nullptr;
+    QList<QLineEdit *> m_customerBoxes; // first name, last name, address, address 2, phone 1, phone 2
+    QLineEdit *m_estateAddress = nullptr;
+    QLineEdit *m_estateState = nullptr;
+    QLineEdit *m_estateCity = nullptr;
     QLineEdit *m_price = nullptr;
+    QLineEdit *m_details = nullptr;
     QToolButton *m_showCustomers = nullptr;
     QHash<QString, QString> m_captionOfColumn; // the caption beside each column's box
     QString m_typeText; // "For Rent" or "For Sale" once an option is selected

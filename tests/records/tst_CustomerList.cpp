@@ -34,6 +34,16 @@ public:
         addBox(layout, QStringLiteral("txtEmlakAdres"));
     }
     QLineEdit *box(const char *name) const { return findChild<QLineEdit *>(QString::fromLatin1(name)); }
+    // Fills its customer boxes with a picked customer, as New Record and Edit Record do.
+    void follow(CustomerList &picker)
+    {
+        QObject::connect(&picker, &CustomerList::customerPicked, this, [this](const store::CustomerRecord &customer) {
+            QList<QLineEdit *> boxes;
+            for (const char *name : CustomerBoxes)
+                boxes.append(box(name));
+            CustomerList::fillBoxes(boxes, customer);
+        });
+    }
     QStringList customerTexts() const
     {
         QStringList texts;
@@ -158,7 +168,8 @@ private slots:
         ServiceDoubles doubles;
         folder.addCustomer();
         TargetWindow target;
-        CustomerList picker(Target::NewRecord, &target, &target);
+        CustomerList picker(Target::NewRecord, &target);
+        target.follow(picker);
         picker.show();
         QTreeView *list = listOf(picker);
         QCOMPARE(list->model()->columnCount(), 7);
@@ -186,7 +197,8 @@ private slots:
         ServiceDoubles doubles;
         QWidget owner;
         TargetWindow target;
-        CustomerList picker(kind, &target, &owner);
+        CustomerList picker(kind, &owner);
+        target.follow(picker);
         QCOMPARE(picker.objectName(), name);
         QCOMPARE(picker.windowTitle(), QStringLiteral("Customer List"));
         QCOMPARE(picker.parentWidget(), &owner);
@@ -201,7 +213,8 @@ private slots:
         QWidget owner;
         owner.setGeometry(600, 500, 300, 200);
         TargetWindow target;
-        CustomerList picker(Target::NewRecord, &target, &owner);
+        CustomerList picker(Target::NewRecord, &owner);
+        target.follow(picker);
         picker.show();
         QCOMPARE(picker.pos(), QPoint(363, 329)); // left 5445, top 4935 twips
     }
@@ -212,7 +225,8 @@ private slots:
         ServiceDoubles doubles;
         QWidget owner;
         TargetWindow target;
-        CustomerList picker(Target::EditRecord, &target, &owner);
+        CustomerList picker(Target::EditRecord, &owner);
+        target.follow(picker);
         QVERIFY(!picker.testAttribute(Qt::WA_Moved));
     }
 
@@ -226,7 +240,8 @@ private slots:
         folder.exec(QStringLiteral("DELETE FROM MUSTERI WHERE MUSTERI_ID = ?"), {removed});
         const qint64 johnAgain = folder.addCustomer(); // the same person for a second estate
         TargetWindow target;
-        CustomerList picker(Target::NewRecord, &target, &target);
+        CustomerList picker(Target::NewRecord, &target);
+        target.follow(picker);
 
         QVERIFY(doubles.messages->isEmpty());
         const QList<QStringList> expected{
@@ -245,8 +260,10 @@ private slots:
             folder.addCustomer({QStringLiteral("Name %1").arg(i)});
         folder.addCustomer(Mary);
         TargetWindow target;
-        CustomerList forNew(Target::NewRecord, &target, &target);
-        CustomerList forEdit(Target::EditRecord, &target, &target);
+        CustomerList forNew(Target::NewRecord, &target);
+        target.follow(forNew);
+        CustomerList forEdit(Target::EditRecord, &target);
+        target.follow(forEdit);
         QCOMPARE(linesOf(forNew).size(), 6);
         QCOMPARE(linesOf(forNew), linesOf(forEdit));
     }
@@ -256,7 +273,8 @@ private slots:
         ProgramFolder folder;
         ServiceDoubles doubles;
         TargetWindow target;
-        CustomerList picker(Target::NewRecord, &target, &target);
+        CustomerList picker(Target::NewRecord, &target);
+        target.follow(picker);
         picker.show();
         QCOMPARE(doubles.messages->shown.size(), 1);
         QCOMPARE(doubles.messages->last().text, QStringLiteral("No current records found!"));
@@ -282,7 +300,8 @@ private slots:
         folder.addCustomer();
         folder.addCustomer(Mary);
         TargetWindow target;
-        CustomerList picker(kind, &target, &target);
+        CustomerList picker(kind, &target);
+        target.follow(picker);
         picker.show();
         QVERIFY(QTest::qWaitForWindowExposed(&picker));
         doubleClickLine(picker, 1);
@@ -313,7 +332,8 @@ private slots:
         for (int i = 0; i < customers; ++i)
             folder.addCustomer();
         TargetWindow target;
-        CustomerList picker(Target::NewRecord, &target, &target);
+        CustomerList picker(Target::NewRecord, &target);
+        target.follow(picker);
         picker.show();
         QVERIFY(QTest::qWaitForWindowExposed(&picker));
         QTreeView *list = listOf(picker);
@@ -332,7 +352,8 @@ private slots:
         ServiceDoubles doubles;
         const QList<QStringList> expected = addManyCustomers(folder, 5 * CustomerListModel::PageSize);
         TargetWindow target;
-        CustomerList picker(Target::NewRecord, &target, &target);
+        CustomerList picker(Target::NewRecord, &target);
+        target.follow(picker);
         picker.show();
         QVERIFY(QTest::qWaitForWindowExposed(&picker));
         QTreeView *list = listOf(picker);
@@ -356,7 +377,8 @@ private slots:
         ServiceDoubles doubles;
         const QList<QStringList> expected = addManyCustomers(folder, 2 * CustomerListModel::PageSize);
         TargetWindow target;
-        CustomerList picker(Target::NewRecord, &target, &target);
+        CustomerList picker(Target::NewRecord, &target);
+        target.follow(picker);
         folder.exec(QStringLiteral("ALTER TABLE MUSTERI RENAME TO MUSTERI_GONE"));
         QTreeView *list = listOf(picker);
         list->model()->fetchMore({});

@@ -290,7 +290,7 @@ private slots:
             {QStringLiteral("MainForm"), [] { return new MainForm; }},
             {QStringLiteral("SplashScreen"), [this] { return new SplashScreen(&m_owner); }},
             {QStringLiteral("CustomerList"),
-             [&form, this] { return new CustomerList(CustomerList::Target::NewRecord, &form, &m_owner); }},
+             [&form, this] { return new CustomerList(CustomerList::Target::NewRecord, &m_owner); }},
             {QStringLiteral("CustomerInformations"), [this] { return new CustomerInformations(m_estate, &m_owner); }},
             {QStringLiteral("PrintPage"), [this] { return new PrintPage(QStringLiteral("house.png"), &m_owner); }},
             {QStringLiteral("MonthlyReportPrintPage"),
