@@ -1,12 +1,11 @@
 #include "report/MonthlyReportPrintPage.h"
 
+#include "report/MonthReport.h"
 #include "report/ReportColumn.h"
-#include "report/ReportMonths.h"
 #include "shell/Appearance.h"
 #include "shell/Messages.h"
 #include "shell/Printing.h"
 #include "shell/Regional.h"
-#include "store/StoreError.h"
 
 #include <QFrame>
 #include <QGuiApplication>
@@ -27,17 +26,8 @@ namespace {
 
 const QString ForRent = QStringLiteral("For Rent");
 const QString ForSale = QStringLiteral("For Sale");
-const QString NoAmount = QStringLiteral("$0");
 constexpr int TwipsPerPixel = 15;
 
-// A failure while the page is built, with the part of the program that raised it.
-struct BuildError {
-    QString message;
-    QString source;
-};
-
-const QString ProgramSource = QStringLiteral("Kelvora");
-const QString DatabaseSource = QStringLiteral("SQLite");
 
 QFont pageFont(bool bold = false, bool underline = false)
 {
@@ -79,63 +69,6 @@ void widenAroundCentre(QLabel *label)
         return;
     const int centre = label->geometry().center().x();
     label->setGeometry(centre - needed / 2, label->y(), needed, label->height());
-}
-
-int yearNumber(const QString &yearText)
-{
-    const QString text = yearText.trimmed();
-    bool ok = false;
-    int year = text.toInt(&ok);
-    if (!ok)
-        year = Regional::locale().toInt(text, &ok);
-    if (!ok)
-        throw BuildError{QStringLiteral("Type mismatch: the year \"%1\" is not a number.").arg(yearText),
-                         ProgramSource};
-    return year;
-}
-
-int monthNumber(const QString &monthText)
-{
-    const std::optional<int> month = ReportMonths::monthNamed(monthText);
-    if (!month)
-        throw BuildError{QStringLiteral("\"%1\" is not the name of a month.").arg(monthText), ProgramSource};
-    return *month;
-}
-
-QList<store::ReportEntry> entriesOf(int year, int month)
-{
-    try {
-        return store::ReportEntries::inMonth(year, month);
-    } catch (const store::StoreError &error) {
-        throw BuildError{error.message(), DatabaseSource};
-    }
-}
-
-// The month's entries of one type; none at all (rather than an empty month) when the year
-// from that month on holds no entry of the type either, which leaves the section's total empty.
-std::optional<QList<store::ReportEntry>> ofType(const QString &type, const QList<store::ReportEntry> &month,
-                                                int year, int monthNumber)
-{
-    QList<store::ReportEntry> entries;
-    for (const store::ReportEntry &entry : month) {
-        if (entry.type == type)
-            entries.append(entry);
-    }
-    try {
-        if (entries.isEmpty() && !store::ReportEntries::anyInYearFrom(type, year, monthNumber))
-            return std::nullopt;
-    } catch (const store::StoreError &error) {
-        throw BuildError{error.message(), DatabaseSource};
-    }
-    return entries;
-}
-
-Money sum(Money a, Money b)
-{
-    const std::optional<Money> total = a.plus(b);
-    if (!total)
-        throw BuildError{QStringLiteral("Overflow"), ProgramSource};
-    return *total;
 }
 
 } // namespace
@@ -351,23 +284,20 @@ void MonthlyReportPrintPage::build(const QString &monthText, const QString &year
     widenAroundCentre(m_title);
     m_summaryTotalText->setText(monthText + QStringLiteral(" Total:"));
     try {
-        const int month = monthNumber(monthText);
-        const int year = yearNumber(yearText);
-
-        const QList<store::ReportEntry> entries = entriesOf(year, month);
-        const std::optional<Money> rented = fillSection(m_rented, ofType(ForRent, entries, year, month));
+        const MonthReport report = MonthReport::read(monthText, yearText);
+        const std::optional<Money> rented = fillSection(m_rented, report.section(ForRent));
         if (rented)
             m_rentedTotal->setText(Regional::currencyText(*rented));
         const int base = heightInTwips(m_rented.columns[4]) + 850;
         placeSoldSection(base);
 
-        const std::optional<Money> sold = fillSection(m_sold, ofType(ForSale, entries, year, month));
+        const std::optional<Money> sold = fillSection(m_sold, report.section(ForSale));
         if (sold)
             m_soldTotal->setText(Regional::currencyText(*sold));
         placeSummary(base + 2450 + heightInTwips(m_sold.columns[0]));
 
         showTotals(rented, sold);
-    } catch (const BuildError &error) {
+    } catch (const MonthReport::Failure &error) {
         Messages::show(QStringLiteral("Error Description 1:") + error.message + QStringLiteral("\r\n")
                            + QStringLiteral("Error Source:") + error.source,
                        QString(), Buttons::Ok, this);
@@ -375,34 +305,15 @@ void MonthlyReportPrintPage::build(const QString &monthText, const QString &year
 }
 
 std::optional<Money> MonthlyReportPrintPage::fillSection(const Section &section,
-                                                         const std::optional<QList<store::ReportEntry>> &entries)
+                                                         const std::optional<MonthReport::Section> &report)
 {
-    if (!entries)
+    if (!report)
         return std::nullopt;
-    std::array<QStringList, 5> lines;
-    for (QStringList &column : lines)
-        column.append(QString()); // the first line of every column stays empty
-    Money total;
-    QDate shownDate;
-    QString dateText;
-    for (const store::ReportEntry &entry : *entries) {
-        if (entry.dateRemoved != shownDate) { // entries come by date
-            shownDate = entry.dateRemoved;
-            dateText = Regional::shortDate(shownDate);
-        }
-        lines[0].append(dateText);
-        lines[1].append(entry.address);
-        lines[2].append(entry.city);
-        lines[3].append(entry.state);
-        lines[4].append(entry.price ? Regional::currencyText(*entry.price) : NoAmount);
-        if (entry.price)
-            total = sum(total, *entry.price);
-    }
     for (int i = 0; i < 5; ++i) {
-        section.columns[i]->setLines(lines[i]);
+        section.columns[i]->setLines(report->lines[i]);
         fitToLines(section.columns[i]);
     }
-    return total;
+    return report->total;
 }
 
 void MonthlyReportPrintPage::placeSoldSection(int base)
@@ -438,10 +349,7 @@ void MonthlyReportPrintPage::showTotals(std::optional<Money> rented, std::option
 {
     if (!rented)
         m_rentedTotal->setText(Regional::currencyText(Money()));
-    std::optional<Money> summary = rented;
-    if (sold)
-        summary = summary ? sum(*summary, *sold) : *sold;
-    if (summary)
+    if (const std::optional<Money> summary = MonthReport::summary(rented, sold))
         m_summaryTotal->setText(Regional::currencyText(*summary));
 }
 

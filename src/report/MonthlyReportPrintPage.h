@@ -2,7 +2,7 @@
 
 #include "shell/Printing.h"
 #include "store/Money.h"
-#include "store/ReportEntries.h"
+#include "report/MonthReport.h"
 
 #include <QDialog>
 #include <array>
@@ -42,10 +42,9 @@ private:
     QFrame *addLine(const QString &name, int x1, int x2, int y, int width);
 
     void build(const QString &monthText, const QString &yearText);
-    // Lists the month's `entries` in the section; the section's total, or nothing when there
-    // were no entries at all.
-    std::optional<store::Money> fillSection(const Section &section,
-                                            const std::optional<QList<store::ReportEntry>> &entries);
+    // Lists the report's section in the page's section; the section's total, or nothing when
+    // there is no section at all.
+    std::optional<store::Money> fillSection(const Section &section, const std::optional<MonthReport::Section> &report);
     void placeSoldSection(int base);
     void placeSummary(int base2);
     void showTotals(std::optional<store::Money> rented, std::optional<store::Money> sold);
