@@ -217,7 +217,7 @@ void EditRecord::buildEstateFrame(QGroupBox *frameBox)
     auto *back = makeButton(QStringLiteral("cmdEstateCancel"), QStringLiteral("&Back"));
     addButtonRow(frameBox, {edit, update, back});
 
-    m_frames.append(Frame{Mode::EstateEditing,
+    m_modes.add(FrameModes::Frame{Mode::EstateEditing,
                           {m_estateAddress, m_estateState, m_estateCity, m_estateType},
                           {m_estateAddressBox, m_estateStateBox, m_estateCityBox, m_forSale, m_forRent, forSaleLabel,
                            forRentLabel},
@@ -247,7 +247,7 @@ void EditRecord::buildConditionsFrame(QGroupBox *frameBox)
     auto *back = makeButton(QStringLiteral("cmdConditionsCancel"), QStringLiteral("&Back"));
     addButtonRow(frameBox, {edit, update, back});
 
-    m_frames.append(Frame{Mode::ConditionsEditing, {m_price, m_details}, {m_priceBox, m_detailsBox}, edit, {update, back}});
+    m_modes.add(FrameModes::Frame{Mode::ConditionsEditing, {m_price, m_details}, {m_priceBox, m_detailsBox}, edit, {update, back}});
     connect(edit, &QPushButton::clicked, this, &EditRecord::editConditions);
     connect(update, &QPushButton::clicked, this, &EditRecord::updateConditions);
     connect(back, &QPushButton::clicked, this, &EditRecord::cancelConditions);
@@ -272,7 +272,7 @@ void EditRecord::buildCustomerFrame(QGroupBox *frameBox)
         {"Label8", "Phone 2 :", "lblPhone2", "txtTelefon2", "TELEFON2", 15},
     };
     QGridLayout *grid = addFieldGrid(frameBox);
-    Frame frame{Mode::CustomerEditing, {}, {}, nullptr, {}};
+    FrameModes::Frame frame{Mode::CustomerEditing, {}, {}, nullptr, {}};
     int row = 0;
     for (const Field &field : fields) {
         addCaptionLabel(grid, row, QLatin1String(field.caption), QLatin1String(field.captionText));
@@ -299,7 +299,7 @@ void EditRecord::buildCustomerFrame(QGroupBox *frameBox)
 
     frame.edit = edit;
     frame.editButtons = {update, back, list};
-    m_frames.append(frame);
+    m_modes.add(frame);
     connect(edit, &QPushButton::clicked, this, &EditRecord::editCustomer);
     connect(update, &QPushButton::clicked, this, &EditRecord::updateCustomer);
     connect(back, &QPushButton::clicked, this, &EditRecord::cancelCustomer);
@@ -320,19 +320,7 @@ void EditRecord::load()
 
 void EditRecord::setMode(Mode mode)
 {
-    m_mode = mode;
-    for (const Frame &frame : std::as_const(m_frames)) {
-        const bool editing = frame.editing == mode;
-        const bool otherEditing = mode != Mode::Display && !editing;
-        for (QWidget *w : frame.displays)
-            w->setVisible(!editing);
-        for (QWidget *w : frame.editors)
-            w->setVisible(editing);
-        frame.edit->setVisible(!editing);
-        frame.edit->setEnabled(!otherEditing);
-        for (QWidget *w : frame.editButtons)
-            w->setVisible(editing);
-    }
+    m_modes.show(mode);
 }
 
 void EditRecord::showPrice()
@@ -352,13 +340,13 @@ void EditRecord::followCurrentRow()
     if (m_saving)
         return;
     showPrice();
-    if (m_mode == Mode::EstateEditing) {
+    if (m_modes.mode() == Mode::EstateEditing) {
         try {
             selectOptionFor(store::EstateEditing::storedType(currentEstateKey()));
         } catch (const store::StoreError &) {
             // The options stay as they are.
         }
-    } else if (m_mode == Mode::ConditionsEditing) {
+    } else if (m_modes.mode() == Mode::ConditionsEditing) {
         PriceBox::format(m_priceBox);
     }
 }
@@ -428,7 +416,7 @@ void EditRecord::recoverFromFailedSave(bool browserWritten)
         return;
     QList<QPair<QLineEdit *, QString>> edits;
     for (const BoundBox &bound : std::as_const(m_boundBoxes)) {
-        if (bound.frame == m_mode)
+        if (bound.frame == m_modes.mode())
             edits.append({bound.box, bound.box->text()});
     }
     try {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "records/FrameModes.h"
+
 #include <QDialog>
 #include <QList>
 #include <QString>
@@ -22,21 +24,13 @@ class RecordBar;
 class EditRecord : public QDialog {
     Q_OBJECT
 public:
-    enum class Mode { Display, EstateEditing, ConditionsEditing, CustomerEditing };
+    using Mode = FrameModes::Mode;
 
     explicit EditRecord(QWidget *owner = nullptr);
 
-    Mode mode() const { return m_mode; }
+    Mode mode() const { return m_modes.mode(); }
 
 private:
-    // The controls of one frame that the modes show, hide or disable.
-    struct Frame {
-        Mode editing;
-        QList<QWidget *> displays;     // shown unless the frame is in editing
-        QList<QWidget *> editors;      // shown only while the frame is in editing
-        QPushButton *edit = nullptr;   // hidden in editing, disabled while another frame is
-        QList<QWidget *> editButtons;  // Update, Back (and Customer): shown only in editing
-    };
     struct BoundBox {
         QLineEdit *box;
         QString column;
@@ -82,10 +76,9 @@ private:
     void tellUpdateFailed(const QString &text, const QString &title);
 
     shell::RecordBar *m_browser = nullptr;
-    Mode m_mode = Mode::Display;
+    FrameModes m_modes;
     bool m_saving = false;
     QString m_machineFault; // the words for the last failed save's machine fault, if it was one
-    QList<Frame> m_frames;
     QList<BoundBox> m_boundBoxes;
 
     QLabel *m_estateAddress = nullptr;
