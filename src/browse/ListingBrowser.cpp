@@ -8,6 +8,7 @@
 #include "shell/FieldGrid.h"
 #include "shell/RecordBar.h"
 #include "shell/ShownPrice.h"
+#include "store/EstateColumns.h"
 #include "store/PriceLookup.h"
 #include "store/StoreError.h"
 
@@ -32,7 +33,7 @@ struct ListingBrowser::Configuration {
 
 namespace {
 
-const QString KeyColumn = QStringLiteral("EMLAK_ID");
+const QString KeyColumn = store::Column::EstateId;
 const int ButtonIconSize = 32;
 
 } // namespace
@@ -82,11 +83,11 @@ QGroupBox *ListingBrowser::makeEstateFrame(const Configuration &config)
                                {QStringLiteral("Label12(1)"), QStringLiteral("Estate Id:"), QStringLiteral("lblEmlakNo"),
                                 KeyColumn, 0, 0, true, 1500},
                                {QStringLiteral("Label12(0)"), QStringLiteral("Address :"), QStringLiteral("Label2"),
-                                QStringLiteral("ADRES"), 1, 0, true, 3900},
+                                store::Column::Address, 1, 0, true, 3900},
                                {QStringLiteral("Label13(0)"), QStringLiteral("State :"), QStringLiteral("Label4"),
-                                QStringLiteral("IL"), 2, 0, false, 1650},
+                                store::Column::State, 2, 0, false, 1650},
                                {QStringLiteral("Label5"), QStringLiteral("City :"), QStringLiteral("Label6"),
-                                QStringLiteral("ILCE"), 2, 1, false, 1650},
+                                store::Column::City, 2, 1, false, 1650},
                            },
                            m_browser);
     return box;
@@ -100,7 +101,7 @@ QGroupBox *ListingBrowser::makeConditionsFrame(const Configuration &config)
                                          {QStringLiteral("Label7"), QStringLiteral("Price :"), QStringLiteral("Label8"),
                                           QString(), 0, 0, false, 2400},
                                          {QStringLiteral("Label9"), QStringLiteral("Details :"),
-                                          QStringLiteral("Label10"), QStringLiteral("ACIKLAMA"), 1, 0, false, 3900},
+                                          QStringLiteral("Label10"), store::Column::Details, 1, 0, false, 3900},
                                      },
                                      m_browser)
                   .at(0);
@@ -183,7 +184,7 @@ Printout ListingBrowser::printout()
 {
     QString subject;
     if (const auto estate = currentEstateId())
-        subject = QStringLiteral("No. %1, %2").arg(*estate).arg(m_browser->value(QStringLiteral("ADRES")).toString());
+        subject = QStringLiteral("No. %1, %2").arg(*estate).arg(m_browser->value(store::Column::Address).toString());
     return {Printing::jobName(windowTitle(), subject), this};
 }
 

@@ -7,6 +7,7 @@
 #include "shell/FieldGrid.h"
 #include "shell/RecordBar.h"
 #include "store/Database.h"
+#include "store/EstateColumns.h"
 #include "store/ListingClosing.h"
 #include "store/PriceLookup.h"
 #include "store/StoreError.h"
@@ -76,14 +77,14 @@ QWidget *DeleteRecord::estateFrame()
         box,
         {
             {QStringLiteral("Label12(1)"), QStringLiteral("Estate Id :"), QStringLiteral("lblEmlakNo"),
-             QStringLiteral("EMLAK_ID"), 0, 0, false, 1200},
-            {QStringLiteral("Label3"), QStringLiteral("Type:"), QStringLiteral("lblType"), QStringLiteral("EMLAKTIPI"), 0,
+             store::Column::EstateId, 0, 0, false, 1200},
+            {QStringLiteral("Label3"), QStringLiteral("Type:"), QStringLiteral("lblType"), store::Column::EstateType, 0,
              1, false, 1200},
-            {QStringLiteral("Label12(0)"), QStringLiteral("Address :"), QStringLiteral("lblAdress"), QStringLiteral("ADRES"),
+            {QStringLiteral("Label12(0)"), QStringLiteral("Address :"), QStringLiteral("lblAdress"), store::Column::Address,
              1, 0, true, 1200},
-            {QStringLiteral("Label13(0)"), QStringLiteral("State :"), QStringLiteral("lblState(1)"), QStringLiteral("IL"), 2,
+            {QStringLiteral("Label13(0)"), QStringLiteral("State :"), QStringLiteral("lblState(1)"), store::Column::State, 2,
              0, false, 1200},
-            {QStringLiteral("Label5(1)"), QStringLiteral("City :"), QStringLiteral("lblCity(1)"), QStringLiteral("ILCE"), 2,
+            {QStringLiteral("Label5(1)"), QStringLiteral("City :"), QStringLiteral("lblCity(1)"), store::Column::City, 2,
              1, false, 1200},
         },
         m_browser);
@@ -103,7 +104,7 @@ QWidget *DeleteRecord::conditionsFrame()
         box,
         {
             {QStringLiteral("Label7"), QStringLiteral("Price :"), QStringLiteral("lblPrice"), QString(), 0, 0, false, 1200},
-            {QStringLiteral("Label9"), QStringLiteral("Details :"), QStringLiteral("Label10"), QStringLiteral("ACIKLAMA"), 1,
+            {QStringLiteral("Label9"), QStringLiteral("Details :"), QStringLiteral("Label10"), store::Column::Details, 1,
              0, false, 1200},
         },
         m_browser);
@@ -158,7 +159,7 @@ void DeleteRecord::showPrice()
     m_shownPrice.reset();
     m_price->clear();
     try {
-        const store::Money price = store::PriceLookup::price(m_browser->value(QStringLiteral("EMLAK_ID")));
+        const store::Money price = store::PriceLookup::price(m_browser->value(store::Column::EstateId));
         m_price->setText(Regional::currencyText(price));
         m_shownPrice = Regional::shownAmount(price);
     } catch (const store::StoreError &) {
@@ -195,7 +196,7 @@ void DeleteRecord::closeShownEstate()
 bool DeleteRecord::archiveAndRemoveShownEstate()
 {
     try {
-        const qint64 estateId = m_browser->value(QStringLiteral("EMLAK_ID")).toLongLong();
+        const qint64 estateId = m_browser->value(store::Column::EstateId).toLongLong();
         store::ListingClosing::archiveAndRemove(estateId, Regional::today(),
                                                 {m_address->text(), m_type->text(), m_city->text(), m_state->text(),
                                                  m_shownPrice});
@@ -209,7 +210,7 @@ bool DeleteRecord::archiveAndRemoveShownEstate()
 bool DeleteRecord::removeShownEstate()
 {
     try {
-        store::ListingClosing::remove(m_browser->value(QStringLiteral("EMLAK_ID")).toLongLong());
+        store::ListingClosing::remove(m_browser->value(store::Column::EstateId).toLongLong());
         return true;
     } catch (const store::StoreError &error) {
         Messages::showError(error.message(), this);

@@ -5,6 +5,7 @@
 #include "shell/Messages.h"
 #include "shell/FieldGrid.h"
 #include "shell/RecordBar.h"
+#include "store/EstateColumns.h"
 #include "store/PictureRecords.h"
 #include "store/StoreError.h"
 
@@ -51,15 +52,15 @@ QWidget *RemovePicture::buildEstateFrame()
     shell::layOutFieldRows(estateFrame,
                            {
                                {QStringLiteral("Label12(1)"), QStringLiteral("Estate Id :"), QStringLiteral("lblEmlakNo"),
-                                QStringLiteral("EMLAK_ID"), 0, 0},
+                                store::Column::EstateId, 0, 0},
                                {QStringLiteral("Label3"), QStringLiteral("Type:"), QStringLiteral("lblType"),
-                                QStringLiteral("EMLAKTIPI"), 0, 1},
+                                store::Column::EstateType, 0, 1},
                                {QStringLiteral("Label12(0)"), QStringLiteral("Address :"), QStringLiteral("Label2"),
-                                QStringLiteral("ADRES"), 1, 0, true},
+                                store::Column::Address, 1, 0, true},
                                {QStringLiteral("Label13(0)"), QStringLiteral("State :"), QStringLiteral("Label4(1)"),
-                                QStringLiteral("IL"), 2, 0},
+                                store::Column::State, 2, 0},
                                {QStringLiteral("Label5(1)"), QStringLiteral("City :"), QStringLiteral("Label6(1)"),
-                                QStringLiteral("ILCE"), 2, 1},
+                                store::Column::City, 2, 1},
                            },
                            m_browser);
     useNormalFont(estateFrame);
@@ -101,7 +102,7 @@ void RemovePicture::fillPictureList()
     if (m_browser->isEmpty())
         return;
     try {
-        m_list->addItems(store::PictureRecords::namesOf(m_browser->value(QStringLiteral("EMLAK_ID")).toLongLong()));
+        m_list->addItems(store::PictureRecords::namesOf(m_browser->value(store::Column::EstateId).toLongLong()));
     } catch (const store::StoreError &error) {
         Messages::showError(error.message(), this);
     }
@@ -115,7 +116,7 @@ void RemovePicture::removeSelected()
         return;
     }
     try {
-        store::PictureRecords::removeOne(m_browser->value(QStringLiteral("EMLAK_ID")).toLongLong(),
+        store::PictureRecords::removeOne(m_browser->value(store::Column::EstateId).toLongLong(),
                                          selected.first()->text());
     } catch (const store::StoreError &error) {
         Messages::showError(error.message(), this);

@@ -9,6 +9,7 @@
 #include "shell/Messages.h"
 #include "shell/FieldGrid.h"
 #include "shell/RecordBar.h"
+#include "store/EstateColumns.h"
 #include "store/StoreError.h"
 
 #include <QDir>
@@ -77,12 +78,12 @@ void UploadPicture::buildEstateFrame(QWidget *estateFrame)
         estateFrame,
         {
             {QStringLiteral("Label12(1)"), QStringLiteral("Estate Id:"), QStringLiteral("lblEmlakNo"),
-             QStringLiteral("EMLAK_ID"), 0, 0},
-            {QStringLiteral("Label9"), QStringLiteral("Type:"), QStringLiteral("lblType"), QStringLiteral("EMLAKTIPI"), 0, 1},
-            {QStringLiteral("Label12(0)"), QStringLiteral("Address :"), QStringLiteral("Label2(1)"), QStringLiteral("ADRES"),
+             store::Column::EstateId, 0, 0},
+            {QStringLiteral("Label9"), QStringLiteral("Type:"), QStringLiteral("lblType"), store::Column::EstateType, 0, 1},
+            {QStringLiteral("Label12(0)"), QStringLiteral("Address :"), QStringLiteral("Label2(1)"), store::Column::Address,
              1, 0, true},
-            {QStringLiteral("Label13(0)"), QStringLiteral("State :"), QStringLiteral("Label4(1)"), QStringLiteral("IL"), 2, 0},
-            {QStringLiteral("Label5(1)"), QStringLiteral("City :"), QStringLiteral("Label6(1)"), QStringLiteral("ILCE"), 2, 1},
+            {QStringLiteral("Label13(0)"), QStringLiteral("State :"), QStringLiteral("Label4(1)"), store::Column::State, 2, 0},
+            {QStringLiteral("Label5(1)"), QStringLiteral("City :"), QStringLiteral("Label6(1)"), store::Column::City, 2, 1},
         },
         m_browser);
     m_type = values.at(1);
@@ -174,7 +175,7 @@ void UploadPicture::save()
     }
     QString keptName;
     try {
-        const qint64 estateId = m_browser->value(QStringLiteral("EMLAK_ID")).toLongLong();
+        const qint64 estateId = m_browser->value(store::Column::EstateId).toLongLong();
         keptName = uploadPicture(estateId, path);
     } catch (const store::StoreError &error) {
         Messages::showError(error.message(), this);

@@ -10,6 +10,7 @@
 #include "shell/Windows.h"
 #include "shell/RecordBar.h"
 #include "store/Database.h"
+#include "store/EstateColumns.h"
 #include "store/EstateEditing.h"
 #include "shell/ShownPrice.h"
 #include "store/PriceLookup.h"
@@ -31,8 +32,8 @@ using namespace shell;
 
 namespace {
 
-const QString ForSale = QStringLiteral("For Sale");
-const QString ForRent = QStringLiteral("For Rent");
+const QString ForSale = store::EstateType::ForSale;
+const QString ForRent = store::EstateType::ForRent;
 const QString UpdateFailed = QStringLiteral("An error occured during update!");
 const QString ConditionsUpdateFailed = QStringLiteral("An error occured during update");
 const QString ErrorTitle = QStringLiteral("Error");
@@ -53,7 +54,7 @@ EditRecord::EditRecord(QWidget *owner)
     m_browser = new shell::RecordBar(QStringLiteral("datEditRecord"), QStringLiteral("Choose Real Estate to edit"),
                                         this);
     m_browser->setRecordSource(QStringLiteral("ESTATE AND CUSTOMER QUERY"),
-                               {QStringLiteral("EMLAK_ID"), QStringLiteral("MUSTERI_ID")});
+                               {store::Column::EstateId, store::Column::CustomerId});
 
     auto *estate = new QGroupBox(QStringLiteral("Real Estate Informartions"), this);
     estate->setObjectName(QStringLiteral("frmKelvora"));
@@ -176,23 +177,23 @@ void EditRecord::buildEstateFrame(QGroupBox *frameBox)
 {
     QGridLayout *grid = addFieldGrid(frameBox);
     addCaptionLabel(grid, 0, QStringLiteral("Label12(1)"), QStringLiteral("Estate Id:"));
-    addDisplayLabel(grid, 0, QStringLiteral("lblEmlakNo"), QStringLiteral("EMLAK_ID"));
+    addDisplayLabel(grid, 0, QStringLiteral("lblEmlakNo"), store::Column::EstateId);
 
     addCaptionLabel(grid, 1, QStringLiteral("Label12(0)"), QStringLiteral("Address:"));
-    m_estateAddress = addDisplayLabel(grid, 1, QStringLiteral("lblEstateAdress"), QStringLiteral("EMLAK_ADRES"));
+    m_estateAddress = addDisplayLabel(grid, 1, QStringLiteral("lblEstateAdress"), store::Column::EstateAddress);
     m_estateAddressBox =
-        addTextBox(grid, 1, QStringLiteral("txtEstateAdress"), QStringLiteral("EMLAK_ADRES"), 35, Mode::EstateEditing);
+        addTextBox(grid, 1, QStringLiteral("txtEstateAdress"), store::Column::EstateAddress, 35, Mode::EstateEditing);
 
     addCaptionLabel(grid, 2, QStringLiteral("Label13(0)"), QStringLiteral("State :"));
-    m_estateState = addDisplayLabel(grid, 2, QStringLiteral("lblEstateState"), QStringLiteral("IL"));
-    m_estateStateBox = addTextBox(grid, 2, QStringLiteral("txtEstateState"), QStringLiteral("IL"), 15, Mode::EstateEditing);
+    m_estateState = addDisplayLabel(grid, 2, QStringLiteral("lblEstateState"), store::Column::State);
+    m_estateStateBox = addTextBox(grid, 2, QStringLiteral("txtEstateState"), store::Column::State, 15, Mode::EstateEditing);
 
     addCaptionLabel(grid, 3, QStringLiteral("Label5(1)"), QStringLiteral("City :"));
-    m_estateCity = addDisplayLabel(grid, 3, QStringLiteral("lblEstateCity"), QStringLiteral("ILCE"));
-    m_estateCityBox = addTextBox(grid, 3, QStringLiteral("txtEstateCity"), QStringLiteral("ILCE"), 15, Mode::EstateEditing);
+    m_estateCity = addDisplayLabel(grid, 3, QStringLiteral("lblEstateCity"), store::Column::City);
+    m_estateCityBox = addTextBox(grid, 3, QStringLiteral("txtEstateCity"), store::Column::City, 15, Mode::EstateEditing);
 
     addCaptionLabel(grid, 4, QStringLiteral("Label3(1)"), QStringLiteral("Type:"));
-    m_estateType = addDisplayLabel(grid, 4, QStringLiteral("lblEstateType"), QStringLiteral("EMLAKTIPI"));
+    m_estateType = addDisplayLabel(grid, 4, QStringLiteral("lblEstateType"), store::Column::EstateType);
     m_forSale = new QRadioButton;
     m_forSale->setObjectName(QStringLiteral("optEstateType(0)"));
     m_forRent = new QRadioButton;
@@ -235,12 +236,12 @@ void EditRecord::buildConditionsFrame(QGroupBox *frameBox)
     // The price label is filled by the price lookup, never bound.
     m_price = addDisplayLabel(grid, 0, QStringLiteral("lblConditionsPrice"), QString());
     m_priceBox =
-        addTextBox(grid, 0, QStringLiteral("txtConditionsPrice"), QStringLiteral("FIYATI"), 15, Mode::ConditionsEditing);
+        addTextBox(grid, 0, QStringLiteral("txtConditionsPrice"), store::Column::Price, 15, Mode::ConditionsEditing);
 
     addCaptionLabel(grid, 1, QStringLiteral("Label9"), QStringLiteral("Details :"));
-    m_details = addDisplayLabel(grid, 1, QStringLiteral("lblConditionsInfo"), QStringLiteral("ACIKLAMA"));
+    m_details = addDisplayLabel(grid, 1, QStringLiteral("lblConditionsInfo"), store::Column::Details);
     m_detailsBox =
-        addTextBox(grid, 1, QStringLiteral("txtConditionsInfo"), QStringLiteral("ACIKLAMA"), 35, Mode::ConditionsEditing);
+        addTextBox(grid, 1, QStringLiteral("txtConditionsInfo"), store::Column::Details, 35, Mode::ConditionsEditing);
 
     auto *edit = makeButton(QStringLiteral("cmdEditConditions"), QStringLiteral("Edit &Conditions"));
     auto *update = makeButton(QStringLiteral("cmdConditionsUpdate"), QStringLiteral("&Update"));
@@ -330,7 +331,7 @@ void EditRecord::showPrice()
 
 QVariant EditRecord::currentEstateKey() const
 {
-    return m_browser->value(QStringLiteral("EMLAK_ID"));
+    return m_browser->value(store::Column::EstateId);
 }
 
 // The record bar moved: the bound controls show the new row and its unsaved edits are gone.

@@ -11,6 +11,7 @@
 #include "shell/Regional.h"
 #include "shell/ToolBar.h"
 #include "shell/Windows.h"
+#include "store/EstateColumns.h"
 #include "store/Listings.h"
 #include "store/StoreError.h"
 
@@ -28,8 +29,8 @@ using namespace shell;
 
 namespace {
 
-const QString ForRent = QStringLiteral("For Rent");
-const QString ForSale = QStringLiteral("For Sale");
+const QString ForRent = store::EstateType::ForRent;
+const QString ForSale = store::EstateType::ForSale;
 const QString CurrencyUnit = QStringLiteral("USD");
 const QString Warning = QStringLiteral("Warning!");
 
@@ -125,17 +126,17 @@ QGroupBox *NewRecord::buildCustomerFrame()
     auto *grid = new QGridLayout(frame);
     m_customerBoxes = {
         addBox(grid, 0, QStringLiteral("Label3(0)"), QStringLiteral("Firstname :"), QStringLiteral("txtIsim"),
-               QStringLiteral("ISIM"), 15, ShortBox),
+               store::Column::FirstName, 15, ShortBox),
         addBox(grid, 1, QStringLiteral("Label4"), QStringLiteral("Lastname :"), QStringLiteral("txtSoyad"),
-               QStringLiteral("SOYAD"), NoLimit, ShortBox),
+               store::Column::LastName, NoLimit, ShortBox),
         addBox(grid, 2, QStringLiteral("Label6(0)"), QStringLiteral("Address :"), QStringLiteral("txtAdres"),
-               QStringLiteral("ADRES"), 35, LongBox),
+               store::Column::Address, 35, LongBox),
         addBox(grid, 3, QStringLiteral("Label6(1)"), QStringLiteral("Address :"), QStringLiteral("txtAdres2"),
-               QStringLiteral("ADRES2"), 35, LongBox),
+               store::Column::Address2, 35, LongBox),
         addBox(grid, 4, QStringLiteral("Label5"), QStringLiteral("Phone 1 :"), QStringLiteral("txtTelefon1"),
-               QStringLiteral("TELEFON1"), 15, ShortBox),
+               store::Column::Phone1, 15, ShortBox),
         addBox(grid, 5, QStringLiteral("Label8"), QStringLiteral("Phone 2 :"), QStringLiteral("txtTelefon2"),
-               QStringLiteral("TELEFON2"), 15, ShortBox),
+               store::Column::Phone2, 15, ShortBox),
     };
 
     m_showCustomers = new QToolButton;
@@ -191,11 +192,11 @@ QGroupBox *NewRecord::buildEstateFrame()
     QGroupBox *frame = newFrame(QStringLiteral("Frame4"), QStringLiteral("Real Estate Informations"));
     auto *grid = new QGridLayout(frame);
     m_estateAddress = addBox(grid, 0, QStringLiteral("Label12"), QStringLiteral("Address :"),
-                             QStringLiteral("txtEmlakAdres"), QStringLiteral("ADRES"), 35, LongBox);
+                             QStringLiteral("txtEmlakAdres"), store::Column::Address, 35, LongBox);
     m_estateState = addBox(grid, 1, QStringLiteral("Label13"), QStringLiteral("State :"),
-                           QStringLiteral("txtEmlakSehir"), QStringLiteral("IL"), 15, ShortBox);
+                           QStringLiteral("txtEmlakSehir"), store::Column::State, 15, ShortBox);
     m_estateCity = addBox(grid, 2, QStringLiteral("Label14"), QStringLiteral("City :"),
-                          QStringLiteral("txtEmlakIlce"), QStringLiteral("ILCE"), 15, ShortBox);
+                          QStringLiteral("txtEmlakIlce"), store::Column::City, 15, ShortBox);
     grid->setColumnStretch(2, 1);
     return frame;
 }
@@ -205,10 +206,10 @@ QGroupBox *NewRecord::buildConditionFrame()
     QGroupBox *frame = newFrame(QStringLiteral("Frame3"), QStringLiteral("Condition"));
     auto *grid = new QGridLayout(frame);
     m_price = addBox(grid, 0, QStringLiteral("Label7"), QStringLiteral("Price :"), QStringLiteral("txtMiktar"),
-                     QStringLiteral("FIYATI"), PriceMaxLength, ShortBox);
+                     store::Column::Price, PriceMaxLength, ShortBox);
     PriceBox::attach(m_price);
     m_details = addBox(grid, 1, QStringLiteral("Label9"), QStringLiteral("Details :"), QStringLiteral("txtAciklama"),
-                       QStringLiteral("ACIKLAMA"), 35, LongBox);
+                       store::Column::Details, 35, LongBox);
     grid->setColumnStretch(2, 1);
     return frame;
 }

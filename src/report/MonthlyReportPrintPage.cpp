@@ -6,6 +6,7 @@
 #include "shell/Messages.h"
 #include "shell/Printing.h"
 #include "shell/Regional.h"
+#include "store/EstateColumns.h"
 
 #include <QFrame>
 #include <QGuiApplication>
@@ -24,8 +25,8 @@ using store::Money;
 
 namespace {
 
-const QString ForRent = QStringLiteral("For Rent");
-const QString ForSale = QStringLiteral("For Sale");
+const QString ForRent = store::EstateType::ForRent;
+const QString ForSale = store::EstateType::ForSale;
 constexpr int TwipsPerPixel = 15;
 
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/EstateColumns.h"
 #include "store/RowCursor.h"
 
 #include <QList>
@@ -30,7 +31,7 @@ public:
 
     // The table or view, and the columns that order and identify its rows (the first is the
     // one a save writes through).
-    void setRecordSource(const QString &source, const QStringList &keyColumns = {QStringLiteral("EMLAK_ID")});
+    void setRecordSource(const QString &source, const QStringList &keyColumns = {store::Column::EstateId});
     QString recordSource() const;
     QString caption() const;
 
