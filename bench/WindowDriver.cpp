@@ -39,6 +39,11 @@ void clickButton(const QWidget &window, const char *name)
     QTest::mouseClick(control<QAbstractButton>(window, name), Qt::LeftButton);
 }
 
+void pressButton(const QWidget &window, const char *name)
+{
+    control<QAbstractButton>(window, name)->click();
+}
+
 void typeInto(const QWidget &window, const char *name, const QString &text)
 {
     auto *box = control<QLineEdit>(window, name);

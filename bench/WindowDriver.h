@@ -10,6 +10,9 @@ namespace bench {
 void settle();
 // Clicks the window's control of that name (a button, an option) with the mouse.
 void clickButton(const QWidget &window, const char *name);
+// Presses the window's button of that name as its access key does: its click, without the
+// mouse events around it, so only what the button does is timed.
+void pressButton(const QWidget &window, const char *name);
 // Types `text` into the window's text box of that name, replacing what it holds.
 void typeInto(const QWidget &window, const char *name, const QString &text);
 

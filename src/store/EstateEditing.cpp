@@ -13,8 +13,10 @@ const QString Dollar = QStringLiteral("USD");
 
 void changeOneEstate(const QString &sql, const QVariantList &values)
 {
-    const QSqlQuery query = Database::exec(sql, values);
-    if (query.numRowsAffected() < 1)
+    QSqlQuery &query = Database::execPrepared(sql, values);
+    const int changed = query.numRowsAffected();
+    query.finish();
+    if (changed < 1)
         throw StoreError::noCurrentRecord();
 }
 
@@ -22,10 +24,13 @@ void changeOneEstate(const QString &sql, const QVariantList &values)
 
 QString EstateEditing::storedType(const QVariant &estateKey)
 {
-    QSqlQuery query = Database::exec(SelectType, {estateKey});
-    if (!query.next())
+    QSqlQuery &query = Database::execPrepared(SelectType, {estateKey});
+    const bool found = query.next();
+    const QString type = found ? query.value(0).toString() : QString();
+    query.finish();
+    if (!found)
         throw StoreError::noCurrentRecord();
-    return query.value(0).toString();
+    return type;
 }
 
 void EstateEditing::writeType(const QVariant &estateKey, const QString &type)

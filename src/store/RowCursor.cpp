@@ -194,10 +194,11 @@ void RowCursor::update(const QList<QPair<QString, QVariant>> &values)
         if (!Database::inTransaction())
             own.emplace();
         requireStoredOnce(key);
-        Database::exec(QStringLiteral("UPDATE ") + quoteName(m_source) + QStringLiteral(" SET ")
-                           + assignments.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ")
-                           + quoteName(m_keys.first()) + QStringLiteral(" = ?"),
-                       bound);
+        Database::execPrepared(QStringLiteral("UPDATE ") + quoteName(m_source) + QStringLiteral(" SET ")
+                                   + assignments.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ")
+                                   + quoteName(m_keys.first()) + QStringLiteral(" = ?"),
+                               bound)
+            .finish();
         if (own)
             own->commit();
     }
