@@ -12,7 +12,7 @@ namespace {
 // character. The comparison orders texts by these values, then by length. Values fit in UTF-16
 // units unless a character beyond the Basic Multilingual Plane is folded ("wide" keys).
 struct Key {
-    quint64 prefix; // the first four values, for the quick first comparison of narrow keys
+    quint64 prefix[2]; // the first eight values, for the quick first comparison of narrow keys
     quint32 start;  // into Keys::m_units, or into Keys::m_wide for a wide key
     quint32 length;
     quint32 group;
@@ -24,7 +24,7 @@ public:
     explicit Keys(qsizetype texts)
     {
         m_keys.reserve(size_t(texts));
-        m_units.reserve(size_t(texts) * 24);
+        m_units.reserve(size_t(texts) * 36); // an address takes up to 35 characters
     }
 
     void add(QByteArrayView utf8, quint32 group)
@@ -63,7 +63,7 @@ public:
             return;
         }
         m_units.resize(start);
-        m_keys.push_back({0, quint32(m_wide.size()), quint32(values.size()), group, true});
+        m_keys.push_back({{0, 0}, quint32(m_wide.size()), quint32(values.size()), group, true});
         m_wide.push_back(std::move(values));
     }
 
@@ -71,8 +71,10 @@ public:
     {
         if (a.wide || b.wide)
             return compareValues(a, b) < 0;
-        if (a.prefix != b.prefix)
-            return a.prefix < b.prefix;
+        if (a.prefix[0] != b.prefix[0])
+            return a.prefix[0] < b.prefix[0];
+        if (a.prefix[1] != b.prefix[1])
+            return a.prefix[1] < b.prefix[1];
         return narrow(a) < narrow(b);
     }
 
@@ -82,10 +84,10 @@ private:
     void addNarrow(size_t start, quint32 group)
     {
         const size_t length = m_units.size() - start;
-        quint64 prefix = 0;
-        for (size_t i = 0; i < 4; ++i)
-            prefix = (prefix << 16) | (i < length ? m_units[start + i] : 0);
-        m_keys.push_back({prefix, quint32(start), quint32(length), group, false});
+        Key key{{0, 0}, quint32(start), quint32(length), group, false};
+        for (size_t i = 0; i < 8; ++i)
+            key.prefix[i / 4] = (key.prefix[i / 4] << 16) | (i < length ? m_units[start + i] : 0);
+        m_keys.push_back(key);
     }
 
     std::u16string_view narrow(const Key &key) const { return {m_units.data() + key.start, key.length}; }

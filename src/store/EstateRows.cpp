@@ -2,7 +2,11 @@
 
 #include "store/StoreError.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <new>
+#include <type_traits>
+#include <utility>
 
 namespace store {
 
@@ -87,9 +91,42 @@ private:
 };
 
 EstateRows::EstateRows() = default;
-EstateRows::EstateRows(EstateRows &&) noexcept = default;
-EstateRows &EstateRows::operator=(EstateRows &&) noexcept = default;
+
+EstateRows::EstateRows(EstateRows &&other) noexcept
+    : m_rows(std::move(other.m_rows))
+    , m_size(std::exchange(other.m_size, 0))
+    , m_capacity(std::exchange(other.m_capacity, 0))
+    , m_texts(std::move(other.m_texts))
+{
+}
+
+EstateRows &EstateRows::operator=(EstateRows &&other) noexcept
+{
+    m_rows = std::move(other.m_rows);
+    m_size = std::exchange(other.m_size, 0);
+    m_capacity = std::exchange(other.m_capacity, 0);
+    m_texts = std::move(other.m_texts);
+    return *this;
+}
+
 EstateRows::~EstateRows() = default;
+
+void EstateRows::FreeRows::operator()(Row *rows) const
+{
+    std::free(rows);
+}
+
+void EstateRows::makeRoom()
+{
+    static_assert(std::is_trivially_copyable_v<Row>);
+    const qsizetype capacity = qMax<qsizetype>(1024, m_capacity * 2);
+    void *grown = std::realloc(m_rows.get(), size_t(capacity) * sizeof(Row));
+    if (!grown)
+        throw std::bad_alloc();
+    (void)m_rows.release();
+    m_rows.reset(static_cast<Row *>(grown));
+    m_capacity = capacity;
+}
 
 std::optional<Money> EstateRows::price(qsizetype row) const
 {
@@ -122,22 +159,25 @@ void EstateRows::append(qint64 id, std::optional<qint64> priceTenThousandths,
     Row row{id, priceTenThousandths.value_or(0), {}, priceTenThousandths.has_value()};
     for (int text = 0; text < TextCount; ++text)
         row.texts[size_t(text)] = m_texts->add(Text(text), texts[size_t(text)]);
-    m_rows.push_back(row);
+    if (m_size == m_capacity)
+        makeRoom();
+    m_rows[size_t(m_size++)] = row;
 }
 
 void EstateRows::reorder(const std::vector<qsizetype> &order)
 {
-    std::vector<Row> sorted;
-    sorted.reserve(order.size());
-    for (qsizetype from : order)
-        sorted.push_back(m_rows[size_t(from)]);
+    std::unique_ptr<Row[], FreeRows> sorted(static_cast<Row *>(std::malloc(qMax<size_t>(1, order.size()) * sizeof(Row))));
+    if (!sorted)
+        throw std::bad_alloc();
+    for (size_t place = 0; place < order.size(); ++place)
+        sorted[place] = m_rows[size_t(order[place])];
     m_rows = std::move(sorted);
+    m_capacity = m_size;
 }
 
 void EstateRows::clear()
 {
-    m_rows = {};
-    m_texts.reset();
+    *this = EstateRows();
 }
 
 } // namespace store

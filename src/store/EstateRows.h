@@ -36,8 +36,8 @@ public:
     EstateRows &operator=(EstateRows &&) noexcept;
     ~EstateRows();
 
-    qsizetype size() const { return qsizetype(m_rows.size()); }
-    bool isEmpty() const { return m_rows.empty(); }
+    qsizetype size() const { return m_size; }
+    bool isEmpty() const { return m_size == 0; }
 
     qint64 id(qsizetype row) const { return m_rows[size_t(row)].id; }
     std::optional<Money> price(qsizetype row) const;
@@ -63,8 +63,16 @@ private:
         bool hasPrice;
     };
     class TextStore;
+    struct FreeRows {
+        void operator()(Row *rows) const;
+    };
 
-    std::vector<Row> m_rows;
+    void makeRoom();
+
+    // Grown by realloc(), which moves the pages of a large list instead of copying them.
+    std::unique_ptr<Row[], FreeRows> m_rows;
+    qsizetype m_size = 0;
+    qsizetype m_capacity = 0;
     std::unique_ptr<TextStore> m_texts;
 };
 
