@@ -23,10 +23,10 @@ struct EstateLine {
     QString currency;             // PARABIRIMI, as stored
 };
 
-// Many estates as the search window lists them, kept compactly: a list of every estate stays
-// within about sixty bytes an estate. Texts are kept as read (UTF-8) and made into QStrings only
-// when asked for; a text that repeats (a type, state, city or currency unit) is mostly kept once.
-// A NULL text is an empty one.
+// Many estates as the search window lists them, kept compactly: about seventy bytes an estate
+// (forty for its number, price and text numbers, the rest its own address). Texts are kept as
+// read (UTF-8) and made into QStrings only when asked for; a text that repeats (a type, state,
+// city or currency unit) is mostly kept once. A NULL text is an empty one.
 class EstateRows {
 public:
     enum Text { Type, Address, State, City, Currency, TextCount };
