@@ -3,30 +3,28 @@
 #include <QChar>
 #include <algorithm>
 #include <string>
-#include <string_view>
 
 namespace {
 
 // A text folded as QString's case-insensitive comparison folds it, one value a UTF-16 unit: the
 // unit's simple case folding, or at the low half of a surrogate pair, the folding of the whole
-// character. The comparison orders texts by these values, then by length. Values fit in UTF-16
-// units unless a character beyond the Basic Multilingual Plane is folded ("wide" keys).
+// character. The comparison orders texts by these values, then by length. An ASCII text is folded
+// as it is compared, from its own bytes; another text's values are written out, as UTF-16 units
+// ("narrow") unless a character beyond the Basic Multilingual Plane is folded ("wide").
 struct Key {
-    quint64 prefix[2]; // the first eight values, for the quick first comparison of narrow keys
-    quint32 start;  // into Keys::m_units, or into Keys::m_wide for a wide key
+    enum Kind : quint8 { Ascii, Narrow, Wide };
+    quint64 prefix[2]; // the first eight values, for the quick first comparison of keys that are not wide
+    quint32 start;     // into Keys::m_ascii, Keys::m_units or Keys::m_wide, by kind
     quint32 length;
     quint32 group;
-    bool wide;
+    Kind kind;
 };
 
 class Keys {
 public:
-    explicit Keys(qsizetype texts)
-    {
-        m_keys.reserve(size_t(texts));
-        m_units.reserve(size_t(texts) * 36); // an address takes up to 35 characters
-    }
+    explicit Keys(qsizetype texts) { m_keys.reserve(size_t(texts)); }
 
+    // `utf8` stays where it is until the keys are sorted.
     void add(QByteArrayView utf8, quint32 group)
     {
         const bool ascii = std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
@@ -34,12 +32,8 @@ public:
             add(QString::fromUtf8(utf8.data(), utf8.size()), group);
             return;
         }
-        const size_t start = m_units.size();
-        m_units.resize(start + size_t(utf8.size()));
-        char16_t *unit = m_units.data() + start;
-        for (const char c : utf8)
-            *unit++ = char16_t(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-        addNarrow(start, group);
+        m_ascii.push_back(utf8.data());
+        addKey({{0, 0}, quint32(m_ascii.size() - 1), quint32(utf8.size()), group, Key::Ascii});
     }
 
     void add(const QString &text, quint32 group)
@@ -59,56 +53,76 @@ public:
             m_units.push_back(char16_t(folded));
         }
         if (!wide) {
-            addNarrow(start, group);
+            addKey({{0, 0}, quint32(start), quint32(values.size()), group, Key::Narrow});
             return;
         }
         m_units.resize(start);
-        m_keys.push_back({{0, 0}, quint32(m_wide.size()), quint32(values.size()), group, true});
+        m_keys.push_back({{0, 0}, quint32(m_wide.size()), quint32(values.size()), group, Key::Wide});
         m_wide.push_back(std::move(values));
     }
 
     bool less(const Key &a, const Key &b) const
     {
-        if (a.wide || b.wide)
-            return compareValues(a, b) < 0;
-        if (a.prefix[0] != b.prefix[0])
-            return a.prefix[0] < b.prefix[0];
-        if (a.prefix[1] != b.prefix[1])
-            return a.prefix[1] < b.prefix[1];
-        return narrow(a) < narrow(b);
+        if (a.kind != Key::Wide && b.kind != Key::Wide) {
+            if (a.prefix[0] != b.prefix[0])
+                return a.prefix[0] < b.prefix[0];
+            if (a.prefix[1] != b.prefix[1])
+                return a.prefix[1] < b.prefix[1];
+        }
+        return compareValues(a, b) < 0;
     }
 
     std::vector<Key> &keys() { return m_keys; }
 
 private:
-    void addNarrow(size_t start, quint32 group)
+    // The values of a key, one a place.
+    class Values {
+    public:
+        Values(const Keys &keys, const Key &key)
+            : m_kind(key.kind)
+        {
+            if (key.kind == Key::Ascii)
+                m_ascii = keys.m_ascii[key.start];
+            else if (key.kind == Key::Narrow)
+                m_narrow = keys.m_units.data() + key.start;
+            else
+                m_wide = keys.m_wide[key.start].data();
+        }
+        char32_t operator[](quint32 i) const
+        {
+            if (m_kind == Key::Ascii)
+                return char32_t(m_ascii[i] >= 'A' && m_ascii[i] <= 'Z' ? m_ascii[i] - 'A' + 'a' : m_ascii[i]);
+            return m_kind == Key::Narrow ? char32_t(m_narrow[i]) : m_wide[i];
+        }
+
+    private:
+        Key::Kind m_kind;
+        const char *m_ascii = nullptr;
+        const char16_t *m_narrow = nullptr;
+        const char32_t *m_wide = nullptr;
+    };
+
+    void addKey(Key key)
     {
-        const size_t length = m_units.size() - start;
-        Key key{{0, 0}, quint32(start), quint32(length), group, false};
-        for (size_t i = 0; i < 8; ++i)
-            key.prefix[i / 4] = (key.prefix[i / 4] << 16) | (i < length ? m_units[start + i] : 0);
+        const Values values(*this, key);
+        for (quint32 i = 0; i < 8; ++i)
+            key.prefix[i / 4] = (key.prefix[i / 4] << 16) | (i < key.length ? values[i] : 0);
         m_keys.push_back(key);
-    }
-
-    std::u16string_view narrow(const Key &key) const { return {m_units.data() + key.start, key.length}; }
-
-    char32_t value(const Key &key, quint32 i) const
-    {
-        return key.wide ? m_wide[key.start][i] : char32_t(m_units[key.start + i]);
     }
 
     int compareValues(const Key &a, const Key &b) const
     {
+        const Values x(*this, a);
+        const Values y(*this, b);
         const quint32 common = std::min(a.length, b.length);
         for (quint32 i = 0; i < common; ++i) {
-            const char32_t x = value(a, i);
-            const char32_t y = value(b, i);
-            if (x != y)
-                return x < y ? -1 : 1;
+            if (x[i] != y[i])
+                return x[i] < y[i] ? -1 : 1;
         }
         return a.length == b.length ? 0 : (a.length < b.length ? -1 : 1);
     }
 
+    std::vector<const char *> m_ascii;
     std::vector<char16_t> m_units;
     std::vector<std::u32string> m_wide;
     std::vector<Key> m_keys;

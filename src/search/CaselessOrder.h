@@ -16,7 +16,7 @@ public:
     struct Source {
         qsizetype rows = 0;
         std::function<quint32(qsizetype row)> group;
-        std::function<QByteArrayView(qsizetype row)> utf8; // the text as UTF-8, or
+        std::function<QByteArrayView(qsizetype row)> utf8; // the text as UTF-8, kept in place meanwhile, or
         std::function<QString(qsizetype row)> text;        // as a QString, when there is no UTF-8
     };
 
