@@ -13,7 +13,7 @@ namespace {
 // ("narrow") unless a character beyond the Basic Multilingual Plane is folded ("wide").
 struct Key {
     enum Kind : quint8 { Ascii, Narrow, Wide };
-    quint64 prefix[2]; // the first eight values, for the quick first comparison of keys that are not wide
+    quint64 prefix[3]; // the first twelve values, for the quick first comparison of keys that are not wide
     quint32 start;     // into Keys::m_ascii, Keys::m_units or Keys::m_wide, by kind
     quint32 length;
     quint32 group;
@@ -33,7 +33,7 @@ public:
             return;
         }
         m_ascii.push_back(utf8.data());
-        addKey({{0, 0}, quint32(m_ascii.size() - 1), quint32(utf8.size()), group, Key::Ascii});
+        addKey({{0, 0, 0}, quint32(m_ascii.size() - 1), quint32(utf8.size()), group, Key::Ascii});
     }
 
     void add(const QString &text, quint32 group)
@@ -53,11 +53,11 @@ public:
             m_units.push_back(char16_t(folded));
         }
         if (!wide) {
-            addKey({{0, 0}, quint32(start), quint32(values.size()), group, Key::Narrow});
+            addKey({{0, 0, 0}, quint32(start), quint32(values.size()), group, Key::Narrow});
             return;
         }
         m_units.resize(start);
-        m_keys.push_back({{0, 0}, quint32(m_wide.size()), quint32(values.size()), group, Key::Wide});
+        m_keys.push_back({{0, 0, 0}, quint32(m_wide.size()), quint32(values.size()), group, Key::Wide});
         m_wide.push_back(std::move(values));
     }
 
@@ -68,6 +68,8 @@ public:
                 return a.prefix[0] < b.prefix[0];
             if (a.prefix[1] != b.prefix[1])
                 return a.prefix[1] < b.prefix[1];
+            if (a.prefix[2] != b.prefix[2])
+                return a.prefix[2] < b.prefix[2];
         }
         return compareValues(a, b) < 0;
     }
@@ -105,7 +107,7 @@ private:
     void addKey(Key key)
     {
         const Values values(*this, key);
-        for (quint32 i = 0; i < 8; ++i)
+        for (quint32 i = 0; i < 12; ++i)
             key.prefix[i / 4] = (key.prefix[i / 4] << 16) | (i < key.length ? values[i] : 0);
         m_keys.push_back(key);
     }
