@@ -42,7 +42,7 @@ ExportTable ExportCommands::fromList(const EstateListModel &model)
         QList<ExportCell> cells;
         for (int column = 0; column < EstateListModel::ColumnCount; ++column) {
             if (column == EstateListModel::Price)
-                cells.append(ExportCell::ofAmount(model.line(row).price, model.line(row).currency));
+                cells.append(ExportCell::ofAmount(model.price(row), model.text(row, EstateListModel::Currency)));
             else
                 cells.append(ExportCell::ofText(model.text(row, column)));
         }

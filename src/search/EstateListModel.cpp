@@ -2,38 +2,43 @@
 
 #include "shell/Regional.h"
 
-#include <algorithm>
+#include "search/CaselessOrder.h"
+
+#include <optional>
 
 namespace {
 
 const char *const Headers[EstateListModel::ColumnCount] = {"ID", "TYPE", "ADRESS", "STATE", "CITY", "PRICE", "CUR."};
 
-const QString *storedText(const store::EstateLine &line, int column)
+// The stored text a column shows, if it shows one.
+std::optional<store::EstateRows::Text> storedText(int column)
 {
     switch (column) {
     case EstateListModel::Type:
-        return &line.type;
+        return store::EstateRows::Type;
     case EstateListModel::Address:
-        return &line.address;
+        return store::EstateRows::Address;
     case EstateListModel::State:
-        return &line.state;
+        return store::EstateRows::State;
     case EstateListModel::City:
-        return &line.city;
+        return store::EstateRows::City;
     case EstateListModel::Currency:
-        return &line.currency;
+        return store::EstateRows::Currency;
     default:
-        return nullptr;
+        return std::nullopt;
     }
 }
 
-QString shownText(const store::EstateLine &line, int column)
+QString shownText(const store::EstateRows &rows, qsizetype row, int column)
 {
     if (column == EstateListModel::Id)
-        return QString::number(line.id);
-    if (column == EstateListModel::Price)
-        return line.price ? shell::Regional::currencyText(*line.price) : QString();
-    const QString *text = storedText(line, column);
-    return text ? *text : QString();
+        return QString::number(rows.id(row));
+    if (column == EstateListModel::Price) {
+        const std::optional<store::Money> price = rows.price(row);
+        return price ? shell::Regional::currencyText(*price) : QString();
+    }
+    const std::optional<store::EstateRows::Text> stored = storedText(column);
+    return stored ? rows.text(row, *stored) : QString();
 }
 
 } // namespace
@@ -55,83 +60,69 @@ Qt::Alignment EstateListModel::alignment(int column)
 
 void EstateListModel::clear()
 {
-    setLines({});
+    setRows({});
 }
 
-void EstateListModel::setLines(std::vector<store::EstateLine> lines)
+void EstateListModel::setRows(store::EstateRows rows)
 {
     beginResetModel();
-    m_lines = std::move(lines);
+    m_rows = std::move(rows);
     endResetModel();
-}
-
-std::vector<QString> EstateListModel::columnTexts(int column) const
-{
-    std::vector<QString> texts;
-    texts.reserve(m_lines.size());
-    for (const store::EstateLine &line : m_lines)
-        texts.push_back(shownText(line, column));
-    return texts;
 }
 
 void EstateListModel::sortByText(int column)
 {
-    if (column < 0 || column >= ColumnCount || m_lines.size() < 2)
+    if (column < 0 || column >= ColumnCount || m_rows.size() < 2)
         return;
-    // Shared texts (equal types, states, cities) compare equal at once by their data.
-    const std::vector<QString> texts = columnTexts(column);
-    struct Key {
-        QStringView text;
-        int row;
-    };
-    std::vector<Key> keys;
-    keys.reserve(texts.size());
-    for (size_t row = 0; row < texts.size(); ++row)
-        keys.push_back({texts[row], int(row)});
-    std::stable_sort(keys.begin(), keys.end(), [](const Key &a, const Key &b) {
-        if (a.text.data() == b.text.data() && a.text.size() == b.text.size())
-            return false;
-        return a.text.compare(b.text, Qt::CaseInsensitive) < 0;
-    });
-    std::vector<int> order;
-    order.reserve(keys.size());
-    for (const Key &key : keys)
-        order.push_back(key.row);
-    reorder(order);
+    CaselessOrder::Source source;
+    source.rows = m_rows.size();
+    if (const std::optional<store::EstateRows::Text> stored = storedText(column)) {
+        // Rows that share a stored text (a type, state, city) have its number: it is folded once.
+        if (store::EstateRows::sharesTexts(*stored))
+            source.group = [this, stored](qsizetype row) { return m_rows.textNumber(row, *stored); };
+        source.utf8 = [this, stored](qsizetype row) { return m_rows.utf8(row, *stored); };
+    } else {
+        source.text = [this, column](qsizetype row) { return shownText(m_rows, row, column); };
+    }
+    reorder(CaselessOrder::ascending(source));
 }
 
 // Puts row order[i] at place i, keeping the selection and the current row on their estates.
-void EstateListModel::reorder(const std::vector<int> &order)
+void EstateListModel::reorder(const std::vector<qsizetype> &order)
 {
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    std::vector<int> newPlace(order.size());
-    for (size_t i = 0; i < order.size(); ++i)
-        newPlace[size_t(order[i])] = int(i);
     const QModelIndexList before = persistentIndexList();
+    std::vector<int> newPlace(before.isEmpty() ? 0 : order.size());
+    for (size_t i = 0; i < newPlace.size(); ++i)
+        newPlace[size_t(order[i])] = int(i);
     QModelIndexList after;
     after.reserve(before.size());
     for (const QModelIndex &index : before)
         after.append(index.isValid() ? createIndex(newPlace[size_t(index.row())], index.column()) : QModelIndex());
     changePersistentIndexList(before, after);
 
-    std::vector<store::EstateLine> sorted;
-    sorted.reserve(m_lines.size());
-    for (int from : order)
-        sorted.push_back(std::move(m_lines[size_t(from)]));
-    m_lines = std::move(sorted);
+    m_rows.reorder(order);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 QString EstateListModel::text(int row, int column) const
 {
-    if (row < 0 || size_t(row) >= m_lines.size())
+    if (row < 0 || row >= m_rows.size())
         return QString();
-    return shownText(m_lines[size_t(row)], column);
+    return shownText(m_rows, row, column);
+}
+
+QModelIndex EstateListModel::index(int row, int column, const QModelIndex &parent) const
+{
+    // The view asks for every row's index when it lays the list out: no virtual calls here.
+    if (parent.isValid() || row < 0 || row >= m_rows.size() || column < 0 || column >= ColumnCount)
+        return {};
+    return createIndex(row, column);
 }
 
 int EstateListModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_lines.size());
+    return parent.isValid() ? 0 : int(m_rows.size());
 }
 
 int EstateListModel::columnCount(const QModelIndex &parent) const

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "store/EstateSearch.h"
+#include "store/EstateRows.h"
 
 #include <QAbstractTableModel>
 #include <vector>
 
 // The rows of the search window's result list: one estate a row, seven text columns.
-// Holds the estates as read; the ID and the price are put into text when shown or sorted.
+// Holds the estates as read (store::EstateRows); a cell is put into text when shown or sorted.
 class EstateListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -19,22 +19,22 @@ public:
 
     void clear();
     // Replaces every row.
-    void setLines(std::vector<store::EstateLine> lines);
+    void setRows(store::EstateRows rows);
     // Orders the rows by the texts of `column`, ascending, case not counted; rows of equal
     // text keep their order.
     void sortByText(int column);
 
     QString text(int row, int column) const;
-    const store::EstateLine &line(int row) const { return m_lines.at(size_t(row)); }
+    std::optional<store::Money> price(int row) const { return m_rows.price(row); }
 
+    QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override;
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
-    std::vector<QString> columnTexts(int column) const;
-    void reorder(const std::vector<int> &order);
+    void reorder(const std::vector<qsizetype> &order);
 
-    std::vector<store::EstateLine> m_lines;
+    store::EstateRows m_rows;
 };

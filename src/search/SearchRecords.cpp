@@ -309,15 +309,15 @@ bool SearchRecords::listEveryEstate(store::EstateResult (*open)())
 // order as they come, so the "ID" and "PRICE" relists show their own order.
 bool SearchRecords::fillList(store::EstateResult &result)
 {
-    std::vector<store::EstateLine> lines;
+    store::EstateRows rows;
     try {
-        result.readInto(lines);
+        result.readInto(rows);
     } catch (const store::StoreError &) {
-        m_model->setLines(std::move(lines));
+        m_model->setRows(std::move(rows));
         throw;
     }
-    const bool any = !lines.empty();
-    m_model->setLines(std::move(lines));
+    const bool any = !rows.isEmpty();
+    m_model->setRows(std::move(rows));
     return any;
 }
 

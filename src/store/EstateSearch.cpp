@@ -3,11 +3,9 @@
 #include "store/Database.h"
 #include "store/SearchKeys.h"
 #include "store/SqliteCalls.h"
+#include "store/StoreError.h"
 
 #include <sqlite3.h>
-#include <string>
-#include <string_view>
-#include <unordered_map>
 #include <utility>
 
 // The search window lists up to every estate at once. These reads go through SQLite's own
@@ -22,8 +20,8 @@ namespace {
 // The columns every estate read yields, in the order EstateResult::readInto takes them.
 #define ESTATE_COLUMNS "E.EMLAK_ID, E.EMLAKTIPI, E.ADRES, E.IL, E.ILCE, E.FIYATI, E.PARABIRIMI"
 
-const char *const EstateCount = "SELECT count(*) FROM EMLAK";
-const char *const AllEstates = "SELECT " ESTATE_COLUMNS " FROM EMLAK E";
+// The table itself, in its stored order: the price index holds the same columns in price order.
+const char *const AllEstates = "SELECT " ESTATE_COLUMNS " FROM EMLAK E NOT INDEXED";
 const char *const AllEstatesById = "SELECT " ESTATE_COLUMNS " FROM EMLAK E ORDER BY E.EMLAK_ID";
 const char *const AllEstatesByPrice = "SELECT " ESTATE_COLUMNS " FROM SORTBYPRICE E";
 const char *const EstateWithId = "SELECT " ESTATE_COLUMNS " FROM EMLAK E WHERE E.EMLAK_ID = ?";
@@ -76,61 +74,30 @@ sqlite3_stmt *prepare(const char *sql, const QVariant &value = QVariant())
     return statement;
 }
 
-// The number of estates, so that a read of all of them makes room for every row at once
-// instead of moving the rows read so far as the list grows.
-qint64 estateCount()
+QByteArrayView utf8(sqlite3_stmt *statement, int column)
 {
-    sqlite3_stmt *statement = prepare(EstateCount);
-    const qint64 count = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : 0;
-    sqlite3_finalize(statement);
-    return count;
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, column));
+    return QByteArrayView(text, text ? sqlite3_column_bytes(statement, column) : 0);
 }
 
-// Hands out one shared QString for equal texts of a read: types, states, cities and currency
-// units repeat across thousands of estates, so the list keeps each only once.
-class SharedTexts {
-public:
-    QString text(sqlite3_stmt *statement, int column)
-    {
-        const auto *utf8 = reinterpret_cast<const char *>(sqlite3_column_text(statement, column));
-        if (!utf8)
-            return QString();
-        const std::string_view key(utf8, size_t(sqlite3_column_bytes(statement, column)));
-        if (const auto found = m_texts.find(key); found != m_texts.end())
-            return found->second;
-        QString text = QString::fromUtf8(key.data(), qsizetype(key.size()));
-        if (m_texts.size() < MaxShared)
-            m_texts.emplace(std::string(key), text);
-        return text;
-    }
-
-private:
-    static constexpr size_t MaxShared = 4096;
-    struct Hash {
-        using is_transparent = void;
-        size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-    };
-    std::unordered_map<std::string, QString, Hash, std::equal_to<>> m_texts;
-};
-
-QString ownText(sqlite3_stmt *statement, int column)
-{
-    const auto *utf8 = reinterpret_cast<const char *>(sqlite3_column_text(statement, column));
-    return utf8 ? QString::fromUtf8(utf8, sqlite3_column_bytes(statement, column)) : QString();
-}
-
-std::optional<Money> amount(sqlite3_stmt *statement, int column)
+std::optional<qint64> tenThousandths(sqlite3_stmt *statement, int column)
 {
     if (sqlite3_column_type(statement, column) == SQLITE_NULL)
         return std::nullopt;
-    return Money::fromTenThousandths(sqlite3_column_int64(statement, column));
+    return sqlite3_column_int64(statement, column);
+}
+
+void appendLines(const EstateRows &rows, std::vector<EstateLine> &lines)
+{
+    lines.reserve(lines.size() + size_t(rows.size()));
+    for (qsizetype row = 0; row < rows.size(); ++row)
+        lines.push_back(rows.line(row));
 }
 
 } // namespace
 
 EstateResult::EstateResult(EstateResult &&other) noexcept
     : m_statement(std::exchange(other.m_statement, nullptr))
-    , m_expectedRows(other.m_expectedRows)
 {
 }
 
@@ -139,41 +106,43 @@ EstateResult::~EstateResult()
     sqlite3_finalize(m_statement);
 }
 
-void EstateResult::readInto(std::vector<EstateLine> &lines)
+void EstateResult::readInto(EstateRows &rows)
 {
-    lines.reserve(lines.size() + size_t(m_expectedRows));
-    SharedTexts shared;
     int step = SQLITE_DONE;
     while ((step = sqlite3_step(m_statement)) == SQLITE_ROW) {
-        EstateLine &line = lines.emplace_back();
-        line.id = sqlite3_column_int64(m_statement, IdColumn);
-        line.type = shared.text(m_statement, TypeColumn);
-        line.address = ownText(m_statement, AddressColumn);
-        line.state = shared.text(m_statement, StateColumn);
-        line.city = shared.text(m_statement, CityColumn);
-        line.price = amount(m_statement, PriceColumn);
-        line.currency = shared.text(m_statement, CurrencyColumn);
+        rows.append(sqlite3_column_int64(m_statement, IdColumn), tenThousandths(m_statement, PriceColumn),
+                    {utf8(m_statement, TypeColumn), utf8(m_statement, AddressColumn), utf8(m_statement, StateColumn),
+                     utf8(m_statement, CityColumn), utf8(m_statement, CurrencyColumn)});
     }
     if (step != SQLITE_DONE)
         failWith(sqlite3_db_handle(m_statement));
 }
 
+void EstateResult::readInto(std::vector<EstateLine> &lines)
+{
+    EstateRows rows;
+    try {
+        readInto(rows);
+    } catch (const StoreError &) {
+        appendLines(rows, lines);
+        throw;
+    }
+    appendLines(rows, lines);
+}
+
 EstateResult EstateSearch::allEstates()
 {
-    const qint64 count = estateCount();
-    return EstateResult(prepare(AllEstates), count);
+    return EstateResult(prepare(AllEstates));
 }
 
 EstateResult EstateSearch::allEstatesById()
 {
-    const qint64 count = estateCount();
-    return EstateResult(prepare(AllEstatesById), count);
+    return EstateResult(prepare(AllEstatesById));
 }
 
 EstateResult EstateSearch::allEstatesByPrice()
 {
-    const qint64 count = estateCount();
-    return EstateResult(prepare(AllEstatesByPrice), count);
+    return EstateResult(prepare(AllEstatesByPrice));
 }
 
 EstateResult EstateSearch::withId(qint64 estateId)

@@ -1,25 +1,13 @@
 #pragma once
 
-#include "store/Money.h"
+#include "store/EstateRows.h"
 
 #include <QString>
-#include <optional>
 #include <vector>
 
 struct sqlite3_stmt;
 
 namespace store {
-
-// One estate as the search window lists it.
-struct EstateLine {
-    qint64 id = 0;                // EMLAK_ID
-    QString type;                 // EMLAKTIPI
-    QString address;              // ADRES
-    QString state;                // IL
-    QString city;                 // ILCE
-    std::optional<Money> price;   // FIYATI; a NULL column is no amount
-    QString currency;             // PARABIRIMI, as stored
-};
 
 // The text criteria a search compares as a whole field.
 enum class EstateTextField { State, City, CustomerFirstName, CustomerLastName };
@@ -31,20 +19,18 @@ public:
     EstateResult &operator=(EstateResult &&) = delete;
     ~EstateResult();
 
-    // Appends every row to `lines` in the result's order. A failure part-way throws
-    // StoreError and leaves the rows read before it in `lines`.
+    // Appends every row to `rows` (or `lines`) in the result's order. A failure part-way throws
+    // StoreError and leaves the rows read before it there.
+    void readInto(EstateRows &rows);
     void readInto(std::vector<EstateLine> &lines);
 
 private:
     friend class EstateSearch;
-    explicit EstateResult(sqlite3_stmt *statement, qint64 expectedRows = 0)
+    explicit EstateResult(sqlite3_stmt *statement)
         : m_statement(statement)
-        , m_expectedRows(expectedRows)
     {
     }
     sqlite3_stmt *m_statement = nullptr;
-    qint64 m_expectedRows = 0; // room made before reading
-
 };
 
 // The reads of the search window. Each opens its result at once and throws StoreError

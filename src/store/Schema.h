@@ -12,7 +12,7 @@ namespace store {
 // it lacks when the program opens it.
 class Schema {
 public:
-    static constexpr int Version = 3;
+    static constexpr int Version = 4;
 
     // Creates `path` at the current version. Used by the build's preparation step and by tests;
     // the program itself never creates a database. Refuses (and returns false) when the file exists.

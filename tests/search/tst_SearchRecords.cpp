@@ -11,6 +11,7 @@
 #include "store/Database.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemModelTester>
 #include <QAction>
 #include <QApplication>
 #include <QFile>
@@ -572,6 +573,86 @@ private slots:
         w.clickHeader(QStringLiteral("CITY"));
         QCOMPARE(w.shownIds(), ids({6, 1, 3, 2, 5, 4}));
         QVERIFY(doubles.messages->isEmpty());
+    }
+
+    // Texts whose order without regard to case is easy to get wrong: letters of many alphabets,
+    // texts equal but for their case (their rows keep their order), characters beyond the
+    // Basic Multilingual Plane, an empty text, and a text longer than the column allows, as
+    // another program may write one.
+    void headerSortOrdersAsCaseInsensitiveComparisonDoes_data()
+    {
+        QTest::addColumn<QString>("header");
+        QTest::addColumn<int>("column");
+        QTest::newRow("CITY: texts shared by many rows") << "CITY" << 4;
+        QTest::newRow("ADRESS: texts of their own") << "ADRESS" << 2;
+    }
+
+    void headerSortOrdersAsCaseInsensitiveComparisonDoes()
+    {
+        QFETCH(QString, header);
+        QFETCH(int, column);
+        const QStringList texts{
+            "austin", "Austin", "AUSTIN", "Straße", "STRASSE", "strasse", "ẞ", "ß", "ss", "İzmir", "izmir", "Izmir",
+            "ızmir", "ΣΊΣΥΦΟΣ", "σίσυφος", "ς", "ﬃ", "FFI", "𐐀x", "𐐨x", "𐐨", "𐐀", "Ａ", "a", "", "Zürich", "zurich",
+            "ZÜRICH", "10 Mile", "9 Mile", "Ω", "ω", "Å", "Å", QStringLiteral("Long ") + QString(300, QChar(0xE9))};
+        ProgramFolder folder;
+        folder.exec(QStringLiteral("PRAGMA ignore_check_constraints = ON"));
+        folder.exec(QStringLiteral("BEGIN"));
+        QList<std::pair<QString, qint64>> expected;
+        for (int round = 0; round < 3; ++round) {
+            for (const QString &text : texts) {
+                const EstateRow row = estate("Texas", column == 4 ? text : QStringLiteral("Austin"), 1500,
+                                             column == 2 ? text : QStringLiteral("12 Oak Street"));
+                expected.append({text, folder.addEstate(row)});
+            }
+        }
+        folder.exec(QStringLiteral("COMMIT"));
+        std::stable_sort(expected.begin(), expected.end(),
+                         [](const auto &a, const auto &b) { return a.first.compare(b.first, Qt::CaseInsensitive) < 0; });
+        QStringList expectedIds;
+        for (const auto &[text, id] : expected)
+            expectedIds.append(QString::number(id));
+        ServiceDoubles doubles;
+        Window w;
+        w.listAll();
+
+        w.clickHeader(header);
+
+        QCOMPARE(w.shownIds(), expectedIds);
+        QVERIFY(w.column(column).contains(texts.constLast())); // shown whole
+    }
+
+    // The list as a model is sound through every change (QAbstractItemModelTester checks each),
+    // and the current estate stays current while the rows move under it.
+    void listStaysSoundAndKeepsTheCurrentEstate()
+    {
+        ProgramFolder folder;
+        folder.exec(QStringLiteral("BEGIN"));
+        const char *cities[] = {"Austin", "boston", "El Paso", "austin"};
+        for (int i = 0; i < 300; ++i)
+            folder.addEstate(estate(i % 3 ? "Texas" : "Ohio", cities[i % 4], 100 + (i * 37) % 300,
+                                    QStringLiteral("%1 Oak Street").arg(300 - i)));
+        folder.exec(QStringLiteral("COMMIT"));
+        ServiceDoubles doubles;
+        Window w;
+        QAbstractItemModelTester tester(w.list()->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+
+        w.search(1, QStringLiteral("Ohio"));
+        QCOMPARE(w.rows(), 100);
+        w.listAll();
+        QCOMPARE(w.rows(), 300);
+        w.list()->setCurrentIndex(w.list()->model()->index(10, 0));
+        for (const char *text : {"CITY", "ADRESS", "TYPE"}) {
+            w.clickHeader(QString::fromLatin1(text));
+            QCOMPARE(w.list()->currentIndex().data().toString(), QStringLiteral("11"));
+        }
+        w.clickHeader(QStringLiteral("PRICE"));
+        QCOMPARE(w.rows(), 300);
+        w.clickHeader(QStringLiteral("ID"));
+        QCOMPARE(w.shownIds().constFirst(), QStringLiteral("1"));
+        w.search(1, QStringLiteral("Utah"));
+        QCOMPARE(w.rows(), 0);
+        QCOMPARE(describe(doubles.messages->shown), describe({NotFound}));
     }
 
     void textSortComparesTextsNotNumbers()
