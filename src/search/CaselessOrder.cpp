@@ -3,6 +3,7 @@
 #include <QChar>
 #include <algorithm>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -22,6 +23,8 @@ struct Key {
 
 class Keys {
 public:
+    static constexpr quint32 PrefixLength = 12; // the values Key::prefix holds
+
     explicit Keys(qsizetype texts) { m_keys.reserve(size_t(texts)); }
 
     // `utf8` stays where it is until the keys are sorted.
@@ -71,7 +74,20 @@ public:
             if (a.prefix[2] != b.prefix[2])
                 return a.prefix[2] < b.prefix[2];
         }
-        return compareValues(a, b) < 0;
+        return compareValues(a, b, a.kind != Key::Wide && b.kind != Key::Wide ? PrefixLength : 0) < 0;
+    }
+
+    // Equal texts: the same values, the same length.
+    bool equal(const Key &a, const Key &b) const
+    {
+        if (a.length != b.length)
+            return false;
+        if (a.kind != Key::Wide && b.kind != Key::Wide) {
+            if (a.prefix[0] != b.prefix[0] || a.prefix[1] != b.prefix[1] || a.prefix[2] != b.prefix[2])
+                return false;
+            return compareValues(a, b, PrefixLength) == 0;
+        }
+        return compareValues(a, b, 0) == 0;
     }
 
     std::vector<Key> &keys() { return m_keys; }
@@ -107,17 +123,18 @@ private:
     void addKey(Key key)
     {
         const Values values(*this, key);
-        for (quint32 i = 0; i < 12; ++i)
+        for (quint32 i = 0; i < PrefixLength; ++i)
             key.prefix[i / 4] = (key.prefix[i / 4] << 16) | (i < key.length ? values[i] : 0);
         m_keys.push_back(key);
     }
 
-    int compareValues(const Key &a, const Key &b) const
+    // Compares from place `from` on; the places before it are known to be equal.
+    int compareValues(const Key &a, const Key &b, quint32 from) const
     {
         const Values x(*this, a);
         const Values y(*this, b);
         const quint32 common = std::min(a.length, b.length);
-        for (quint32 i = 0; i < common; ++i) {
+        for (quint32 i = from; i < common; ++i) {
             if (x[i] != y[i])
                 return x[i] < y[i] ? -1 : 1;
         }
@@ -171,6 +188,24 @@ private:
     quint32 m_count = 0;
 };
 
+// Sorts a long list as two halves side by side on two threads, then merges them.
+template<typename Less>
+void sortInTwo(std::vector<Key> &keys, Less less)
+{
+    constexpr size_t WorthTwoThreads = 1 << 16;
+    if (keys.size() < WorthTwoThreads || std::thread::hardware_concurrency() < 2) {
+        std::sort(keys.begin(), keys.end(), less);
+        return;
+    }
+    const auto middle = keys.begin() + qsizetype(keys.size() / 2);
+    std::thread firstHalf([&] { std::sort(keys.begin(), middle, less); });
+    std::sort(middle, keys.end(), less);
+    firstHalf.join();
+    std::vector<Key> merged(keys.size());
+    std::merge(keys.begin(), middle, middle, keys.end(), merged.begin(), less);
+    keys = std::move(merged);
+}
+
 } // namespace
 
 std::vector<qsizetype> CaselessOrder::ascending(const Source &source)
@@ -192,11 +227,11 @@ std::vector<qsizetype> CaselessOrder::ascending(const Source &source)
 
     // The groups in text order; groups of equal texts share a rank.
     std::vector<Key> &sorted = keys.keys();
-    std::sort(sorted.begin(), sorted.end(), [&keys](const Key &a, const Key &b) { return keys.less(a, b); });
+    sortInTwo(sorted, [&keys](const Key &a, const Key &b) { return keys.less(a, b); });
     std::vector<quint32> rankOfGroup(sorted.size());
     quint32 rank = 0;
     for (size_t i = 0; i < sorted.size(); ++i) {
-        if (i > 0 && keys.less(sorted[i - 1], sorted[i]))
+        if (i > 0 && !keys.equal(sorted[i - 1], sorted[i]))
             ++rank;
         rankOfGroup[sorted[i].group] = rank;
     }
