@@ -1,6 +1,7 @@
 // The search window's rows of the window benchmark: "Search & List Records" opened offscreen
 // and clicked as a user would, each figure beside the raw read of the same rows. See README.md.
 #include "WindowFigures.h"
+#include "WindowDriver.h"
 
 #include "search/SearchRecords.h"
 #include "store/SearchKeys.h"
@@ -92,10 +93,7 @@ public:
         return milliseconds(timer);
     }
 
-    void clickButton(const char *name)
-    {
-        QTest::mouseClick(m_window.findChild<QAbstractButton *>(QString::fromLatin1(name)), Qt::LeftButton);
-    }
+    void clickButton(const char *name) { bench::clickButton(m_window, name); }
     void clickHeader(int column)
     {
         QHeaderView *header = m_list->header();

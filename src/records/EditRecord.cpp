@@ -261,24 +261,24 @@ void EditRecord::buildCustomerFrame(QGroupBox *frameBox)
         const char *captionText;
         const char *label;
         const char *box;
-        const char *column;
+        const QString &column;
         int limit;
     };
-    static const Field fields[] = {
-        {"Label3(0)", "Firstname :", "lblName", "txtIsim", "ISIM", 15},
-        {"Label4(0)", "Lastname :", "lblLastname", "txtSoyad", "SOYAD", 15},
-        {"Label6(0)", "Address :", "lblAdress1", "txtAdres", "MUSTERI_ADRES", 35},
-        {"Label6(1)", "Address :", "lblAdress2", "txtAdres2", "ADRES2", 35},
-        {"Label5(0)", "Phone 1 :", "lblPhone1", "txtTelefon1", "TELEFON1", 15},
-        {"Label8", "Phone 2 :", "lblPhone2", "txtTelefon2", "TELEFON2", 15},
+    const Field fields[] = {
+        {"Label3(0)", "Firstname :", "lblName", "txtIsim", store::Column::FirstName, 15},
+        {"Label4(0)", "Lastname :", "lblLastname", "txtSoyad", store::Column::LastName, 15},
+        {"Label6(0)", "Address :", "lblAdress1", "txtAdres", store::Column::CustomerAddress, 35},
+        {"Label6(1)", "Address :", "lblAdress2", "txtAdres2", store::Column::Address2, 35},
+        {"Label5(0)", "Phone 1 :", "lblPhone1", "txtTelefon1", store::Column::Phone1, 15},
+        {"Label8", "Phone 2 :", "lblPhone2", "txtTelefon2", store::Column::Phone2, 15},
     };
     QGridLayout *grid = addFieldGrid(frameBox);
     FrameModes::Frame frame{Mode::CustomerEditing, {}, {}, nullptr, {}};
     int row = 0;
     for (const Field &field : fields) {
         addCaptionLabel(grid, row, QLatin1String(field.caption), QLatin1String(field.captionText));
-        QLabel *label = addDisplayLabel(grid, row, QLatin1String(field.label), QLatin1String(field.column));
-        QLineEdit *box = addTextBox(grid, row, QLatin1String(field.box), QLatin1String(field.column), field.limit,
+        QLabel *label = addDisplayLabel(grid, row, QLatin1String(field.label), field.column);
+        QLineEdit *box = addTextBox(grid, row, QLatin1String(field.box), field.column, field.limit,
                                     Mode::CustomerEditing);
         m_customerFields.append({box, label});
         frame.displays.append(label);
