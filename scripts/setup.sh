@@ -13,6 +13,8 @@ packages=(
   cups printer-driver-cups-pdf poppler-utils
   mdbtools-dev
   libarchive-dev python3-odf strace
+  # Shared desks: Qt's PostgreSQL driver, and the server the tests start a throwaway cluster of.
+  libqt6sql6-psql postgresql
 )
 
 missing=()

@@ -2,9 +2,12 @@
 
 #include "store/FaultWords.h"
 #include "store/Schema.h"
+#include "store/ServerSchema.h"
+#include "store/ServerSearchKeys.h"
 #include "store/SqliteCalls.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QUrl>
 #include <QUrlQuery>
@@ -37,6 +40,18 @@ QString &openedPath()
     return path;
 }
 
+std::optional<ServerAddress> &chosenServer()
+{
+    static std::optional<ServerAddress> server;
+    return server;
+}
+
+// SQLSTATE classes and codes of a server that mean the machine, not the statement, failed.
+bool isLostConnection(const QString &state)
+{
+    return state.startsWith(QLatin1String("08")) || state.startsWith(QLatin1String("57P"));
+}
+
 QString uriFor(const QString &path)
 {
     QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
@@ -58,6 +73,8 @@ void runPragma(QSqlDatabase &db, const QString &pragma)
 
 StoreError Database::failure(const QSqlError &error)
 {
+    if (onServer())
+        return serverFailure(error);
     bool numeric = false;
     const int code = error.nativeErrorCode().toInt(&numeric);
     if (numeric) {
@@ -73,13 +90,46 @@ QString Database::errorText(const QSqlError &error)
     return engine.isEmpty() ? error.text().trimmed() : engine;
 }
 
+StoreError Database::serverFailure(const QSqlError &error)
+{
+    const QString state = error.nativeErrorCode();
+    if (state == QLatin1String("53100"))
+        return StoreError::machineFault(FaultWords::diskFull());
+    if (isLostConnection(state) || (state.isEmpty() && error.type() == QSqlError::ConnectionError))
+        return StoreError::machineFault(
+            QStringLiteral("The connection to the database server %1 was lost. Check the network and the server, "
+                           "then try again. (%2)")
+                .arg(shownLocation(), errorText(error)));
+    return StoreError(errorText(error));
+}
+
 void Database::locateFileWith(std::function<QString()> locator)
 {
     fileLocator() = std::move(locator);
 }
 
+void Database::useServer(std::optional<ServerAddress> server)
+{
+    close();
+    chosenServer() = std::move(server);
+}
+
+bool Database::onServer()
+{
+    return chosenServer().has_value();
+}
+
+QString Database::shownLocation()
+{
+    if (onServer())
+        return chosenServer()->shownText();
+    return fileLocator() ? fileLocator()() : QString();
+}
+
 QSqlDatabase Database::connection()
 {
+    if (onServer())
+        return serverConnection();
     if (!fileLocator())
         throw StoreError(QStringLiteral("No database file has been chosen."));
     const QString path = fileLocator()();
@@ -114,8 +164,39 @@ QSqlDatabase Database::connection()
     return db;
 }
 
+QSqlDatabase Database::serverConnection()
+{
+    if (QSqlDatabase::contains(ConnectionName)) {
+        QSqlDatabase db = QSqlDatabase::database(ConnectionName, false);
+        if (db.isOpen())
+            return db;
+        close();
+    }
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), ConnectionName);
+    chosenServer()->applyTo(db);
+    db.setConnectOptions(QStringLiteral("connect_timeout=10;application_name=Kelvora"));
+    if (!db.open()) {
+        const QString engine = errorText(db.lastError());
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(ConnectionName);
+        throw StoreError::machineFault(QStringLiteral("The database server %1 cannot be reached: %2")
+                                           .arg(shownLocation(), engine));
+    }
+    db.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    try {
+        ServerSchema::prepareOpened();
+    } catch (const StoreError &) {
+        db = QSqlDatabase();
+        close();
+        throw;
+    }
+    return db;
+}
+
 sqlite3 *Database::handle()
 {
+    if (onServer())
+        throw StoreError(QStringLiteral("This works only on a desk's own database file."));
     return handleOf(connection());
 }
 
@@ -180,13 +261,17 @@ bool Database::hasRows(const QString &sql, const QVariantList &values)
 void Database::begin()
 {
     QSqlQuery query(connection());
-    if (!query.exec(QStringLiteral("BEGIN IMMEDIATE")))
+    // A desk's file takes its write lock at once, so that no other program's write comes
+    // between a read and the write that depends on it; a server locks the rows a write reads.
+    if (!query.exec(onServer() ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE")))
         throw failure(query.lastError());
     pendingTransaction = true;
 }
 
 void Database::commit()
 {
+    if (onServer())
+        ServerSearchKeys::makeCleared();
     QSqlQuery query(connection());
     if (!query.exec(QStringLiteral("COMMIT")))
         throw failure(query.lastError());
@@ -220,6 +305,9 @@ void Database::rollbackIfPending()
 
 QString quoteName(const QString &name)
 {
+    static const QRegularExpression plainName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (Database::onServer() && plainName.match(name).hasMatch())
+        return name;
     QString quoted = name;
     quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
     return QLatin1Char('"') + quoted + QLatin1Char('"');

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/ServerAddress.h"
 #include "store/StoreError.h"
 
 #include <QSqlDatabase>
@@ -11,17 +12,26 @@ struct sqlite3;
 
 namespace store {
 
-// The process's one connection to DB/Kelvora.db (the default workspace). Every operation
-// asks for it; it is opened read-write, never created, and re-validated each time. On opening
-// it, the file's version is checked and brought up to date (Schema::prepareOpened).
-// Failures throw StoreError with the engine's message.
+// The process's one connection to its data (the default workspace): the desk's own file
+// DB/Kelvora.db, or a database on a shared server that several desks use at once. Every
+// operation asks for it; it is opened read-write, never created, and re-validated each time.
+// On opening it, the data's version is checked and a file is brought up to date
+// (Schema::prepareOpened, ServerSchema::prepareOpened). Failures throw StoreError with the
+// engine's message.
 class Database {
 public:
     // Where the database file is, asked again at every use (the program's folders can change).
     static void locateFileWith(std::function<QString()> locator);
+    // Keeps the data on `server` instead of in the file; nullopt goes back to the file.
+    static void useServer(std::optional<ServerAddress> server);
+    static bool onServer();
+    // Where the data is, as the user may see it: the file's path, or the server's address.
+    static QString shownLocation();
+
     static QSqlDatabase connection();
     static void close(); // drops the connection (tests, program end)
     // The SQLite connection under it, for the reads that go through SQLite's own interface.
+    // Throws StoreError on a server.
     static sqlite3 *handle();
 
     // Runs one statement with bound values; throws on failure. The query is positioned
@@ -48,6 +58,8 @@ public:
     static QString errorText(const class QSqlError &error);
 
 private:
+    static QSqlDatabase serverConnection();
+    static StoreError serverFailure(const class QSqlError &error);
     static void bindAndRun(QSqlQuery &query, const QVariantList &values);
 };
 
@@ -64,7 +76,9 @@ private:
     bool m_done = false;
 };
 
-// Quotes a table, view or column name of the program's own (never outside text).
+// Quotes a table, view or column name of the program's own (never outside text). On a server,
+// a plain name is left unquoted, so that it folds to lower case like the same name in the
+// program's SQL texts.
 QString quoteName(const QString &name);
 
 } // namespace store

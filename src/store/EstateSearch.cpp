@@ -1,17 +1,19 @@
 #include "store/EstateSearch.h"
 
 #include "store/Database.h"
+#include "store/Dialect.h"
 #include "store/SearchKeys.h"
 #include "store/SqliteCalls.h"
 #include "store/StoreError.h"
 
+#include <QSqlError>
 #include <sqlite3.h>
 #include <utility>
 
-// The search window lists up to every estate at once. These reads go through SQLite's own
-// interface on the program's connection, because a QSqlQuery turns every value into a
-// QVariant first, which makes a list of 100,000 estates several times slower than the read
-// itself.
+// The search window lists up to every estate at once. On a desk's own file these reads go
+// through SQLite's own interface on the program's connection, because a QSqlQuery turns every
+// value into a QVariant first, which makes a list of 100,000 estates several times slower than
+// the read itself. A server's rows come through Qt's driver.
 
 namespace store {
 
@@ -21,7 +23,10 @@ namespace {
 #define ESTATE_COLUMNS "E.EMLAK_ID, E.EMLAKTIPI, E.ADRES, E.IL, E.ILCE, E.FIYATI, E.PARABIRIMI"
 
 // The table itself, in its stored order: the price index holds the same columns in price order.
-const char *const AllEstates = "SELECT " ESTATE_COLUMNS " FROM EMLAK E NOT INDEXED";
+QString allEstatesText()
+{
+    return Dialect::estatesInStoredOrder(QStringLiteral(ESTATE_COLUMNS));
+}
 const char *const AllEstatesById = "SELECT " ESTATE_COLUMNS " FROM EMLAK E ORDER BY E.EMLAK_ID";
 const char *const AllEstatesByPrice = "SELECT " ESTATE_COLUMNS " FROM SORTBYPRICE E";
 const char *const EstateWithId = "SELECT " ESTATE_COLUMNS " FROM EMLAK E WHERE E.EMLAK_ID = ?";
@@ -46,6 +51,21 @@ const char *const EstatesInCity = PLACE_MATCHES("ILCE");
 const char *const EstatesOfFirstName = CUSTOMERS_ESTATES("ISIM");
 const char *const EstatesOfLastName = CUSTOMERS_ESTATES("SOYAD");
 
+// A server's keys are never left cleared by a desk (see ServerSearchKeys), and it has no fold.
+#define SERVER_PLACE_MATCHES(column) "SELECT " ESTATE_COLUMNS " FROM EMLAK E WHERE E." column "_KEY = ?1 ORDER BY E.EMLAK_ID"
+#define SERVER_CUSTOMERS_ESTATES(nameColumn)                                                                           \
+    "SELECT " ESTATE_COLUMNS " FROM MUSTERI M"                                                                         \
+    " JOIN MUSTERI_EMLAK L ON L.MUSTERI_ID = M.MUSTERI_ID"                                                            \
+    " JOIN EMLAK E ON E.EMLAK_ID = L.EMLAK_ID"                                                                        \
+    " WHERE M." nameColumn "_KEY = ?1 ORDER BY M.MUSTERI_ID, L.rowid"
+const char *const ServerEstatesInState = SERVER_PLACE_MATCHES("IL");
+const char *const ServerEstatesInCity = SERVER_PLACE_MATCHES("ILCE");
+const char *const ServerEstatesOfFirstName = SERVER_CUSTOMERS_ESTATES("ISIM");
+const char *const ServerEstatesOfLastName = SERVER_CUSTOMERS_ESTATES("SOYAD");
+
+#undef SERVER_CUSTOMERS_ESTATES
+#undef SERVER_PLACE_MATCHES
+
 #undef CUSTOMERS_ESTATES
 #undef KEY_MATCHES
 #undef PLACE_MATCHES
@@ -54,7 +74,7 @@ const char *const EstatesOfLastName = CUSTOMERS_ESTATES("SOYAD");
 enum ColumnIndex { IdColumn, TypeColumn, AddressColumn, StateColumn, CityColumn, PriceColumn, CurrencyColumn };
 
 // Prepares `sql` on the program's connection and binds `value` to its one parameter, if any.
-sqlite3_stmt *prepare(const char *sql, const QVariant &value = QVariant())
+sqlite3_stmt *prepareOnFile(const char *sql, const QVariant &value)
 {
     sqlite3 *db = Database::handle();
     sqlite3_stmt *statement = nullptr;
@@ -87,6 +107,28 @@ std::optional<qint64> tenThousandths(sqlite3_stmt *statement, int column)
     return sqlite3_column_int64(statement, column);
 }
 
+std::optional<qint64> tenThousandths(const QVariant &value)
+{
+    if (value.isNull())
+        return std::nullopt;
+    return value.toLongLong();
+}
+
+void readServerRows(QSqlQuery &query, EstateRows &rows)
+{
+    while (query.next()) {
+        const QByteArray type = query.value(TypeColumn).toString().toUtf8();
+        const QByteArray address = query.value(AddressColumn).toString().toUtf8();
+        const QByteArray state = query.value(StateColumn).toString().toUtf8();
+        const QByteArray city = query.value(CityColumn).toString().toUtf8();
+        const QByteArray currency = query.value(CurrencyColumn).toString().toUtf8();
+        rows.append(query.value(IdColumn).toLongLong(), tenThousandths(query.value(PriceColumn)),
+                    {type, address, state, city, currency});
+    }
+    if (query.lastError().isValid())
+        throw Database::failure(query.lastError());
+}
+
 void appendLines(const EstateRows &rows, std::vector<EstateLine> &lines)
 {
     lines.reserve(lines.size() + size_t(rows.size()));
@@ -98,6 +140,12 @@ void appendLines(const EstateRows &rows, std::vector<EstateLine> &lines)
 
 EstateResult::EstateResult(EstateResult &&other) noexcept
     : m_statement(std::exchange(other.m_statement, nullptr))
+    , m_query(std::move(other.m_query))
+{
+}
+
+EstateResult::EstateResult(std::unique_ptr<QSqlQuery> query)
+    : m_query(std::move(query))
 {
 }
 
@@ -108,6 +156,10 @@ EstateResult::~EstateResult()
 
 void EstateResult::readInto(EstateRows &rows)
 {
+    if (m_query) {
+        readServerRows(*m_query, rows);
+        return;
+    }
     int step = SQLITE_DONE;
     while ((step = sqlite3_step(m_statement)) == SQLITE_ROW) {
         rows.append(sqlite3_column_int64(m_statement, IdColumn), tenThousandths(m_statement, PriceColumn),
@@ -130,38 +182,49 @@ void EstateResult::readInto(std::vector<EstateLine> &lines)
     appendLines(rows, lines);
 }
 
+EstateResult EstateSearch::prepare(const QString &sql, const QVariant &value)
+{
+    if (!Database::onServer())
+        return EstateResult(prepareOnFile(sql.toUtf8().constData(), value));
+    QString serverSql = sql;
+    serverSql.replace(QLatin1String("?1"), QLatin1String("?"));
+    return EstateResult(std::make_unique<QSqlQuery>(
+        Database::exec(serverSql, value.isValid() ? QVariantList{value} : QVariantList{})));
+}
+
 EstateResult EstateSearch::allEstates()
 {
-    return EstateResult(prepare(AllEstates));
+    return prepare(allEstatesText());
 }
 
 EstateResult EstateSearch::allEstatesById()
 {
-    return EstateResult(prepare(AllEstatesById));
+    return prepare(QString::fromLatin1(AllEstatesById));
 }
 
 EstateResult EstateSearch::allEstatesByPrice()
 {
-    return EstateResult(prepare(AllEstatesByPrice));
+    return prepare(QString::fromLatin1(AllEstatesByPrice));
 }
 
 EstateResult EstateSearch::withId(qint64 estateId)
 {
-    return EstateResult(prepare(EstateWithId, QVariant::fromValue<qint64>(estateId)));
+    return prepare(QString::fromLatin1(EstateWithId), QVariant::fromValue<qint64>(estateId));
 }
 
 EstateResult EstateSearch::matching(EstateTextField field, const QString &typed)
 {
     const QString keyword = SearchKeys::fold(typed);
+    const bool server = Database::onServer();
     switch (field) {
     case EstateTextField::State:
-        return EstateResult(prepare(EstatesInState, keyword));
+        return prepare(QString::fromLatin1(server ? ServerEstatesInState : EstatesInState), keyword);
     case EstateTextField::City:
-        return EstateResult(prepare(EstatesInCity, keyword));
+        return prepare(QString::fromLatin1(server ? ServerEstatesInCity : EstatesInCity), keyword);
     case EstateTextField::CustomerFirstName:
-        return EstateResult(prepare(EstatesOfFirstName, keyword));
+        return prepare(QString::fromLatin1(server ? ServerEstatesOfFirstName : EstatesOfFirstName), keyword);
     case EstateTextField::CustomerLastName:
-        return EstateResult(prepare(EstatesOfLastName, keyword));
+        return prepare(QString::fromLatin1(server ? ServerEstatesOfLastName : EstatesOfLastName), keyword);
     }
     throw StoreError(QStringLiteral("Unknown search field"));
 }

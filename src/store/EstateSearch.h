@@ -2,7 +2,9 @@
 
 #include "store/EstateRows.h"
 
+#include <QSqlQuery>
 #include <QString>
+#include <memory>
 #include <vector>
 
 struct sqlite3_stmt;
@@ -30,7 +32,9 @@ private:
         : m_statement(statement)
     {
     }
-    sqlite3_stmt *m_statement = nullptr;
+    explicit EstateResult(std::unique_ptr<QSqlQuery> query);
+    sqlite3_stmt *m_statement = nullptr;       // on a desk's own file
+    std::unique_ptr<QSqlQuery> m_query; // on a server
 };
 
 // The reads of the search window. Each opens its result at once and throws StoreError
@@ -47,6 +51,9 @@ public:
     // one's estates in link order; a customer without a link row gives none). Texts match when
     // their search keys are equal: letter case, accents and marks aside (SearchKeys::fold).
     static EstateResult matching(EstateTextField field, const QString &typed);
+
+private:
+    static EstateResult prepare(const QString &sql, const QVariant &value = QVariant());
 };
 
 } // namespace store

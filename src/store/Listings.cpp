@@ -7,9 +7,9 @@ namespace store {
 namespace {
 
 const QString InsertCustomer = QStringLiteral(
-    "INSERT INTO MUSTERI (ISIM, SOYAD, ADRES, ADRES2, TELEFON1, TELEFON2) VALUES (?, ?, ?, ?, ?, ?)");
-const QString InsertEstate = QStringLiteral(
-    "INSERT INTO EMLAK (EMLAKTIPI, FIYATI, PARABIRIMI, ACIKLAMA, ADRES, IL, ILCE) VALUES (?, ?, ?, ?, ?, ?, ?)");
+    "INSERT INTO MUSTERI (ISIM, SOYAD, ADRES, ADRES2, TELEFON1, TELEFON2) VALUES (?, ?, ?, ?, ?, ?) RETURNING MUSTERI_ID");
+const QString InsertEstate = QStringLiteral("INSERT INTO EMLAK (EMLAKTIPI, FIYATI, PARABIRIMI, ACIKLAMA, ADRES, IL, ILCE) "
+                                            "VALUES (?, ?, ?, ?, ?, ?, ?) RETURNING EMLAK_ID");
 const QString InsertLink = QStringLiteral("INSERT INTO MUSTERI_EMLAK (EMLAK_ID, MUSTERI_ID) VALUES (?, ?)");
 
 // An empty box gives a null QString, which the driver would bind as NULL; the column
@@ -21,9 +21,9 @@ QVariant text(const QString &value)
 
 qint64 insertReturningKey(const QString &sql, const QVariantList &values)
 {
-    const QSqlQuery query = Database::exec(sql, values);
+    QSqlQuery query = Database::exec(sql, values);
     bool ok = false;
-    const qint64 key = query.lastInsertId().toLongLong(&ok);
+    const qint64 key = query.next() ? query.value(0).toLongLong(&ok) : 0;
     if (!ok)
         throw StoreError(QStringLiteral("The new row's key could not be read."));
     return key;

@@ -6,7 +6,7 @@ namespace store {
 
 namespace {
 
-const QString AddRecord = QStringLiteral("INSERT INTO RESIM (EMLAK_ID, RESIM) VALUES (?, ?)");
+const QString AddRecord = QStringLiteral("INSERT INTO RESIM (EMLAK_ID, RESIM) VALUES (?, ?) RETURNING ID");
 const QString NamesOfEstate = QStringLiteral("SELECT RESIM FROM RESIM WHERE EMLAK_ID = ? ORDER BY ID");
 const QString RemoveOneOfEstate = QStringLiteral(
     "DELETE FROM RESIM WHERE ID = (SELECT ID FROM RESIM WHERE EMLAK_ID = ? AND RESIM = ? ORDER BY ID LIMIT 1)");
@@ -15,8 +15,8 @@ const QString RemoveOneOfEstate = QStringLiteral(
 
 qint64 PictureRecords::add(qint64 estateId, const QString &fileName)
 {
-    const QSqlQuery query = Database::exec(AddRecord, {estateId, fileName});
-    return query.lastInsertId().toLongLong();
+    QSqlQuery query = Database::exec(AddRecord, {estateId, fileName});
+    return query.next() ? query.value(0).toLongLong() : 0;
 }
 
 QStringList PictureRecords::namesOf(qint64 estateId)

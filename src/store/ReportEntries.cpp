@@ -1,13 +1,16 @@
 #include "store/ReportEntries.h"
 
 #include "store/Database.h"
+#include "store/Dialect.h"
 
 namespace store {
 
 namespace {
 
-const QString Years = QStringLiteral(
-    "SELECT DISTINCT CAST(strftime('%Y', DateRemoved) AS INTEGER) AS Year FROM REPORT ORDER BY Year");
+QString yearsText()
+{
+    return QStringLiteral("SELECT DISTINCT %1 AS Year FROM REPORT ORDER BY Year").arg(Dialect::yearOf(QStringLiteral("DateRemoved")));
+}
 
 // Dates are ISO texts, so text order is date order, and a range of dates is a range of
 // REPORT_DATE, whose entries of one date stand in the order they were recorded.
@@ -37,7 +40,7 @@ QVariantList dateRange(const QDate &first, const QDate &last)
 
 QList<int> ReportEntries::years()
 {
-    QSqlQuery query = Database::exec(Years);
+    QSqlQuery query = Database::exec(yearsText());
     QList<int> years;
     while (query.next())
         years.append(query.value(0).toInt());

@@ -158,8 +158,9 @@ void searchKeyFunction(sqlite3_context *context, int, sqlite3_value **arguments)
     }
 }
 
-// The ICU library and Unicode version the fold comes from.
-QByteArray thisFolding()
+} // namespace
+
+QByteArray SearchKeys::folding()
 {
     UVersionInfo icu, unicode;
     u_getVersion(icu);
@@ -168,6 +169,13 @@ QByteArray thisFolding()
     u_versionToString(icu, icuText);
     u_versionToString(unicode, unicodeText);
     return QByteArray("ICU ") + icuText + " Unicode " + unicodeText;
+}
+
+namespace {
+
+QByteArray thisFolding()
+{
+    return SearchKeys::folding();
 }
 
 QByteArray storedFolding(sqlite3 *db)

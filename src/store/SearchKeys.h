@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 struct sqlite3;
@@ -34,6 +35,8 @@ public:
     // Unicode folding (another ICU version), otherwise fills every cleared key of a text. Writes
     // only when there is something to make. Throws StoreError.
     static void bringUpToDate(sqlite3 *db);
+    // The ICU library and Unicode version the fold comes from.
+    static QByteArray folding();
     // Notes in a new database that its keys are this program's folding.
     static void noteFolding(sqlite3 *db);
 };

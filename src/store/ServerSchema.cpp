@@ -1,0 +1,121 @@
+#include "store/ServerSchema.h"
+
+#include "store/Database.h"
+#include "store/SearchKeys.h"
+#include "store/ServerAddress.h"
+#include "store/ServerSearchKeys.h"
+#include "store/StoreError.h"
+
+#include <QFile>
+#include <QSqlError>
+
+namespace store {
+
+namespace {
+
+const QString SetupConnection = QStringLiteral("kelvora server setup");
+
+// The relations the schema makes, looked for before making them.
+const char *const ProgramTablesPresent = "SELECT 1 FROM pg_catalog.pg_tables"
+                                         " WHERE schemaname = current_schema() AND tablename IN"
+                                         " ('database_version', 'emlak', 'musteri', 'musteri_emlak', 'resim', 'report')";
+
+[[noreturn]] void failOn(const QSqlError &error, const QString &what)
+{
+    throw StoreError(QStringLiteral("%1: %2").arg(what, Database::errorText(error)));
+}
+
+void runOn(QSqlDatabase &db, const QString &sql, const QString &what)
+{
+    QSqlQuery query(db);
+    if (!query.exec(sql))
+        failOn(query.lastError(), what);
+}
+
+void makeSchema(QSqlDatabase &db, const ServerAddress &server)
+{
+    QSqlQuery present(db);
+    if (!present.exec(QString::fromLatin1(ProgramTablesPresent)))
+        failOn(present.lastError(), QStringLiteral("The database could not be read"));
+    if (present.next())
+        throw StoreError(QStringLiteral("The database %1 holds Kelvora's tables already; nothing was changed.")
+                             .arg(server.shownText()));
+    const QString schema = ServerSchema::text();
+    if (schema.isEmpty())
+        throw StoreError(QStringLiteral("A part of the database schema is missing from the program."));
+    const QString failed = QStringLiteral("The database could not be set up");
+    runOn(db, QStringLiteral("BEGIN"), failed);
+    try {
+        runOn(db, schema, failed);
+        QSqlQuery folding(db);
+        folding.prepare(QStringLiteral("INSERT INTO SEARCH_KEY_FOLDING (FOLDING) VALUES (?)"));
+        folding.addBindValue(QString::fromLatin1(SearchKeys::folding()));
+        if (!folding.exec())
+            failOn(folding.lastError(), failed);
+        runOn(db, QStringLiteral("COMMIT"), failed);
+    } catch (const StoreError &) {
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        throw;
+    }
+}
+
+int storedVersion()
+{
+    try {
+        QSqlQuery query = Database::exec(QStringLiteral("SELECT max(VERSION) FROM DATABASE_VERSION"));
+        return query.next() ? query.value(0).toInt() : 0;
+    } catch (const StoreError &) {
+        throw StoreError(QStringLiteral("The database %1 holds no Kelvora data. Set it up first with: "
+                                        "Kelvora --create-server-database ADDRESS")
+                             .arg(Database::shownLocation()));
+    }
+}
+
+} // namespace
+
+QString ServerSchema::text()
+{
+    QFile file(QStringLiteral(":/db/server-schema.sql"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(file.readAll());
+}
+
+void ServerSchema::create(const ServerAddress &server)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), SetupConnection);
+        server.applyTo(db);
+        db.setConnectOptions(QStringLiteral("connect_timeout=10;application_name=Kelvora"));
+        try {
+            if (!db.open())
+                throw StoreError(QStringLiteral("The database server %1 cannot be reached: %2")
+                                     .arg(server.shownText(), Database::errorText(db.lastError())));
+            makeSchema(db, server);
+        } catch (const StoreError &) {
+            db.close();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(SetupConnection);
+            throw;
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(SetupConnection);
+}
+
+void ServerSchema::prepareOpened()
+{
+    const int version = storedVersion();
+    if (version > Version)
+        throw StoreError(QStringLiteral("This database was written by a newer version of Kelvora (database version "
+                                        "%1); this program reads database versions up to %2. Nothing was changed.")
+                             .arg(version)
+                             .arg(Version));
+    if (version < Version)
+        throw StoreError(QStringLiteral("The database %1 is of version %2, which this program cannot use.")
+                             .arg(Database::shownLocation())
+                             .arg(version));
+    ServerSearchKeys::bringUpToDate();
+}
+
+} // namespace store
