@@ -81,6 +81,19 @@ QString ServerSchema::text()
     return QString::fromUtf8(file.readAll());
 }
 
+QString ServerSchema::sequencesPastStoredKeysText()
+{
+    static const char *const keyed[][2] = {
+        {"EMLAK", "EMLAK_ID"}, {"MUSTERI", "MUSTERI_ID"}, {"MUSTERI_EMLAK", "rowid"}, {"RESIM", "ID"}, {"REPORT", "rowid"},
+    };
+    QStringList statements;
+    for (const auto &[table, key] : keyed)
+        statements.append(QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', '%2'), "
+                                         "coalesce((SELECT max(%2) FROM %1), 0) + 1, false)")
+                              .arg(QString::fromLatin1(table).toLower(), QString::fromLatin1(key).toLower()));
+    return statements.join(QStringLiteral("; "));
+}
+
 void ServerSchema::create(const ServerAddress &server)
 {
     {

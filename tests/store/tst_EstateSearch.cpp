@@ -1,5 +1,5 @@
 #include "ProgramFolder.h"
-#include "TestRegistry.h"
+#include "TestEngine.h"
 
 #include "store/EstateRows.h"
 #include "store/EstateSearch.h"
@@ -15,8 +15,8 @@ using testsupport::ProgramFolder;
 class EstateSearchTest : public QObject {
     Q_OBJECT
 private slots:
-    // The price list reads every listed column from the price index, on a new database and on
-    // one written by the version before.
+    // The price list puts estates without a price first, and reads every listed column from the
+    // price index, on a new database and on one written by the version before.
     void priceListIsReadFromItsIndexAlone_data()
     {
         QTest::addColumn<bool>("older");
@@ -27,6 +27,8 @@ private slots:
     void priceListIsReadFromItsIndexAlone()
     {
         QFETCH(bool, older);
+        if (older)
+            KELVORA_FILE_ONLY();
         const auto folder = older ? std::make_unique<ProgramFolder>(ProgramFolder::MadeBySql{
                                         store::Schema::text() + store::Schema::upgradeText(2)})
                                   : std::make_unique<ProgramFolder>();
@@ -41,6 +43,8 @@ private slots:
         for (const store::EstateLine &line : lines)
             ids.append(line.id);
         QCOMPARE(ids, (QList<qint64>{2, 3, 1}));
+        if (testsupport::onServer())
+            return; // the plan below is the file's
         QCOMPARE(folder->scalar(QStringLiteral("PRAGMA user_version")).toInt(), store::Schema::Version);
         folder->reopen(); // a plan is made from the schema a connection read last
         QStringList plan;
@@ -91,4 +95,5 @@ private slots:
 };
 
 KELVORA_TEST(EstateSearchTest)
+KELVORA_TEST_ON_SERVER(EstateSearchTest)
 #include "tst_EstateSearch.moc"

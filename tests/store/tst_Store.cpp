@@ -1,6 +1,6 @@
 #include "ProgramFolder.h"
 #include "ScatteredKeys.h"
-#include "TestRegistry.h"
+#include "TestEngine.h"
 
 #include "shell/Paths.h"
 #include "shell/RecordBar.h"
@@ -30,6 +30,7 @@ private slots:
 
     void missingDatabaseFailsWithoutCreatingIt()
     {
+        KELVORA_FILE_ONLY();
         ProgramFolder folder;
         QVERIFY(QFile::remove(folder.databaseFile()));
         try {
@@ -43,6 +44,7 @@ private slots:
 
     void databaseRemovedAfterOpeningFails()
     {
+        KELVORA_FILE_ONLY();
         ProgramFolder folder;
         QVERIFY(!OpeningChecks::passes(OpeningCheck::AnyEstate));
         QVERIFY(QFile::remove(folder.databaseFile()));
@@ -52,6 +54,7 @@ private slots:
 
     void fileThatIsNoDatabaseFails()
     {
+        KELVORA_FILE_ONLY();
         ProgramFolder folder;
         QFile file(folder.databaseFile());
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -62,6 +65,7 @@ private slots:
 
     void pathWithUnusualCharactersOpens()
     {
+        KELVORA_FILE_ONLY();
         ProgramFolder folder;
         const QString odd = folder.path() + QStringLiteral("/Ağ #1 folder");
         QVERIFY(QDir().mkpath(odd + QStringLiteral("/DB")));
@@ -114,7 +118,9 @@ private slots:
             Database::exec(QStringLiteral("INSERT INTO EMLAK (IL) VALUES (?)"), {QString(16, QLatin1Char('a'))});
             QFAIL("an over-long state was stored");
         } catch (const StoreError &error) {
-            QVERIFY2(error.message().contains(QLatin1String("CHECK constraint failed")), qPrintable(error.message()));
+            const QLatin1String engineWords = testsupport::onServer() ? QLatin1String("violates check constraint")
+                                                                      : QLatin1String("CHECK constraint failed");
+            QVERIFY2(error.message().contains(engineWords), qPrintable(error.message()));
         }
         QCOMPARE(folder.count(QStringLiteral("EMLAK")), 0);
     }
@@ -163,7 +169,10 @@ private slots:
         QCOMPARE(folder.count(QStringLiteral("EMLAK")), 0);
         const QString whole = QString::fromUtf8("Austin \xF0\x9F\x98\x80");
         Database::exec(QStringLiteral("INSERT INTO EMLAK (ILCE) VALUES (?)"), {whole});
-        QCOMPARE(folder.scalar(QStringLiteral("SELECT hex(ILCE) FROM EMLAK")).toString(),
+        const QString hexOfCity = testsupport::onServer()
+                                      ? QStringLiteral("SELECT upper(encode(convert_to(ILCE, 'UTF8'), 'hex')) FROM EMLAK")
+                                      : QStringLiteral("SELECT hex(ILCE) FROM EMLAK");
+        QCOMPARE(folder.scalar(hexOfCity).toString(),
                  QString::fromLatin1(whole.toUtf8().toHex().toUpper()));
     }
 
@@ -464,4 +473,5 @@ private slots:
 };
 
 KELVORA_TEST(StoreTest)
+KELVORA_TEST_ON_SERVER(StoreTest)
 #include "tst_Store.moc"

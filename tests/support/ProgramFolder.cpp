@@ -1,9 +1,12 @@
 #include "ProgramFolder.h"
 
+#include "PostgresCluster.h"
+#include "TestEngine.h"
 #include "shell/Paths.h"
 #include "store/Database.h"
 #include "store/Schema.h"
 #include "store/SearchKeys.h"
+#include "store/ServerSchema.h"
 #include "store/SqliteCalls.h"
 
 #include <QDir>
@@ -33,10 +36,51 @@ ProgramFolder::ProgramFolder(const QString &parentFolder)
 {
     if (!m_dir.isValid())
         throw std::runtime_error("cannot create a temporary folder");
+    if (onServer()) {
+        makeServerDatabase();
+        return;
+    }
     QString error;
     if (!store::Schema::createDatabase(databaseFile(), &error))
         throw std::runtime_error(error.toStdString());
     openOwnConnection(true);
+}
+
+// A fresh database on the test run's cluster, which the program uses while the folder lives;
+// the folder keeps what else the program writes (backups, exports).
+void ProgramFolder::makeServerDatabase()
+{
+    PostgresCluster &cluster = PostgresCluster::shared();
+    if (!cluster.isRunning())
+        throw std::runtime_error(("the test database server did not start: " + cluster.failure()).toStdString());
+    m_server = true;
+    store::Database::close();
+    cluster.recreateDatabase();
+    store::ServerSchema::create(cluster.address());
+    QDir(path()).mkpath(QStringLiteral("Pictures"));
+    shell::Paths::setProgramFolder(path());
+    store::Database::useServer(cluster.address());
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_connection);
+    cluster.address().applyTo(db);
+    if (!db.open())
+        throw std::runtime_error(db.lastError().text().toStdString());
+}
+
+// On a server the folder's own writes make their search keys here, as the program's do.
+void ProgramFolder::makeClearedServerKeys()
+{
+    const auto make = [this](const QString &select, const QString &update) {
+        for (const QVariantList &row : rows(select))
+            rows(update, {row.at(1).isNull() ? QVariant() : QVariant(store::SearchKeys::fold(row.at(1).toString())),
+                          row.at(2).isNull() ? QVariant() : QVariant(store::SearchKeys::fold(row.at(2).toString())),
+                          row.at(0)});
+    };
+    make(QStringLiteral("SELECT EMLAK_ID, IL, ILCE FROM EMLAK WHERE (IL_KEY IS NULL AND IL IS NOT NULL) "
+                        "OR (ILCE_KEY IS NULL AND ILCE IS NOT NULL)"),
+         QStringLiteral("UPDATE EMLAK SET IL_KEY = ?, ILCE_KEY = ? WHERE EMLAK_ID = ?"));
+    make(QStringLiteral("SELECT MUSTERI_ID, ISIM, SOYAD FROM MUSTERI WHERE (ISIM_KEY IS NULL AND ISIM IS NOT NULL) "
+                        "OR (SOYAD_KEY IS NULL AND SOYAD IS NOT NULL)"),
+         QStringLiteral("UPDATE MUSTERI SET ISIM_KEY = ?, SOYAD_KEY = ? WHERE MUSTERI_ID = ?"));
 }
 
 ProgramFolder::ProgramFolder(const MadeBySql &schema)
@@ -75,6 +119,8 @@ void ProgramFolder::openOwnConnection(bool withSearchKeys)
 ProgramFolder::~ProgramFolder()
 {
     store::Database::close();
+    if (m_server)
+        store::Database::useServer(std::nullopt);
     shell::Paths::setProgramFolder(QString());
     {
         QSqlDatabase db = QSqlDatabase::database(m_connection, false);
@@ -125,6 +171,12 @@ QList<QVariantList> ProgramFolder::rows(const QString &sql, const QVariantList &
 void ProgramFolder::exec(const QString &sql, const QVariantList &values)
 {
     rows(sql, values);
+    if (m_server && !sql.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive)) {
+        makeClearedServerKeys();
+        // Rows arranged with keys of their own leave the server's sequences behind.
+        if (sql.startsWith(QLatin1String("INSERT"), Qt::CaseInsensitive))
+            QSqlQuery(QSqlDatabase::database(m_connection)).exec(store::ServerSchema::sequencesPastStoredKeysText());
+    }
 }
 
 QVariant ProgramFolder::scalar(const QString &sql, const QVariantList &values)

@@ -33,6 +33,8 @@ struct CustomerRow {
 // schema and an empty Pictures/. The program's paths point at it while it lives. It reads
 // and arranges the database through a connection of its own, as another program would,
 // except that the rows it writes get their search keys as the program's writes do.
+// While a test class runs on the server (TestEngine.h), the data is a fresh database on the
+// test run's PostgreSQL cluster instead of the file, arranged and checked the same way.
 class ProgramFolder {
 public:
     // In the system's temporary folder, or in `parentFolder` (a file system of a test's own).
@@ -72,9 +74,12 @@ public:
 
 private:
     void openOwnConnection(bool withSearchKeys);
+    void makeServerDatabase();
+    void makeClearedServerKeys();
 
     QTemporaryDir m_dir;
     QString m_connection;
+    bool m_server = false;
 };
 
 } // namespace testsupport

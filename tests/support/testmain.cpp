@@ -2,6 +2,7 @@
 // runs that class alone; further arguments go to Qt Test (test function names, -v2 ...).
 // A result file given with -o gets one file per class, named after it
 // ("results.xml" becomes "results-StoreTest.xml"), so no class overwrites another's results.
+#include "TestEngine.h"
 #include "TestRegistry.h"
 #include "app/Resources.h"
 #include "shell/Keyboard.h"
@@ -70,7 +71,9 @@ int main(int argc, char *argv[])
         std::vector<char *> ownArgs;
         for (std::string &arg : own)
             ownArgs.push_back(arg.data());
+        testsupport::setOnServer(test->property(testsupport::OnServerProperty).toBool());
         failures += QTest::qExec(test.get(), int(ownArgs.size()), ownArgs.data());
+        testsupport::setOnServer(false);
     }
     return failures == 0 ? 0 : 1;
 }
