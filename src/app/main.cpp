@@ -6,6 +6,8 @@
 #include "backup/BackupCommandLine.h"
 #include "backup/RestoreSwap.h"
 #include "legacy/ImportCommand.h"
+#include "server/ServerChoice.h"
+#include "server/ServerCommandLine.h"
 #include "shell/DataFolder.h"
 #include "shell/Keyboard.h"
 #include "shell/MainForm.h"
@@ -34,6 +36,13 @@ int main(int argc, char *argv[])
         return legacy::ImportCommand::run(QCoreApplication::arguments());
     }
 
+    if (server::ServerCommandLine::isRequested(argc, argv)) {
+        QCoreApplication app(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("Kelvora"));
+        kelvoraInitResources();
+        return server::ServerCommandLine::run(QCoreApplication::arguments());
+    }
+
     if (backup::BackupCommandLine::isRequested(argc, argv)) {
         QCoreApplication app(argc, argv);
         QCoreApplication::setApplicationName(QStringLiteral("Kelvora"));
@@ -48,6 +57,10 @@ int main(int argc, char *argv[])
     QApplication::setDesktopFileName(QStringLiteral("org.kelvora.kelvora"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/Kelvora.png")));
 
+    if (const QString refused = server::ServerChoice::apply(QApplication::arguments()); !refused.isEmpty()) {
+        shell::Messages::showError(refused);
+        return 1;
+    }
     // A restore that a crash interrupted is completed (or dropped) before anything reads the data.
     QString unfinishedRestore;
     const shell::DataFolder::Choice data =
@@ -55,11 +68,13 @@ int main(int argc, char *argv[])
     shell::Paths::setDataFolder(data.folder);
     if (QApplication::arguments().contains(QStringLiteral("--self-test")))
         return runSelfTest(data);
-    if (!data.error.isEmpty())
+    if (!data.error.isEmpty() && !store::Database::onServer()) // a desk on a server needs no file
         shell::Messages::showError(data.error);
     if (!unfinishedRestore.isEmpty())
         shell::Messages::showError(unfinishedRestore);
-    backup::AutomaticBackups::runIfDue(QDate::currentDate());
+    // A server's data is backed up on the server.
+    if (!store::Database::onServer())
+        backup::AutomaticBackups::runIfDue(QDate::currentDate());
 
     registerWindows();
     MainForm mainForm;

@@ -57,8 +57,22 @@ QString BackupCommands::timestampedName(const QString &prefix)
            QStringLiteral(".zip");
 }
 
+// A desk on a shared server has no data of its own to save or replace.
+static bool refusedOnServer(const QString &title, QWidget *parent)
+{
+    if (!store::Database::onServer())
+        return false;
+    Messages::show(QStringLiteral("This desk keeps its data on the database server %1. Back up and restore it on "
+                                  "the server (for example with pg_dump and pg_restore).")
+                       .arg(store::Database::shownLocation()),
+                   title, Buttons::Ok, parent);
+    return true;
+}
+
 void BackupCommands::backUpNow(QWidget *parent)
 {
+    if (refusedOnServer(QStringLiteral("Back Up Now"), parent))
+        return;
     QDir().mkpath(backupsFolder());
     const QString suggested = QDir(backupsFolder()).filePath(timestampedName(QStringLiteral("Kelvora")));
     const QString chosen = shell::FileDialogs::saveFile(parent, QStringLiteral("Back Up Now"), suggested, Filter);
@@ -110,6 +124,8 @@ bool BackupCommands::restoreFrom(const QString &archive, const std::function<boo
 
 void BackupCommands::restore(QWidget *parent)
 {
+    if (refusedOnServer(QStringLiteral("Restore"), parent))
+        return;
     const QString file =
         shell::FileDialogs::openFile(parent, QStringLiteral("Restore"), backupsFolder(), Filter);
     if (file.isEmpty())

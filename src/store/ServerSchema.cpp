@@ -81,7 +81,7 @@ QString ServerSchema::text()
     return QString::fromUtf8(file.readAll());
 }
 
-QString ServerSchema::sequencesPastStoredKeysText()
+QStringList ServerSchema::sequencesPastStoredKeys()
 {
     static const char *const keyed[][2] = {
         {"EMLAK", "EMLAK_ID"}, {"MUSTERI", "MUSTERI_ID"}, {"MUSTERI_EMLAK", "rowid"}, {"RESIM", "ID"}, {"REPORT", "rowid"},
@@ -91,7 +91,7 @@ QString ServerSchema::sequencesPastStoredKeysText()
         statements.append(QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', '%2'), "
                                          "coalesce((SELECT max(%2) FROM %1), 0) + 1, false)")
                               .arg(QString::fromLatin1(table).toLower(), QString::fromLatin1(key).toLower()));
-    return statements.join(QStringLiteral("; "));
+    return statements;
 }
 
 void ServerSchema::create(const ServerAddress &server)

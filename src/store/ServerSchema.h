@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QString>
+#include <QStringList>
 
 namespace store {
 
@@ -23,9 +23,9 @@ public:
     static void prepareOpened();
 
     static QString text();
-    // SQL that moves every key sequence past the highest key stored, after rows were written
-    // with keys of their own (a desk's data copied in keeps its keys).
-    static QString sequencesPastStoredKeysText();
+    // The statements that move every key sequence past the highest key stored, after rows were
+    // written with keys of their own (a desk's data copied in keeps its keys).
+    static QStringList sequencesPastStoredKeys();
 };
 
 } // namespace store

@@ -174,8 +174,10 @@ void ProgramFolder::exec(const QString &sql, const QVariantList &values)
     if (m_server && !sql.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive)) {
         makeClearedServerKeys();
         // Rows arranged with keys of their own leave the server's sequences behind.
-        if (sql.startsWith(QLatin1String("INSERT"), Qt::CaseInsensitive))
-            QSqlQuery(QSqlDatabase::database(m_connection)).exec(store::ServerSchema::sequencesPastStoredKeysText());
+        if (sql.startsWith(QLatin1String("INSERT"), Qt::CaseInsensitive)) {
+            for (const QString &statement : store::ServerSchema::sequencesPastStoredKeys())
+                rows(statement);
+        }
     }
 }
 
