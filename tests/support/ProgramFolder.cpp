@@ -62,6 +62,7 @@ void ProgramFolder::makeServerDatabase()
     store::Database::useServer(cluster.address());
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_connection);
     cluster.address().applyTo(db);
+    db.setNumericalPrecisionPolicy(QSql::HighPrecision); // money is exact
     if (!db.open())
         throw std::runtime_error(db.lastError().text().toStdString());
 }

@@ -1,0 +1,231 @@
+#include "PostgresCluster.h"
+#include "ProgramFolder.h"
+#include "ScatteredKeys.h"
+#include "TestRegistry.h"
+
+#include "server/ServerChoice.h"
+#include "store/Database.h"
+#include "store/Listings.h"
+#include "store/Money.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSettings>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QTest>
+
+using testsupport::PostgresCluster;
+using testsupport::ProgramFolder;
+
+namespace {
+
+struct Run {
+    int exitCode = -1;
+    QString output;
+};
+
+Run runProgram(const QStringList &arguments)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QStringLiteral(KELVORA_PROGRAM), arguments);
+    if (!process.waitForFinished(300000))
+        return {};
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAll())};
+}
+
+// Reads the server database as another program would; every value as text, so that rows read
+// from a file and from the server compare alike.
+class ServerReader {
+public:
+    explicit ServerReader(const store::ServerAddress &address)
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), Name);
+        address.applyTo(db);
+        db.setNumericalPrecisionPolicy(QSql::HighPrecision); // money is exact
+        db.open();
+    }
+    ~ServerReader()
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::database(Name, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(Name);
+    }
+    QList<QStringList> rows(const QString &sql) const
+    {
+        QSqlQuery query(QSqlDatabase::database(Name));
+        if (!query.exec(sql))
+            qWarning() << query.lastError().text();
+        QList<QStringList> result;
+        while (query.next()) {
+            QStringList row;
+            for (int i = 0; i < query.record().count(); ++i)
+                row.append(query.value(i).toString());
+            result.append(row);
+        }
+        return result;
+    }
+    QString scalar(const QString &sql) const
+    {
+        const auto all = rows(sql);
+        return all.isEmpty() ? QString() : all.first().value(0);
+    }
+
+private:
+    static inline const QString Name = QStringLiteral("server reader");
+};
+
+QList<QStringList> asText(const QList<QVariantList> &rows)
+{
+    QList<QStringList> texts;
+    for (const QVariantList &row : rows) {
+        QStringList text;
+        for (const QVariant &value : row)
+            text.append(value.toString());
+        texts.append(text);
+    }
+    return texts;
+}
+
+const QString EveryListedTable[] = {
+    QStringLiteral("SELECT EMLAK_ID, EMLAKTIPI, FIYATI, PARABIRIMI, ACIKLAMA, ADRES, IL, ILCE FROM EMLAK ORDER BY EMLAK_ID"),
+    QStringLiteral("SELECT MUSTERI_ID, ISIM, SOYAD, ADRES, ADRES2, TELEFON1, TELEFON2 FROM MUSTERI ORDER BY MUSTERI_ID"),
+    QStringLiteral("SELECT rowid, EMLAK_ID, MUSTERI_ID FROM MUSTERI_EMLAK ORDER BY rowid"),
+    QStringLiteral("SELECT ID, EMLAK_ID, RESIM FROM RESIM ORDER BY ID"),
+    QStringLiteral("SELECT DateRemoved, Address, Type, City, State, Price FROM REPORT ORDER BY rowid"),
+};
+
+} // namespace
+
+// Setting up a server and moving a desk onto it, as an administrator does from the command
+// line, against the test run's own PostgreSQL cluster.
+class ServerCommandsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(PostgresCluster::shared().isRunning(), qPrintable(PostgresCluster::shared().failure()));
+    }
+
+    void createMakesTheTablesOnceAndRefusesASecondTime()
+    {
+        PostgresCluster &cluster = PostgresCluster::shared();
+        cluster.recreateDatabase(QStringLiteral("office"));
+        const Run first = runProgram({QStringLiteral("--create-server-database"), cluster.url(QStringLiteral("office"))});
+        QCOMPARE(first.exitCode, 0);
+        QVERIFY2(first.output.contains(QLatin1String("Kelvora's tables are made")), qPrintable(first.output));
+        const ServerReader reader(cluster.address(QStringLiteral("office")));
+        QCOMPARE(reader.scalar(QStringLiteral("SELECT VERSION FROM DATABASE_VERSION")), QStringLiteral("4"));
+        QCOMPARE(reader.scalar(QStringLiteral("SELECT count(*) FROM pg_views WHERE viewname IN ('KIRALIK EMLAK QUERY', "
+                                              "'SATILIK EMLAK QUERY', 'ESTATE AND CUSTOMER QUERY', 'sortbyprice')")),
+                 QStringLiteral("4"));
+
+        const Run second = runProgram({QStringLiteral("--create-server-database"), cluster.url(QStringLiteral("office"))});
+        QCOMPARE(second.exitCode, 1);
+        QVERIFY2(second.output.contains(QLatin1String("holds Kelvora's tables already; nothing was changed")),
+                 qPrintable(second.output));
+    }
+
+    // A refusal tells why in the program's words, and never shows a password given in the address.
+    void badAddressesAreRefused_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("told");
+        const QString socket = QDir(PostgresCluster::shared().url()).path();
+        QTest::newRow("another kind of address") << "mysql://kelvora@localhost/office" << "is no database server address";
+        QTest::newRow("no database named") << "postgresql://kelvora@localhost" << "names no database";
+        QTest::newRow("no such database, with a password")
+            << PostgresCluster::shared().url(QStringLiteral("nosuchdb")).replace(QStringLiteral("kelvora@"),
+                                                                                 QStringLiteral("kelvora:s3cret@"))
+            << "cannot be reached";
+    }
+    void badAddressesAreRefused()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, told);
+        const Run run = runProgram({QStringLiteral("--create-server-database"), address});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.output.contains(told), qPrintable(run.output));
+        QVERIFY2(!run.output.contains(QLatin1String("s3cret")), qPrintable(run.output));
+    }
+
+    // The desk's rows keep their keys, its picture files come along byte for byte, the search
+    // keys are made, and the server's next keys follow the copied ones.
+    void copyMovesADeskOntoTheServer()
+    {
+        PostgresCluster &cluster = PostgresCluster::shared();
+        cluster.recreateDatabase(QStringLiteral("office"));
+        QCOMPARE(runProgram({QStringLiteral("--create-server-database"), cluster.url(QStringLiteral("office"))}).exitCode, 0);
+
+        ProgramFolder desk;
+        const testsupport::ScatteredKeys keys(desk);
+        desk.addReportEntry(QDate(2026, 3, 4), QStringLiteral("For Sale"), store::Money::fromTenThousandths(12345678901));
+        const QByteArray pictureBytes = QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(5000, '\x7f');
+        QFile picture(QDir(desk.picturesFolder()).filePath(QStringLiteral("house 1.png")));
+        QVERIFY(picture.open(QIODevice::WriteOnly));
+        picture.write(pictureBytes);
+        picture.close();
+        store::Database::close();
+
+        const Run copy = runProgram({QStringLiteral("--copy-to"), cluster.url(QStringLiteral("office")),
+                                     QStringLiteral("--data-folder"), desk.path()});
+        QCOMPARE(copy.exitCode, 0);
+        QVERIFY2(copy.output.contains(QLatin1String("and 1 picture files")), qPrintable(copy.output));
+
+        const ServerReader server(cluster.address(QStringLiteral("office")));
+        for (const QString &sql : EveryListedTable)
+            QCOMPARE(server.rows(sql), asText(desk.rows(sql)));
+        QCOMPARE(server.scalar(QStringLiteral("SELECT encode(BYTES, 'hex') FROM PICTURE_FILE WHERE NAME = 'house 1.png'")),
+                 QString::fromLatin1(pictureBytes.toHex()));
+        QCOMPARE(server.scalar(QStringLiteral("SELECT count(*) FROM EMLAK WHERE IL_KEY IS NULL OR ILCE_KEY IS NULL")),
+                 QStringLiteral("0"));
+
+        store::Database::useServer(cluster.address(QStringLiteral("office")));
+        const store::Listings::Keys added = store::Listings::addListing({}, {});
+        store::Database::useServer(std::nullopt);
+        QCOMPARE(QString::number(added.estateId),
+                 QString::number(desk.scalar(QStringLiteral("SELECT max(EMLAK_ID) FROM EMLAK")).toLongLong() + 1));
+
+        const Run again = runProgram({QStringLiteral("--copy-to"), cluster.url(QStringLiteral("office")),
+                                      QStringLiteral("--data-folder"), desk.path()});
+        QCOMPARE(again.exitCode, 1);
+        QVERIFY2(again.output.contains(QLatin1String("holds listings already; nothing was copied")),
+                 qPrintable(again.output));
+        QCOMPARE(server.scalar(QStringLiteral("SELECT count(*) FROM PICTURE_FILE")), QStringLiteral("1"));
+    }
+
+    // The command line names the server before the environment, the environment before the settings.
+    void theNamedServerComesFromTheCommandLineTheEnvironmentOrTheSettings()
+    {
+        QTemporaryDir settingsFolder;
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsFolder.path());
+        QSettings(QStringLiteral("Kelvora"), QStringLiteral("Kelvora"))
+            .setValue(server::ServerChoice::settingsKey(), QStringLiteral("postgresql://a@settings/db"));
+        qputenv("KELVORA_DATABASE", "postgresql://a@environment/db");
+        const QStringList program{QStringLiteral("Kelvora")};
+        QCOMPARE(server::ServerChoice::namedAddress(program + QStringList{QStringLiteral("--database"),
+                                                                          QStringLiteral("postgresql://a@line/db")}),
+                 QStringLiteral("postgresql://a@line/db"));
+        QCOMPARE(server::ServerChoice::namedAddress(program), QStringLiteral("postgresql://a@environment/db"));
+        qunsetenv("KELVORA_DATABASE");
+        QCOMPARE(server::ServerChoice::namedAddress(program), QStringLiteral("postgresql://a@settings/db"));
+
+        QCOMPARE(server::ServerChoice::apply(program + QStringList{QStringLiteral("--database=http://x/y")}),
+                 QStringLiteral("\"http://x/y\" is no database server address; one looks like "
+                                "postgresql://user@host/database."));
+        QVERIFY(!store::Database::onServer());
+        QSettings(QStringLiteral("Kelvora"), QStringLiteral("Kelvora")).remove(server::ServerChoice::settingsKey());
+        QVERIFY(server::ServerChoice::namedAddress(program).isEmpty());
+    }
+};
+
+KELVORA_TEST(ServerCommandsTest)
+#include "tst_ServerCommands.moc"
