@@ -1,3 +1,4 @@
+#include "TestEngine.h"
 #include "Doubles.h"
 #include "ProgramFolder.h"
 #include "ScatteredKeys.h"
@@ -253,4 +254,5 @@ private slots:
 };
 
 KELVORA_TEST(CustomerInformationsTest)
+KELVORA_TEST_ON_SERVER(CustomerInformationsTest)
 #include "tst_CustomerInformations.moc"

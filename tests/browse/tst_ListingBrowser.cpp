@@ -1,3 +1,4 @@
+#include "TestEngine.h"
 #include "Doubles.h"
 #include "ProgramFolder.h"
 #include "ScatteredKeys.h"
@@ -535,4 +536,5 @@ private slots:
 };
 
 KELVORA_TEST(ListingBrowserTest)
+KELVORA_TEST_ON_SERVER(ListingBrowserTest)
 #include "tst_ListingBrowser.moc"

@@ -1,3 +1,4 @@
+#include "TestEngine.h"
 #include "Doubles.h"
 #include "ProgramFolder.h"
 #include "ScatteredKeys.h"
@@ -426,4 +427,5 @@ private slots:
 };
 
 KELVORA_TEST(DeleteRecordTest)
+KELVORA_TEST_ON_SERVER(DeleteRecordTest)
 #include "tst_DeleteRecord.moc"

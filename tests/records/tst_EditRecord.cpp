@@ -1,3 +1,4 @@
+#include "TestEngine.h"
 #include "Doubles.h"
 #include "ProgramFolder.h"
 #include "ScatteredKeys.h"
@@ -1185,4 +1186,5 @@ private slots:
 };
 
 KELVORA_TEST(EditRecordTest)
+KELVORA_TEST_ON_SERVER(EditRecordTest)
 #include "tst_EditRecord.moc"

@@ -1,3 +1,4 @@
+#include "TestEngine.h"
 #include "Doubles.h"
 #include "ProgramFolder.h"
 #include "TestRegistry.h"
@@ -856,4 +857,5 @@ private slots:
 };
 
 KELVORA_TEST(NewRecordTest)
+KELVORA_TEST_ON_SERVER(NewRecordTest)
 #include "tst_NewRecord.moc"

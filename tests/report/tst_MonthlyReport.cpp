@@ -1,3 +1,4 @@
+#include "TestEngine.h"
 #include "Doubles.h"
 #include "ProgramFolder.h"
 #include "TestRegistry.h"
@@ -207,4 +208,5 @@ private slots:
 };
 
 KELVORA_TEST(MonthlyReportTest)
+KELVORA_TEST_ON_SERVER(MonthlyReportTest)
 #include "tst_MonthlyReport.moc"

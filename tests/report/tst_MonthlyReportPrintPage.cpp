@@ -1,3 +1,4 @@
+#include "TestEngine.h"
 #include "Doubles.h"
 #include "ProgramFolder.h"
 #include "TestRegistry.h"
@@ -411,4 +412,5 @@ private slots:
 };
 
 KELVORA_TEST(MonthlyReportPrintPageTest)
+KELVORA_TEST_ON_SERVER(MonthlyReportPrintPageTest)
 #include "tst_MonthlyReportPrintPage.moc"

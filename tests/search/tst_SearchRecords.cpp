@@ -1,3 +1,4 @@
+#include "TestEngine.h"
 #include "Doubles.h"
 #include "ProgramFolder.h"
 #include "TestRegistry.h"
@@ -589,6 +590,7 @@ private slots:
 
     void headerSortOrdersAsCaseInsensitiveComparisonDoes()
     {
+        KELVORA_FILE_ONLY(); // writes texts past the limits of their columns, which only a file lets a test do
         QFETCH(QString, header);
         QFETCH(int, column);
         const QStringList texts{
@@ -764,4 +766,5 @@ private slots:
 };
 
 KELVORA_TEST(SearchRecordsTest)
+KELVORA_TEST_ON_SERVER(SearchRecordsTest)
 #include "tst_SearchRecords.moc"

@@ -55,16 +55,50 @@ void ProgramFolder::makeServerDatabase()
         throw std::runtime_error(("the test database server did not start: " + cluster.failure()).toStdString());
     m_server = true;
     store::Database::close();
-    cluster.recreateDatabase();
-    store::ServerSchema::create(cluster.address());
     QDir(path()).mkpath(QStringLiteral("Pictures"));
     shell::Paths::setProgramFolder(path());
     store::Database::useServer(cluster.address());
+    emptyServerDatabase();
+}
+
+void ProgramFolder::openServerConnection()
+{
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_connection);
-    cluster.address().applyTo(db);
+    PostgresCluster::shared().address().applyTo(db);
     db.setNumericalPrecisionPolicy(QSql::HighPrecision); // money is exact
     if (!db.open())
         throw std::runtime_error(db.lastError().text().toStdString());
+}
+
+// Emptying the tables of the last test's database is much faster than making a new one; one
+// whose tables a test changed is made anew.
+void ProgramFolder::emptyServerDatabase()
+{
+    static qint64 relationsOfTheSchema = -1; // as the last database made anew had them
+    const QString countRelations =
+        QStringLiteral("SELECT count(*) FROM pg_class WHERE relnamespace = 'public'::regnamespace");
+    try {
+        if (relationsOfTheSchema >= 0)
+            openServerConnection();
+        if (relationsOfTheSchema < 0 || scalar(countRelations).toLongLong() != relationsOfTheSchema
+            || scalar(QStringLiteral("SELECT max(VERSION) FROM DATABASE_VERSION")).toInt() != store::ServerSchema::Version
+            || scalar(QStringLiteral("SELECT FOLDING FROM SEARCH_KEY_FOLDING")).toByteArray()
+                   != store::SearchKeys::folding()) {
+            relationsOfTheSchema = -1;
+        } else {
+            rows(QStringLiteral("SET lock_timeout = '5s'"));
+            rows(QStringLiteral("TRUNCATE EMLAK, MUSTERI, MUSTERI_EMLAK, RESIM, REPORT, PICTURE_FILE RESTART IDENTITY"));
+            return;
+        }
+    } catch (const std::runtime_error &) {
+    }
+    QSqlDatabase::database(m_connection, false).close();
+    // The next test empties the database made now, once its relations are counted.
+    QSqlDatabase::removeDatabase(m_connection);
+    PostgresCluster::shared().recreateDatabase();
+    store::ServerSchema::create(PostgresCluster::shared().address());
+    openServerConnection();
+    relationsOfTheSchema = scalar(countRelations).toLongLong();
 }
 
 // On a server the folder's own writes make their search keys here, as the program's do.
@@ -152,11 +186,13 @@ QList<QVariantList> ProgramFolder::rows(const QString &sql, const QVariantList &
 {
     QSqlQuery query(QSqlDatabase::database(m_connection));
     query.setForwardOnly(true);
-    if (!query.prepare(sql))
-        throw std::runtime_error((sql + QStringLiteral(": ") + query.lastError().text()).toStdString());
-    for (const QVariant &v : values)
-        query.addBindValue(v);
-    if (!query.exec())
+    // A server prepares no BEGIN or COMMIT: a statement without values runs as it is.
+    const bool ran = values.isEmpty() && m_server ? query.exec(sql) : query.prepare(sql) && [&] {
+        for (const QVariant &v : values)
+            query.addBindValue(v);
+        return query.exec();
+    }();
+    if (!ran)
         throw std::runtime_error((sql + QStringLiteral(": ") + query.lastError().text()).toStdString());
     QList<QVariantList> result;
     while (query.next()) {

@@ -75,6 +75,8 @@ public:
 private:
     void openOwnConnection(bool withSearchKeys);
     void makeServerDatabase();
+    void openServerConnection();
+    void emptyServerDatabase();
     void makeClearedServerKeys();
 
     QTemporaryDir m_dir;
