@@ -202,7 +202,7 @@ bool DeleteRecord::archiveAndRemoveShownEstate()
                                                  m_shownPrice});
         return true;
     } catch (const store::StoreError &error) {
-        Messages::showError(error.message(), this);
+        tellClosingFailed(error);
         return false;
     }
 }
@@ -213,7 +213,21 @@ bool DeleteRecord::removeShownEstate()
         store::ListingClosing::remove(m_browser->value(store::Column::EstateId).toLongLong());
         return true;
     } catch (const store::StoreError &error) {
-        Messages::showError(error.message(), this);
+        tellClosingFailed(error);
         return false;
+    }
+}
+
+// The window stays open as it was, except that a listing closed at another desk meanwhile
+// gives way to the next one.
+void DeleteRecord::tellClosingFailed(const store::StoreError &error)
+{
+    Messages::showError(error, this);
+    if (!error.isDeskConflict())
+        return;
+    try {
+        m_browser->requery();
+    } catch (const store::StoreError &) {
+        // The next closing reports what is wrong with the file.
     }
 }

@@ -11,6 +11,9 @@ class QToolButton;
 namespace shell {
 class RecordBar;
 }
+namespace store {
+class StoreError;
+}
 
 // "Sold or Rented Record": steps through the estates and closes the shown one, archiving
 // it as a report entry for the monthly report when the user says so.
@@ -31,6 +34,7 @@ private:
     void showPrice();
     bool archiveAndRemoveShownEstate();
     bool removeShownEstate();
+    void tellClosingFailed(const store::StoreError &error);
 
     shell::RecordBar *m_browser = nullptr;
     QLabel *m_estateNo = nullptr;

@@ -178,7 +178,9 @@ void UploadPicture::save()
         const qint64 estateId = m_browser->value(store::Column::EstateId).toLongLong();
         keptName = uploadPicture(estateId, path);
     } catch (const store::StoreError &error) {
-        Messages::showError(error.message(), this);
+        Messages::showError(error, this);
+        if (error.isDeskConflict())
+            showNextEstate();
         return;
     } catch (const PicturesFolder::Failure &failure) {
         Messages::showError(failure.message(), this);
@@ -186,4 +188,15 @@ void UploadPicture::save()
     }
     Messages::show(savedText(name, keptName), QStringLiteral("Picture Saved"), Buttons::Ok, this);
     accept();
+}
+
+// The shown estate was closed at another desk: the browser shows the next one, and the chosen
+// picture stays chosen for it.
+void UploadPicture::showNextEstate()
+{
+    try {
+        m_browser->requery();
+    } catch (const store::StoreError &) {
+        // The next save reports what is wrong with the file.
+    }
 }

@@ -43,6 +43,7 @@ private:
     void buildPictureFrame(QWidget *frame);
     void showTypeLabel();
     void showChosenFile(const QString &path);
+    void showNextEstate();
 
     shell::RecordBar *m_browser = nullptr;
     QLabel *m_type = nullptr;

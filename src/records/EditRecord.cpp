@@ -326,7 +326,8 @@ void EditRecord::setMode(Mode mode)
 
 void EditRecord::showPrice()
 {
-    m_price->setText(ShownPrice::shownPriceText(currentEstateKey()));
+    // No listing is left to show once another desk has closed the last one.
+    m_price->setText(m_browser->isEmpty() ? QString() : ShownPrice::shownPriceText(currentEstateKey()));
 }
 
 QVariant EditRecord::currentEstateKey() const
@@ -362,26 +363,31 @@ void EditRecord::restoreBoxesFromLabels(const QList<QPair<QLineEdit *, QLabel *>
 
 // ---- saving ----------------------------------------------------------------------------
 
-// Runs one frame's Update in one transaction: the frame's own columns, then the browser's
-// save of the bound text boxes. False after a failure, rolled back.
+// Runs one frame's Update in one transaction: a check that the frame's values are still
+// stored as the window read them (another desk may have changed or closed the listing), the
+// frame's own columns, then the browser's save of the frame's text boxes. False after a
+// failure, rolled back.
 bool EditRecord::saveFrame(Mode editing, const std::function<void()> &writeOwnColumns, bool displayBeforeCommit)
 {
     m_saving = true;
     bool browserWritten = false;
     try {
         store::Transaction transaction;
+        m_browser->requireShownRowStored(checkedColumnsOf(editing));
         if (writeOwnColumns)
             writeOwnColumns();
-        keepOnlyEditsOf(editing);
-        m_browser->saveBoundTextBoxes();
+        m_browser->saveBoundTextBoxes(boundColumnsOf(editing));
         browserWritten = true;
         if (displayBeforeCommit)
             setMode(Mode::Display);
         transaction.commit();
     } catch (const store::StoreError &error) {
-        m_machineFault = error.isMachineFault() ? error.message() : QString();
+        m_failure = error;
         store::Database::rollbackIfPending();
-        recoverFromFailedSave(browserWritten);
+        if (error.isDeskConflict())
+            showStoredListing();
+        else
+            recoverFromFailedSave(browserWritten);
         m_saving = false;
         return false;
     }
@@ -389,24 +395,51 @@ bool EditRecord::saveFrame(Mode editing, const std::function<void()> &writeOwnCo
     return true;
 }
 
-// A full disk or a database held by another program is told in words, so the user knows
-// what to do before pressing Update again; any other failure shows the frame's own text.
-void EditRecord::tellUpdateFailed(const QString &text, const QString &title)
+// The columns of the frame's text boxes: all that its Update writes through the browser.
+QStringList EditRecord::boundColumnsOf(Mode editing) const
 {
-    if (m_machineFault.isEmpty())
-        Messages::show(text, title, Buttons::Ok, this);
-    else
-        Messages::showError(m_machineFault, this);
+    QStringList columns;
+    for (const BoundBox &bound : std::as_const(m_boundBoxes)) {
+        if (bound.frame == editing)
+            columns.append(bound.column);
+    }
+    return columns;
 }
 
-// The browser's save writes every bound box; those of the frames not being saved show the
-// stored values again, so nothing but the saved frame's edits is written.
-void EditRecord::keepOnlyEditsOf(Mode editing)
+// What the frame showed when it was read: its text boxes' columns, and the type the estate
+// frame shows beside them.
+QStringList EditRecord::checkedColumnsOf(Mode editing) const
 {
-    for (const BoundBox &bound : std::as_const(m_boundBoxes)) {
-        if (bound.frame != editing)
-            bound.box->setText(m_browser->text(bound.column));
+    QStringList columns = boundColumnsOf(editing);
+    if (editing == Mode::EstateEditing)
+        columns.append(store::Column::EstateType);
+    return columns;
+}
+
+// A listing another desk changed or closed: the window leaves editing and shows what is
+// stored now (the next listing, when this one is gone).
+void EditRecord::showStoredListing()
+{
+    setMode(Mode::Display);
+    try {
+        m_browser->requery();
+    } catch (const store::StoreError &) {
+        // The next move reports what is wrong with the file.
     }
+    showPrice();
+}
+
+// Another desk's change is told as it is; a full disk or a database held by another program
+// is told in words, so the user knows what to do before pressing Update again; any other
+// failure shows the frame's own text.
+void EditRecord::tellUpdateFailed(const QString &text, const QString &title)
+{
+    if (m_failure && m_failure->isDeskConflict())
+        Messages::show(m_failure->message(), title, Buttons::Ok, this);
+    else if (m_failure && m_failure->isMachineFault())
+        Messages::showError(m_failure->message(), this);
+    else
+        Messages::show(text, title, Buttons::Ok, this);
 }
 
 // After a rollback the browser shows what the file holds again; a frame still in editing

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "records/FrameModes.h"
+#include "store/StoreError.h"
 
 #include <QDialog>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
+#include <optional>
 
 class QGridLayout;
 class QGroupBox;
@@ -71,14 +74,16 @@ private:
     void restoreBoxesFromLabels(const QList<QPair<QLineEdit *, QLabel *>> &pairs);
 
     bool saveFrame(Mode editing, const std::function<void()> &writeOwnColumns, bool displayBeforeCommit);
-    void keepOnlyEditsOf(Mode editing);
+    QStringList boundColumnsOf(Mode editing) const;
+    QStringList checkedColumnsOf(Mode editing) const;
+    void showStoredListing();
     void recoverFromFailedSave(bool browserWritten);
     void tellUpdateFailed(const QString &text, const QString &title);
 
     shell::RecordBar *m_browser = nullptr;
     FrameModes m_modes;
     bool m_saving = false;
-    QString m_machineFault; // the words for the last failed save's machine fault, if it was one
+    std::optional<store::StoreError> m_failure; // why the last save failed
     QList<BoundBox> m_boundBoxes;
 
     QLabel *m_estateAddress = nullptr;

@@ -64,8 +64,17 @@ void Messages::showError(const QString &message, QWidget *parent)
     show(QStringLiteral("Error Description: ") + message, QStringLiteral("Error"), Buttons::Ok, parent);
 }
 
+void Messages::showError(const store::StoreError &error, QWidget *parent)
+{
+    showError(error, {}, parent);
+}
+
 void Messages::showError(const store::StoreError &error, const QHash<QString, QString> &captions, QWidget *parent)
 {
+    if (error.isDeskConflict()) {
+        show(error.message(), QStringLiteral("Error"), Buttons::Ok, parent);
+        return;
+    }
     const auto tooLong = error.tooLong();
     const QString caption = tooLong ? captions.value(tooLong->column.toUpper()) : QString();
     if (caption.isEmpty()) {

@@ -27,6 +27,9 @@ public:
                        QWidget *parent = nullptr);
     // The usual failure form: "Error Description: " + message, titled "Error".
     static void showError(const QString &message, QWidget *parent = nullptr);
+    // The same for a failure of the store; what another desk did to the listing meanwhile is
+    // told in its own words, titled "Error" too.
+    static void showError(const store::StoreError &error, QWidget *parent = nullptr);
     // The same for a failed save, in the user's words where the engine refused a text as
     // too long: the field as the window labels it (`captions` by column) and its limit.
     static void showError(const store::StoreError &error, const QHash<QString, QString> &captions,

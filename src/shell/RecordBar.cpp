@@ -147,13 +147,22 @@ QString RecordBar::text(const QString &column) const
     return ColumnText::displayText(column, value(column));
 }
 
-void RecordBar::saveBoundTextBoxes()
+void RecordBar::requireShownRowStored(const QStringList &columns) const
+{
+    if (isEmpty())
+        throw store::StoreError::noCurrentRecord();
+    m_cursor->requireAsRead(columns);
+}
+
+void RecordBar::saveBoundTextBoxes(const QStringList &columns)
 {
     if (isEmpty())
         throw store::StoreError::noCurrentRecord();
     QList<QPair<QString, QVariant>> values;
-    for (const auto &[box, column] : std::as_const(m_boxes))
-        values.append({column, ColumnText::fromText(column, box->text())});
+    for (const auto &[box, column] : std::as_const(m_boxes)) {
+        if (columns.isEmpty() || columns.contains(column))
+            values.append({column, ColumnText::fromText(column, box->text())});
+    }
     if (values.isEmpty())
         return;
     m_cursor->update(values);

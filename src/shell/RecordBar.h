@@ -50,10 +50,15 @@ public:
     QVariant value(const QString &column) const;
     QString text(const QString &column) const;
 
-    // Writes the texts of every bound text box into the current row of the source, inside
-    // the pending transaction if there is one, and shows the row as stored. Throws
-    // StoreError, and writes nothing, unless the source holds the row's key exactly once.
-    void saveBoundTextBoxes();
+    // Inside a write transaction, before writing: throws StoreError unless the source still
+    // holds the shown row with `columns` as shown (listingClosed(), listingChanged()).
+    void requireShownRowStored(const QStringList &columns) const;
+
+    // Writes the texts of the text boxes bound to `columns` (every bound text box when empty)
+    // into the current row of the source, inside the pending transaction if there is one, and
+    // shows the row as stored. Throws StoreError, and writes nothing, unless the source holds
+    // the row's key exactly once.
+    void saveBoundTextBoxes(const QStringList &columns = {});
 
 public slots:
     void moveFirst();

@@ -19,4 +19,9 @@ QString estatesInStoredOrder(const QString &columns)
     return QStringLiteral("SELECT %1 FROM EMLAK E NOT INDEXED").arg(columns);
 }
 
+QString holdingTheReadRows()
+{
+    return Database::onServer() ? QStringLiteral(" FOR UPDATE") : QString();
+}
+
 } // namespace store::Dialect

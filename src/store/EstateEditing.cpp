@@ -17,7 +17,7 @@ void changeOneEstate(const QString &sql, const QVariantList &values)
     const int changed = query.numRowsAffected();
     query.finish();
     if (changed < 1)
-        throw StoreError::noCurrentRecord();
+        throw StoreError::listingClosed();
 }
 
 } // namespace

@@ -54,10 +54,13 @@ void ListingClosing::remove(qint64 estateId)
     transaction.commit();
 }
 
+// The estate is deleted first: when another desk has closed it already, nothing was deleted
+// and the whole closing, report entry included, is given up.
 void ListingClosing::removeInPendingTransaction(qint64 estateId)
 {
+    if (Database::exec(DeleteEstate, {estateId}).numRowsAffected() < 1)
+        throw StoreError::listingClosed();
     const std::optional<LinkRow> link = linkRowOf(estateId);
-    Database::exec(DeleteEstate, {estateId});
     if (!link)
         return;
     Database::exec(DeleteLinkRow, {link->rowId});

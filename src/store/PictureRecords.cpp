@@ -1,6 +1,10 @@
 #include "store/PictureRecords.h"
 
 #include "store/Database.h"
+#include "store/EstateColumns.h"
+#include "store/StoredRow.h"
+
+#include <optional>
 
 namespace store {
 
@@ -11,12 +15,28 @@ const QString NamesOfEstate = QStringLiteral("SELECT RESIM FROM RESIM WHERE EMLA
 const QString RemoveOneOfEstate = QStringLiteral(
     "DELETE FROM RESIM WHERE ID = (SELECT ID FROM RESIM WHERE EMLAK_ID = ? AND RESIM = ? ORDER BY ID LIMIT 1)");
 
+// The key an INSERT ... RETURNING gives. Its statement is done before the caller commits: a
+// file's transaction cannot end while a statement is still open.
+qint64 keyReturnedBy(const QString &sql, const QVariantList &values)
+{
+    QSqlQuery query = Database::exec(sql, values);
+    const qint64 key = query.next() ? query.value(0).toLongLong() : 0;
+    query.finish();
+    return key;
+}
+
 } // namespace
 
 qint64 PictureRecords::add(qint64 estateId, const QString &fileName)
 {
-    QSqlQuery query = Database::exec(AddRecord, {estateId, fileName});
-    return query.next() ? query.value(0).toLongLong() : 0;
+    std::optional<Transaction> own;
+    if (!Database::inTransaction())
+        own.emplace();
+    StoredRow::requireStored(QStringLiteral("EMLAK"), {{Column::EstateId, estateId}});
+    const qint64 key = keyReturnedBy(AddRecord, {estateId, fileName});
+    if (own)
+        own->commit();
+    return key;
 }
 
 QStringList PictureRecords::namesOf(qint64 estateId)

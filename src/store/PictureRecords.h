@@ -9,8 +9,8 @@ namespace store {
 // folder) belongs to which estate.
 class PictureRecords {
 public:
-    // Adds a record naming `fileName` for the estate; returns the new record's key.
-    // Throws StoreError.
+    // Adds a record naming `fileName` for the estate; returns the new record's key. Throws
+    // StoreError, and StoreError::listingClosed() when the estate is no longer stored.
     static qint64 add(qint64 estateId, const QString &fileName);
 
     // The file names of the estate's records, in the order they were added. Throws StoreError.

@@ -1,6 +1,7 @@
 #include "store/RowCursor.h"
 
 #include "store/Database.h"
+#include "store/StoredRow.h"
 
 #include <QSqlField>
 #include <optional>
@@ -151,6 +152,14 @@ QVariantList RowCursor::keyValues() const
     return values;
 }
 
+QList<QPair<QString, QVariant>> RowCursor::currentKey() const
+{
+    QList<QPair<QString, QVariant>> key;
+    for (const QString &column : m_keys)
+        key.append({column, value(column)});
+    return key;
+}
+
 // The values afterCurrent and beforeCurrent bind.
 QVariantList RowCursor::boundaryValues() const
 {
@@ -172,6 +181,14 @@ QVariant RowCursor::value(const QString &column) const
     if (at < 0)
         throw StoreError(QStringLiteral("Item not found in this collection: %1").arg(column));
     return m_row.value(at);
+}
+
+void RowCursor::requireAsRead(const QStringList &columns) const
+{
+    QList<QPair<QString, QVariant>> shown;
+    for (const QString &column : columns)
+        shown.append({column, value(column)});
+    StoredRow::requireAsShown(m_source, currentKey(), shown);
 }
 
 void RowCursor::update(const QList<QPair<QString, QVariant>> &values)
@@ -216,7 +233,7 @@ void RowCursor::requireStoredOnce(const QVariant &key) const
     const qint64 stored = query.next() ? query.value(0).toLongLong() : 0;
     query.finish();
     if (stored == 0)
-        throw StoreError::noCurrentRecord();
+        throw StoreError::listingClosed();
     if (stored > 1)
         throw StoreError(
             QStringLiteral("Record %1 is stored %2 times; nothing was saved.").arg(key.toString()).arg(stored));

@@ -42,6 +42,11 @@ public:
     // A column of the current row. Throws StoreError when there is no current row or no such column.
     QVariant value(const QString &column) const;
 
+    // Inside the write transaction, before writing: throws StoreError::listingClosed() when the
+    // source no longer holds the current row, and StoreError::listingChanged() when one of
+    // `columns` holds another value than the current row was read with.
+    void requireAsRead(const QStringList &columns) const;
+
     // Writes `values` (column, value) into the current row, inside the pending transaction if
     // there is one, and reads the row again. Throws StoreError, and writes nothing, unless the
     // source holds the row's first key exactly once.
@@ -58,6 +63,7 @@ private:
     QString beforeCurrent() const;
     QString atCurrent() const;
     QVariantList keyValues() const;
+    QList<QPair<QString, QVariant>> currentKey() const;
     QVariantList boundaryValues() const;
     void findNeighbours();
     void requireStoredOnce(const QVariant &key) const;

@@ -23,6 +23,24 @@ public:
         return error;
     }
     bool isMachineFault() const { return m_machineFault; }
+
+    // What another desk did to the listing meanwhile, told in words the user can act on;
+    // nothing was written.
+    enum class DeskConflict { None, Changed, Closed };
+    static StoreError listingChanged()
+    {
+        return withDeskConflict(DeskConflict::Changed,
+                            QStringLiteral("This listing was changed at another desk. The window now shows what is "
+                                           "stored; make your changes again if they are still needed."));
+    }
+    static StoreError listingClosed()
+    {
+        return withDeskConflict(DeskConflict::Closed,
+                            QStringLiteral("This listing no longer exists: it was closed at another desk. "
+                                           "Nothing was saved."));
+    }
+    DeskConflict deskConflict() const { return m_deskConflict; }
+    bool isDeskConflict() const { return m_deskConflict != DeskConflict::None; }
     const QString &message() const { return m_message; }
 
     // A text longer than its column's limit (in characters), as the engine refused it.
@@ -35,9 +53,17 @@ public:
     const char *what() const noexcept override { return m_utf8.constData(); }
 
 private:
+    static StoreError withDeskConflict(DeskConflict conflict, QString words)
+    {
+        StoreError error(std::move(words));
+        error.m_deskConflict = conflict;
+        return error;
+    }
+
     QString m_message;
     QByteArray m_utf8;
     bool m_machineFault = false;
+    DeskConflict m_deskConflict = DeskConflict::None;
 };
 
 } // namespace store

@@ -1132,27 +1132,31 @@ private slots:
         QCOMPARE(listingRows(folder), expected);
     }
 
-    // An Update that cannot write exactly the shown row is reported in the frame's own failure
-    // form and writes nothing: the estate was closed meanwhile, or it is now linked to a second
-    // customer (whose row the customer frame would otherwise overwrite as well).
+    // An Update that cannot write exactly the shown row writes nothing: the estate was closed
+    // meanwhile (said so; the window shows the next listing), or it is now linked to a second
+    // customer, whose row the customer frame would otherwise overwrite as well (the frame's own
+    // failure form; the frame stays in editing with the user's texts).
     void updateOfAListingNotStoredOnceFails_data()
     {
         QTest::addColumn<int>("frame");
         QTest::addColumn<QString>("change");
         QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("keepsEditing");
         const QString closed = QStringLiteral("DELETE FROM EMLAK WHERE EMLAK_ID = ?");
         const QString linkedTwice = QStringLiteral("INSERT INTO MUSTERI_EMLAK (EMLAK_ID, MUSTERI_ID) VALUES (?, 4)");
+        const QString gone =
+            QStringLiteral("This listing no longer exists: it was closed at another desk. Nothing was saved.");
         const QString failed = QStringLiteral("An error occured during update!");
         const QString conditionsFailed = QStringLiteral("An error occured during update");
         const int estate = int(EditRecord::Mode::EstateEditing);
         const int conditions = int(EditRecord::Mode::ConditionsEditing);
         const int customer = int(EditRecord::Mode::CustomerEditing);
-        QTest::newRow("estate, closed") << estate << closed << failed;
-        QTest::newRow("estate, linked twice") << estate << linkedTwice << failed;
-        QTest::newRow("conditions, closed") << conditions << closed << conditionsFailed;
-        QTest::newRow("conditions, linked twice") << conditions << linkedTwice << conditionsFailed;
-        QTest::newRow("customer, closed") << customer << closed << failed;
-        QTest::newRow("customer, linked twice") << customer << linkedTwice << failed;
+        QTest::newRow("estate, closed") << estate << closed << gone << false;
+        QTest::newRow("estate, linked twice") << estate << linkedTwice << failed << true;
+        QTest::newRow("conditions, closed") << conditions << closed << gone << false;
+        QTest::newRow("conditions, linked twice") << conditions << linkedTwice << conditionsFailed << true;
+        QTest::newRow("customer, closed") << customer << closed << gone << false;
+        QTest::newRow("customer, linked twice") << customer << linkedTwice << failed << true;
     }
 
     void updateOfAListingNotStoredOnceFails()
@@ -1160,6 +1164,7 @@ private slots:
         QFETCH(int, frame);
         QFETCH(QString, change);
         QFETCH(QString, message);
+        QFETCH(bool, keepsEditing);
         const struct {
             const char *box, *update;
         } frames[] = {{}, {"txtEstateAdress", "cmdEstateUpdate"}, {"txtConditionsInfo", "cmdConditionsUpdate"},
@@ -1178,10 +1183,15 @@ private slots:
 
         QCOMPARE(doubles.messages->shown.size(), 1);
         QCOMPARE(doubles.messages->last().text, message);
-        QCOMPARE(window->mode(), EditRecord::Mode(frame));
-        QCOMPARE(text(*window, QLatin1String(frames[frame].box)), QStringLiteral("Lost"));
         QCOMPARE(listingRows(folder), before);
         QVERIFY(!store::Database::inTransaction());
+        if (keepsEditing) {
+            QCOMPARE(window->mode(), EditRecord::Mode(frame));
+            QCOMPARE(text(*window, QLatin1String(frames[frame].box)), QStringLiteral("Lost"));
+        } else {
+            QCOMPARE(window->mode(), EditRecord::Mode::Display);
+            QVERIFY(text(*window, QStringLiteral("lblEmlakNo")) != QString::number(estate));
+        }
     }
 };
 

@@ -418,7 +418,9 @@ private slots:
     {
         QTest::addColumn<QString>("change");
         QTest::addColumn<QString>("message");
-        QTest::newRow("estate closed meanwhile") << "DELETE FROM EMLAK WHERE EMLAK_ID = ?" << "No current record.";
+        QTest::newRow("estate closed meanwhile")
+            << "DELETE FROM EMLAK WHERE EMLAK_ID = ?"
+            << "This listing no longer exists: it was closed at another desk. Nothing was saved.";
         QTest::newRow("estate linked twice") << "INSERT INTO MUSTERI_EMLAK (EMLAK_ID, MUSTERI_ID) VALUES (?, 4)"
                                              << "Record 7 is stored 2 times; nothing was saved.";
     }
