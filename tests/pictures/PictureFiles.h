@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PostgresCluster.h"
 #include "ProgramFolder.h"
 #include "TestEngine.h"
 
@@ -11,6 +12,9 @@
 #include <QTemporaryDir>
 #include <QImage>
 #include <QPainter>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QMetaType>
@@ -123,6 +127,24 @@ inline QStringList storedNames(testsupport::ProgramFolder &folder)
         names.append(row.first().toString());
     names.sort();
     return names;
+}
+
+// Removes a table of the program's, so that what reads or writes it fails.
+inline void dropTable(testsupport::ProgramFolder &folder, const QString &table)
+{
+    if (!testsupport::onServer()) {
+        folder.exec(QStringLiteral("DROP TABLE ") + table);
+        return;
+    }
+    const QString connection = QStringLiteral("picturefiles-drop");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection);
+        testsupport::PostgresCluster::shared().address().applyTo(db);
+        QSqlQuery query(db); // the server's driver cannot prepare a table's removal
+        if (!db.open() || !query.exec(QStringLiteral("DROP TABLE ") + table))
+            qFatal("cannot drop %s: %s", qPrintable(table), qPrintable(query.lastError().text()));
+    }
+    QSqlDatabase::removeDatabase(connection);
 }
 
 // Whether two colours are alike within what JPEG compression changes.

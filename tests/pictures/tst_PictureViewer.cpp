@@ -250,6 +250,31 @@ private slots:
         QVERIFY(picturefiles::entries(otherDesk.filePath(QStringLiteral("Pictures"))).isEmpty());
     }
 
+    void pictureFilesThatCannotBeReadAreToldAsAnError()
+    {
+        if (!testsupport::onServer())
+            QSKIP("a desk's folder is read as files, told apart as missing or no picture");
+        ProgramFolder folder;
+        ServiceDoubles doubles;
+        const qint64 estate = folder.addListing();
+        folder.addPictureRecord(estate, QStringLiteral("front.png"));
+        KelvoraPictures viewer(estate, nullptr);
+        viewer.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+        picturefiles::dropTable(folder, QStringLiteral("PICTURE_FILE"));
+        select(viewer, 0);
+        ModalWindows modal;
+        clickPrint(viewer);
+
+        QCOMPARE(doubles.messages->shown.size(), 2);
+        for (const auto &message : doubles.messages->shown) {
+            QVERIFY2(message.text.startsWith(QStringLiteral("Error Description: ")), qPrintable(message.text));
+            QCOMPARE(message.title, QStringLiteral("Error"));
+        }
+        QVERIFY(doubles.printer->printed.isEmpty());
+        QVERIFY(modal.opened.isEmpty());
+    }
+
     void firstDownKeySelectsTheFirstPicture_data()
     {
         QTest::addColumn<int>("key");

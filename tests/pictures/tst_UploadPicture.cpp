@@ -1,6 +1,5 @@
 #include "Doubles.h"
 #include "PictureFiles.h"
-#include "PostgresCluster.h"
 #include "ProgramFolder.h"
 #include "TestEngine.h"
 #include "TestRegistry.h"
@@ -13,9 +12,6 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QSortFilterProxyModel>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -40,24 +36,6 @@ QString text(const QWidget &window, const char *label)
 void clickSave(UploadPicture &window)
 {
     QTest::mouseClick(window.findChild<QToolButton *>(QStringLiteral("cmdKaydet")), Qt::LeftButton);
-}
-
-// Makes every picture record fail to be written.
-void dropPictureRecords(ProgramFolder &folder)
-{
-    if (!testsupport::onServer()) {
-        folder.exec(QStringLiteral("DROP TABLE RESIM"));
-        return;
-    }
-    const QString name = QStringLiteral("drop-resim");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-        testsupport::PostgresCluster::shared().address().applyTo(db);
-        QSqlQuery query(db); // the server driver cannot prepare a table's removal
-        if (!db.open() || !query.exec(QStringLiteral("DROP TABLE RESIM")))
-            qFatal("cannot drop RESIM: %s", qPrintable(query.lastError().text()));
-    }
-    QSqlDatabase::removeDatabase(name);
 }
 
 } // namespace
@@ -209,7 +187,7 @@ private slots:
         ProgramFolder folder;
         ServiceDoubles doubles;
         folder.addListing();
-        dropPictureRecords(folder);
+        picturefiles::dropTable(folder, QStringLiteral("RESIM"));
         QTemporaryDir source;
         const QString picture = picturefiles::write(source.filePath(QStringLiteral("house1.jpg")), {40, 30}, Qt::red);
         UploadPicture window(nullptr);
@@ -232,7 +210,7 @@ private slots:
         QTemporaryDir source;
         const QString picture = picturefiles::write(source.filePath(QStringLiteral("house1.jpg")), {40, 30}, Qt::red);
         picturefiles::putStored(folder, QStringLiteral("house1.jpg"), picturefiles::bytes(picture));
-        dropPictureRecords(folder);
+        picturefiles::dropTable(folder, QStringLiteral("RESIM"));
         UploadPicture window(nullptr);
         window.chooseFile(picture);
 
