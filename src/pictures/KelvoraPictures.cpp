@@ -2,7 +2,6 @@
 
 #include "shell/Controls.h"
 #include "pictures/PictureFile.h"
-#include "pictures/PicturesFolder.h"
 #include "pictures/PrintPage.h"
 #include "shell/Appearance.h"
 #include "shell/Messages.h"
@@ -72,10 +71,10 @@ void KelvoraPictures::showSelectedPicture()
     const QList<QListWidgetItem *> selected = m_list->selectedItems();
     if (selected.isEmpty())
         return;
-    const PictureFile::Read picture = PictureFile::read(PicturesFolder::filePath(selected.first()->text()),
-                                                        m_picture->size(), PictureFile::Fit::Stretch);
+    const PictureFile::Read picture =
+        PictureFile::readKept(selected.first()->text(), m_picture->size(), PictureFile::Fit::Stretch);
     if (!picture.ok()) {
-        PictureFile::warnAbout(picture.problem, this);
+        PictureFile::warnAbout(picture, this);
         return;
     }
     m_picture->setPixmap(QPixmap::fromImage(picture.image));

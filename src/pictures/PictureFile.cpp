@@ -1,7 +1,10 @@
 #include "pictures/PictureFile.h"
 
+#include "pictures/PictureStore.h"
 #include "shell/Messages.h"
+#include "store/StoreError.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QTransform>
@@ -71,20 +74,39 @@ QImage fittedToBox(QImage image, QSize box, PictureFile::Fit fit)
 PictureFile::Read PictureFile::read(const QString &path, QSize box, Fit fit)
 {
     if (!QFileInfo::exists(path))
-        return {QImage(), Problem::Missing};
+        return {QImage(), Problem::Missing, {}};
+    QFile file(path);
+    return readFrom(file, box, fit);
+}
+
+PictureFile::Read PictureFile::readKept(const QString &name, QSize box, Fit fit)
+{
+    std::unique_ptr<QIODevice> kept;
+    try {
+        kept = PictureStore::open(name);
+    } catch (const store::StoreError &error) {
+        return {QImage(), Problem::NotReached, error.message()};
+    }
+    if (!kept)
+        return {QImage(), Problem::Missing, {}};
+    return readFrom(*kept, box, fit);
+}
+
+PictureFile::Read PictureFile::readFrom(QIODevice &device, QSize box, Fit fit)
+{
     if (QImageReader::allocationLimit() < WholeDecodeLimitMegabytes)
         QImageReader::setAllocationLimit(WholeDecodeLimitMegabytes);
 
-    QImageReader reader(path);
+    QImageReader reader(&device);
     reader.setDecideFormatFromContent(true); // a renamed file is read for what it holds
     reader.setAutoTransform(true);
     if (!reader.canRead())
-        return {QImage(), Problem::NotAPicture};
+        return {QImage(), Problem::NotAPicture, {}};
     prepareForBox(reader, box, fit);
     const QImage image = reader.read();
     if (image.isNull())
-        return {QImage(), Problem::NotAPicture};
-    return {fittedToBox(image, box, fit), Problem::None};
+        return {QImage(), Problem::NotAPicture, {}};
+    return {fittedToBox(image, box, fit), Problem::None, {}};
 }
 
 QString PictureFile::problemText(Problem problem)
@@ -94,15 +116,19 @@ QString PictureFile::problemText(Problem problem)
         return QStringLiteral("The picture is missing!");
     case Problem::NotAPicture:
         return QStringLiteral("The picture file cannot be read. It is not a picture or it is damaged!");
+    case Problem::NotReached:
     case Problem::None:
         break;
     }
     return QString();
 }
 
-void PictureFile::warnAbout(Problem problem, QWidget *parent)
+void PictureFile::warnAbout(const Read &picture, QWidget *parent)
 {
-    shell::Messages::show(problemText(problem), QStringLiteral("Warning!"), shell::Buttons::Ok, parent);
+    if (picture.problem == Problem::NotReached)
+        shell::Messages::showError(picture.storeError, parent);
+    else
+        shell::Messages::show(problemText(picture.problem), QStringLiteral("Warning!"), shell::Buttons::Ok, parent);
 }
 
 } // namespace pictures

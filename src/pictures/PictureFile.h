@@ -4,6 +4,7 @@
 #include <QSize>
 #include <QString>
 
+class QIODevice;
 class QWidget;
 
 namespace pictures {
@@ -20,20 +21,33 @@ public:
         OwnSizeFromTop, // at its own size from the box's top left corner, cut at the box's edges
     };
 
-    enum class Problem { None, Missing, NotAPicture };
+    enum class Problem {
+        None,
+        Missing,
+        NotAPicture,
+        NotReached, // the database that keeps the picture could not be read
+    };
 
     struct Read {
         QImage image;
         Problem problem = Problem::None;
+        QString storeError; // the database's message, when NotReached
 
         bool ok() const { return problem == Problem::None; }
     };
 
+    // A file anywhere on the disk (one the user chooses to upload).
     static Read read(const QString &path, QSize box, Fit fit);
+    // A picture file kept under that name (see PictureStore).
+    static Read readKept(const QString &name, QSize box, Fit fit);
 
-    // What the user is told, as a warning, about a picture that could not be read.
+    // What the user is told, as a warning, about a picture that could not be read; a
+    // database that could not be read is told as an error with its message.
     static QString problemText(Problem problem);
-    static void warnAbout(Problem problem, QWidget *parent);
+    static void warnAbout(const Read &picture, QWidget *parent);
+
+private:
+    static Read readFrom(QIODevice &device, QSize box, Fit fit);
 };
 
 } // namespace pictures

@@ -1,20 +1,14 @@
 #include "pictures/PictureUpload.h"
 
-#include "pictures/PicturesFolder.h"
+#include "pictures/PictureStore.h"
 #include "store/PictureRecords.h"
 
 namespace pictures {
 
 QString uploadPicture(qint64 estateId, const QString &sourceFile)
 {
-    const PicturesFolder::Kept kept = PicturesFolder::keep(sourceFile);
-    try {
-        store::PictureRecords::add(estateId, kept.name);
-    } catch (...) {
-        PicturesFolder::takeBack(kept);
-        throw;
-    }
-    return kept.name;
+    return PictureStore::keepRecorded(sourceFile,
+                                      [estateId](const QString &name) { store::PictureRecords::add(estateId, name); });
 }
 
 } // namespace pictures

@@ -17,7 +17,6 @@
 namespace {
 
 constexpr qint64 ChunkSize = 64 * 1024;
-constexpr int MostNamesTried = 10000;
 
 QString shown(const QString &path)
 {
@@ -166,17 +165,31 @@ bool PicturesFolder::sameContent(const QString &file, const QString &other)
     return true;
 }
 
+void PicturesFolder::openSource(QFile &input)
+{
+    if (!QFileInfo(input.fileName()).isFile())
+        throw Failure(QStringLiteral("File not found: %1").arg(shown(input.fileName())));
+    if (!input.open(QIODevice::ReadOnly))
+        throw Failure(QStringLiteral("Cannot read %1: %2").arg(shown(input.fileName()), input.errorString()));
+}
+
+QByteArray PicturesFolder::contentOf(const QString &sourceFile)
+{
+    QFile input(sourceFile);
+    openSource(input);
+    QByteArray content = input.readAll();
+    if (input.error() != QFileDevice::NoError)
+        throw Failure(QStringLiteral("Cannot read %1: %2").arg(shown(sourceFile), input.errorString()));
+    return content;
+}
+
 PicturesFolder::Kept PicturesFolder::keep(const QString &sourceFile)
 {
     const QFileInfo source(sourceFile);
-    if (!source.isFile())
-        throw Failure(QStringLiteral("File not found: %1").arg(shown(sourceFile)));
+    QFile input(sourceFile);
+    openSource(input);
     if (!QFileInfo(path()).isDir())
         throw Failure(QStringLiteral("Path not found: %1").arg(shown(path())));
-
-    QFile input(sourceFile);
-    if (!input.open(QIODevice::ReadOnly))
-        throw Failure(QStringLiteral("Cannot read %1: %2").arg(shown(sourceFile), input.errorString()));
     CopyInProgress copy(path());
     copyContent(input, copy.file());
     // The copy is private to its owner; the picture gets the permissions of its source.

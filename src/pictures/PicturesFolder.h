@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QFile;
+
 // The Pictures folder of the program's folder: one flat folder holding every picture
 // file under its own name. A file in it is never overwritten, so every record that names
 // a file keeps showing the picture it was saved with.
@@ -23,6 +25,9 @@ public:
         QString m_message;
     };
 
+    // How many names keep() tries before it gives up.
+    static constexpr int MostNamesTried = 10000;
+
     static QString path();
     static QString filePath(const QString &name);
 
@@ -40,6 +45,13 @@ public:
     // The name tried for the `number`th time: "house1.jpg", "house1 (2).jpg", "house1 (3).jpg" ...
     static QString candidateName(const QString &name, int number);
 
+    // The whole content of a file to keep. Throws Failure.
+    static QByteArray contentOf(const QString &sourceFile);
+
     // True when the two files hold the same bytes.
     static bool sameContent(const QString &file, const QString &other);
+
+private:
+    // Opens a file to keep for reading. Throws Failure.
+    static void openSource(QFile &input);
 };

@@ -1,7 +1,6 @@
 #include "pictures/PrintPage.h"
 
 #include "pictures/PictureFile.h"
-#include "pictures/PicturesFolder.h"
 #include "shell/Appearance.h"
 #include "shell/Printing.h"
 #include "shell/Windows.h"
@@ -28,12 +27,9 @@ PrintPage::PrintPage(const QString &pictureName, QWidget *owner)
     m_box->setFrameShape(QFrame::NoFrame);
 
     // Only the part of the picture inside the box is read: the page shows no more of it.
-    const PictureFile::Read picture =
-        PictureFile::read(PicturesFolder::filePath(pictureName), m_box->size(), PictureFile::Fit::OwnSizeFromTop);
-    m_image = picture.image;
-    m_problem = picture.problem;
-    if (picture.ok())
-        m_box->setPixmap(QPixmap::fromImage(m_image));
+    m_picture = PictureFile::readKept(pictureName, m_box->size(), PictureFile::Fit::OwnSizeFromTop);
+    if (m_picture.ok())
+        m_box->setPixmap(QPixmap::fromImage(m_picture.image));
 
     // The page is printed before it is shown, so it takes its maximised size now.
     const QScreen *screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
@@ -58,7 +54,7 @@ void PrintPage::open(const QString &pictureName, QWidget *owner)
 {
     PrintPage page(pictureName, owner);
     if (!page.hasPicture()) {
-        PictureFile::warnAbout(page.m_problem, owner);
+        PictureFile::warnAbout(page.m_picture, owner);
         return;
     }
     page.printPage();
@@ -69,7 +65,7 @@ void PrintPage::saveAsPdf(const QString &pictureName, QWidget *owner)
 {
     PrintPage page(pictureName, owner);
     if (!page.hasPicture()) {
-        PictureFile::warnAbout(page.m_problem, owner);
+        PictureFile::warnAbout(page.m_picture, owner);
         return;
     }
     Printing::saveAsPdf(page.printout(), owner);

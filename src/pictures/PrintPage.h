@@ -17,14 +17,14 @@ class PrintPage : public QDialog {
 public:
     PrintPage(const QString &pictureName, QWidget *owner);
 
-    // Opens the page for the picture of the Pictures folder: prints it, then shows it until
+    // Opens the page for the kept picture of that name: prints it, then shows it until
     // closed. A picture that is missing or cannot be read is reported and neither printed
     // nor shown.
     static void open(const QString &pictureName, QWidget *owner);
     // Saves the page of the picture as a PDF without printing or showing it.
     static void saveAsPdf(const QString &pictureName, QWidget *owner);
 
-    bool hasPicture() const { return !m_image.isNull(); }
+    bool hasPicture() const { return m_picture.ok(); }
     // Prints the page's image as it will be shown; reports a failure.
     bool printPage();
     // The page from its top left corner to the picture box's far corner.
@@ -32,7 +32,6 @@ public:
 
 private:
     QString m_pictureName;
-    QImage m_image;
-    pictures::PictureFile::Problem m_problem = pictures::PictureFile::Problem::None;
+    pictures::PictureFile::Read m_picture;
     QLabel *m_box = nullptr;
 };

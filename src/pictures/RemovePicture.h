@@ -8,7 +8,7 @@ namespace shell { class RecordBar; }
 
 // "Remove Picture": the browser steps through the estates, the list shows the shown
 // estate's picture names, and Remove detaches the selected one from that estate. The
-// picture files stay in the Pictures folder.
+// picture files stay where they are kept (PictureStore).
 class RemovePicture : public QDialog {
     Q_OBJECT
 public:

@@ -4,7 +4,7 @@
 #include "pictures/PictureFile.h"
 #include "pictures/PictureFileChooser.h"
 #include "pictures/PictureUpload.h"
-#include "pictures/PicturesFolder.h"
+#include "pictures/PictureStore.h"
 #include "shell/Appearance.h"
 #include "shell/Messages.h"
 #include "shell/FieldGrid.h"
@@ -182,7 +182,7 @@ void UploadPicture::save()
         if (error.isDeskConflict())
             showNextEstate();
         return;
-    } catch (const PicturesFolder::Failure &failure) {
+    } catch (const PictureStore::Failure &failure) {
         Messages::showError(failure.message(), this);
         return;
     }

@@ -11,7 +11,7 @@ namespace shell { class RecordBar; }
 
 // "Upload Pictures": the user steps the browser to an estate, walks the volume, folder
 // and file lists to a picture, sees it in the preview and saves it: the file is copied
-// into the Pictures folder and a picture record names it for the shown estate.
+// among the kept picture files and a picture record names it for the shown estate.
 class UploadPicture : public QDialog {
     Q_OBJECT
 public:
@@ -31,7 +31,7 @@ public:
     QString folder() const { return m_chooser->folder(); }
     QString selectedFileName() const { return m_chooser->selectedFileName(); }
 
-    // The Save button: keeps the selected file in the Pictures folder, then records it
+    // The Save button: keeps the selected file among the picture files, then records it
     // for the shown estate, and closes. A file that is not a picture is refused.
     void save();
 

@@ -1,5 +1,10 @@
 #pragma once
 
+#include "PostgresCluster.h"
+#include "ProgramFolder.h"
+#include "TestEngine.h"
+
+#include <QBuffer>
 #include <QColor>
 #include <QDir>
 #include <QFile>
@@ -7,6 +12,9 @@
 #include <QTemporaryDir>
 #include <QImage>
 #include <QPainter>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QMetaType>
@@ -15,22 +23,17 @@
 // Small picture files for the picture tests.
 namespace picturefiles {
 
-// A picture of one colour; `format` follows the name's suffix unless given.
-inline QString write(const QString &path, QSize size, QColor colour)
+inline QImage filled(QSize size, QColor colour)
 {
     QImage image(size, QImage::Format_RGB32);
     image.fill(colour);
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    if (!image.save(path, nullptr, 100))
-        qFatal("cannot write the test picture %s", qPrintable(path));
-    return path;
+    return image;
 }
 
 // A picture whose four corners carry four colours in square blocks on a blue ground.
-inline QString writeCorners(const QString &path, QSize size, int block = 20)
+inline QImage corners(QSize size, int block = 20)
 {
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(Qt::blue);
+    QImage image = filled(size, Qt::blue);
     QPainter painter(&image);
     const int w = size.width();
     const int h = size.height();
@@ -39,15 +42,17 @@ inline QString writeCorners(const QString &path, QSize size, int block = 20)
     painter.fillRect(0, h - block, block, block, Qt::yellow);
     painter.fillRect(w - block, h - block, block, block, Qt::magenta);
     painter.end();
-    if (!image.save(path))
-        qFatal("cannot write the test picture %s", qPrintable(path));
-    return path;
+    return image;
 }
 
-inline QByteArray bytes(const QString &path)
+// A picture as a file of that name holds it: its format follows the name's suffix.
+inline QByteArray encoded(const QImage &image, const QString &name, int quality = -1)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    QByteArray content;
+    QBuffer buffer(&content);
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, QFileInfo(name).suffix().toLatin1().constData(), quality))
+        qFatal("cannot encode the test picture %s", qPrintable(name));
+    return content;
 }
 
 inline void writeText(const QString &path, const QByteArray &text)
@@ -57,10 +62,89 @@ inline void writeText(const QString &path, const QByteArray &text)
         qFatal("cannot write %s", qPrintable(path));
 }
 
+// A picture file of one colour.
+inline QString write(const QString &path, QSize size, QColor colour)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    writeText(path, encoded(filled(size, colour), path, 100));
+    return path;
+}
+
+inline QString writeCorners(const QString &path, QSize size, int block = 20)
+{
+    writeText(path, encoded(corners(size, block), path));
+    return path;
+}
+
+inline QByteArray bytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 // Every entry of a folder, hidden ones included.
 inline QStringList entries(const QString &folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// The picture files as the program keeps them: in the Pictures folder beside a desk's own
+// database file, in table PICTURE_FILE of a server database.
+inline void putStored(testsupport::ProgramFolder &folder, const QString &name, const QByteArray &content)
+{
+    if (testsupport::onServer())
+        folder.exec(QStringLiteral("INSERT INTO PICTURE_FILE (NAME, BYTES) VALUES (?, ?)"),
+                    {name, content.isNull() ? QByteArray("", 0) : content});
+    else
+        writeText(QDir(folder.picturesFolder()).filePath(name), content);
+}
+
+inline void writeStored(testsupport::ProgramFolder &folder, const QString &name, QSize size, QColor colour)
+{
+    putStored(folder, name, encoded(filled(size, colour), name, 100));
+}
+
+inline void writeStoredCorners(testsupport::ProgramFolder &folder, const QString &name, QSize size)
+{
+    putStored(folder, name, encoded(corners(size), name));
+}
+
+// The stored file's bytes; empty when there is none.
+inline QByteArray stored(testsupport::ProgramFolder &folder, const QString &name)
+{
+    if (testsupport::onServer())
+        return folder.scalar(QStringLiteral("SELECT BYTES FROM PICTURE_FILE WHERE NAME = ?"), {name}).toByteArray();
+    return bytes(QDir(folder.picturesFolder()).filePath(name));
+}
+
+// The names of the stored files, sorted; in a folder every entry, hidden ones included.
+inline QStringList storedNames(testsupport::ProgramFolder &folder)
+{
+    QStringList names;
+    if (!testsupport::onServer())
+        return entries(folder.picturesFolder());
+    for (const QVariantList &row : folder.rows(QStringLiteral("SELECT NAME FROM PICTURE_FILE")))
+        names.append(row.first().toString());
+    names.sort();
+    return names;
+}
+
+// Removes a table of the program's, so that what reads or writes it fails.
+inline void dropTable(testsupport::ProgramFolder &folder, const QString &table)
+{
+    if (!testsupport::onServer()) {
+        folder.exec(QStringLiteral("DROP TABLE ") + table);
+        return;
+    }
+    const QString connection = QStringLiteral("picturefiles-drop");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection);
+        testsupport::PostgresCluster::shared().address().applyTo(db);
+        QSqlQuery query(db); // the server's driver cannot prepare a table's removal
+        if (!db.open() || !query.exec(QStringLiteral("DROP TABLE ") + table))
+            qFatal("cannot drop %s: %s", qPrintable(table), qPrintable(query.lastError().text()));
+    }
+    QSqlDatabase::removeDatabase(connection);
 }
 
 // Whether two colours are alike within what JPEG compression changes.

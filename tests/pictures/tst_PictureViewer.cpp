@@ -1,19 +1,25 @@
 #include "Doubles.h"
 #include "PictureFiles.h"
 #include "ProgramFolder.h"
+#include "TestEngine.h"
 #include "TestRegistry.h"
 
 #include "app/WindowList.h"
 #include "browse/ListingBrowser.h"
 #include "pictures/KelvoraPictures.h"
 #include "pictures/PrintPage.h"
+#include "pictures/UploadPicture.h"
 #include "shell/Appearance.h"
+#include "shell/Paths.h"
 #include "shell/Windows.h"
+#include "store/Database.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <memory>
@@ -62,12 +68,11 @@ QStringList names(QListWidget *list)
     return result;
 }
 
-// Puts a sample file into the Pictures folder; returns its name there.
-QString keepSample(const ProgramFolder &folder, picturefiles::Sample sample)
+// Keeps a sample file among the picture files; returns its name there.
+QString keepSample(ProgramFolder &folder, picturefiles::Sample sample)
 {
     const QString name = QFileInfo(picturefiles::samplePath(sample)).fileName();
-    if (!QFile::copy(picturefiles::samplePath(sample), folder.picturesFolder() + QLatin1Char('/') + name))
-        qFatal("cannot copy the sample %s", qPrintable(name));
+    picturefiles::putStored(folder, name, picturefiles::bytes(picturefiles::samplePath(sample)));
     return name;
 }
 
@@ -117,7 +122,7 @@ private slots:
         ServiceDoubles doubles;
         const qint64 estate = folder.addListing();
         folder.addPictureRecord(estate, QStringLiteral("front.png"));
-        picturefiles::writeCorners(folder.picturesFolder() + QStringLiteral("/front.png"), {200, 100});
+        picturefiles::writeStoredCorners(folder, QStringLiteral("front.png"), {200, 100});
         KelvoraPictures viewer(estate, nullptr);
         viewer.show();
         QVERIFY(QTest::qWaitForWindowExposed(&viewer));
@@ -153,9 +158,9 @@ private slots:
         const qint64 estate = folder.addListing();
         folder.addPictureRecord(estate, QStringLiteral("front.png"));
         folder.addPictureRecord(estate, QStringLiteral("back.png"));
-        picturefiles::write(folder.picturesFolder() + QStringLiteral("/front.png"), {20, 20}, Qt::red);
+        picturefiles::writeStored(folder, QStringLiteral("front.png"), {20, 20}, Qt::red);
         if (!content.isEmpty())
-            picturefiles::writeText(folder.picturesFolder() + QStringLiteral("/back.png"), content);
+            picturefiles::putStored(folder, QStringLiteral("back.png"), content);
         KelvoraPictures viewer(estate, nullptr);
         viewer.show();
         QVERIFY(QTest::qWaitForWindowExposed(&viewer));
@@ -207,6 +212,69 @@ private slots:
         QVERIFY2(picturefiles::near(seen, corners), qPrintable(picturefiles::describe(seen)));
     }
 
+    // On a server the picture files are kept in the database: a desk with nothing in its own
+    // Pictures folder shows and prints a picture that another desk uploaded.
+    void pictureUploadedAtOneDeskIsShownAtAnotherWithoutAnyFile()
+    {
+        if (!testsupport::onServer())
+            QSKIP("only a server's database is shared by several desks");
+        ProgramFolder folder;
+        ServiceDoubles doubles;
+        const qint64 estate = folder.addListing();
+        QTemporaryDir source;
+        const QString picture = picturefiles::writeCorners(source.filePath(QStringLiteral("front.png")), {200, 100});
+        {
+            UploadPicture upload(nullptr);
+            upload.chooseFile(picture);
+            QTest::mouseClick(upload.findChild<QToolButton *>(QStringLiteral("cmdKaydet")), Qt::LeftButton);
+            QCOMPARE(doubles.messages->last().title, QStringLiteral("Picture Saved"));
+        }
+        QVERIFY(picturefiles::entries(folder.picturesFolder()).isEmpty());
+        QTemporaryDir otherDesk;
+        QVERIFY(QDir(otherDesk.path()).mkdir(QStringLiteral("Pictures")));
+        store::Database::close();
+        shell::Paths::setProgramFolder(otherDesk.path());
+
+        KelvoraPictures viewer(estate, nullptr);
+        viewer.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+        select(viewer, 0);
+        ModalWindows modal;
+        clickPrint(viewer);
+
+        QCOMPARE(doubles.messages->shown.size(), 1);
+        QCOMPARE(pictureColour(viewer, {2, 2}), QColor(Qt::red));
+        QCOMPARE(pictureColour(viewer, {597, 497}), QColor(Qt::magenta));
+        QCOMPARE(doubles.printer->printed.size(), 1);
+        QCOMPARE(doubles.printer->printed.first().pixelColor(8 + 197, 48 + 97), QColor(Qt::magenta));
+        QVERIFY(picturefiles::entries(otherDesk.filePath(QStringLiteral("Pictures"))).isEmpty());
+    }
+
+    void pictureFilesThatCannotBeReadAreToldAsAnError()
+    {
+        if (!testsupport::onServer())
+            QSKIP("a desk's folder is read as files, told apart as missing or no picture");
+        ProgramFolder folder;
+        ServiceDoubles doubles;
+        const qint64 estate = folder.addListing();
+        folder.addPictureRecord(estate, QStringLiteral("front.png"));
+        KelvoraPictures viewer(estate, nullptr);
+        viewer.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+        picturefiles::dropTable(folder, QStringLiteral("PICTURE_FILE"));
+        select(viewer, 0);
+        ModalWindows modal;
+        clickPrint(viewer);
+
+        QCOMPARE(doubles.messages->shown.size(), 2);
+        for (const auto &message : doubles.messages->shown) {
+            QVERIFY2(message.text.startsWith(QStringLiteral("Error Description: ")), qPrintable(message.text));
+            QCOMPARE(message.title, QStringLiteral("Error"));
+        }
+        QVERIFY(doubles.printer->printed.isEmpty());
+        QVERIFY(modal.opened.isEmpty());
+    }
+
     void firstDownKeySelectsTheFirstPicture_data()
     {
         QTest::addColumn<int>("key");
@@ -222,8 +290,7 @@ private slots:
         const qint64 estate = folder.addListing();
         for (const char *name : {"one.png", "two.png", "three.png"}) {
             folder.addPictureRecord(estate, QString::fromLatin1(name));
-            picturefiles::write(folder.picturesFolder() + QLatin1Char('/') + QString::fromLatin1(name), {20, 20},
-                                Qt::red);
+            picturefiles::writeStored(folder, QString::fromLatin1(name), {20, 20}, Qt::red);
         }
         KelvoraPictures viewer(estate, nullptr);
         viewer.show();
@@ -265,7 +332,7 @@ private slots:
         ServiceDoubles doubles;
         const qint64 estate = folder.addListing();
         folder.addPictureRecord(estate, QStringLiteral("front.png"));
-        picturefiles::write(folder.picturesFolder() + QStringLiteral("/front.png"), {20, 20}, Qt::red);
+        picturefiles::writeStored(folder, QStringLiteral("front.png"), {20, 20}, Qt::red);
         KelvoraPictures viewer(estate, nullptr);
         QSignalSpy finished(&viewer, &QDialog::finished);
         ModalWindows modal;
@@ -287,8 +354,8 @@ private slots:
         const qint64 estate = folder.addListing();
         folder.addPictureRecord(estate, QStringLiteral("plan.png"));
         folder.addPictureRecord(estate, QStringLiteral("front.png"));
-        picturefiles::write(folder.picturesFolder() + QStringLiteral("/plan.png"), {20, 20}, Qt::blue);
-        picturefiles::writeCorners(folder.picturesFolder() + QStringLiteral("/front.png"), {100, 60});
+        picturefiles::writeStored(folder, QStringLiteral("plan.png"), {20, 20}, Qt::blue);
+        picturefiles::writeStoredCorners(folder, QStringLiteral("front.png"), {100, 60});
         KelvoraPictures viewer(estate, nullptr);
         viewer.show();
         QVERIFY(QTest::qWaitForWindowExposed(&viewer));
@@ -329,7 +396,7 @@ private slots:
         doubles.printer->pdfFileAnswer = QStringLiteral("/tmp/picture.pdf");
         const qint64 estate = folder.addListing();
         folder.addPictureRecord(estate, QStringLiteral("front.png"));
-        picturefiles::write(folder.picturesFolder() + QStringLiteral("/front.png"), {20, 20}, Qt::red);
+        picturefiles::writeStored(folder, QStringLiteral("front.png"), {20, 20}, Qt::red);
         KelvoraPictures viewer(estate, nullptr);
         ModalWindows modal([](QDialog *) {});
         QWidget *print = viewer.findChild<QWidget *>(QStringLiteral("cmdDuzenle"));
@@ -355,7 +422,7 @@ private slots:
         doubles.printer->fail = true;
         const qint64 estate = folder.addListing();
         folder.addPictureRecord(estate, QStringLiteral("front.png"));
-        picturefiles::write(folder.picturesFolder() + QStringLiteral("/front.png"), {20, 20}, Qt::red);
+        picturefiles::writeStored(folder, QStringLiteral("front.png"), {20, 20}, Qt::red);
         KelvoraPictures viewer(estate, nullptr);
         viewer.show();
         QVERIFY(QTest::qWaitForWindowExposed(&viewer));
@@ -402,7 +469,7 @@ private slots:
         QFETCH(QSize, pictureSize);
         ProgramFolder folder;
         ServiceDoubles doubles;
-        picturefiles::writeCorners(folder.picturesFolder() + QStringLiteral("/p.png"), pictureSize);
+        picturefiles::writeStoredCorners(folder, QStringLiteral("p.png"), pictureSize);
         PrintPage page(QStringLiteral("p.png"), nullptr);
         auto *box = page.findChild<QLabel *>(QStringLiteral("picEmlakResim"));
         QCOMPARE(box->geometry(), shell::Appearance::twipRect(120, 720, 10665, 10155));
@@ -537,4 +604,5 @@ private slots:
 };
 
 KELVORA_TEST(PictureViewerTest)
+KELVORA_TEST_ON_SERVER(PictureViewerTest)
 #include "tst_PictureViewer.moc"

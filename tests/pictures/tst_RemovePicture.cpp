@@ -1,6 +1,7 @@
 #include "Doubles.h"
 #include "PictureFiles.h"
 #include "ProgramFolder.h"
+#include "TestEngine.h"
 #include "TestRegistry.h"
 
 #include "pictures/RemovePicture.h"
@@ -86,7 +87,7 @@ private slots:
         const qint64 shown = folder.addListing();
         folder.addPictureRecord(other, QStringLiteral("house.jpg"));
         folder.addPictureRecord(shown, QStringLiteral("house.jpg"));
-        picturefiles::write(folder.picturesFolder() + QStringLiteral("/house.jpg"), {20, 20}, Qt::red);
+        picturefiles::writeStored(folder, QStringLiteral("house.jpg"), {20, 20}, Qt::red);
         RemovePicture window(nullptr);
         click(window, "btnNext");
         selectName(window, QStringLiteral("house.jpg"));
@@ -99,7 +100,7 @@ private slots:
         QCOMPARE(folder.rows(QStringLiteral("SELECT EMLAK_ID, RESIM FROM RESIM")),
                  (QList<QVariantList>{{other, QStringLiteral("house.jpg")}}));
         QVERIFY(names(window).isEmpty());
-        QVERIFY(QFileInfo::exists(folder.picturesFolder() + QStringLiteral("/house.jpg"))); // files stay
+        QVERIFY(!picturefiles::stored(folder, QStringLiteral("house.jpg")).isEmpty()); // files stay
         click(window, "btnFirst");
         QCOMPARE(names(window), QStringList{QStringLiteral("house.jpg")});
     }
@@ -164,4 +165,5 @@ private slots:
 };
 
 KELVORA_TEST(RemovePictureTest)
+KELVORA_TEST_ON_SERVER(RemovePictureTest)
 #include "tst_RemovePicture.moc"

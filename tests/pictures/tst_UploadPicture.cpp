@@ -1,6 +1,7 @@
 #include "Doubles.h"
 #include "PictureFiles.h"
 #include "ProgramFolder.h"
+#include "TestEngine.h"
 #include "TestRegistry.h"
 
 #include "pictures/UploadPicture.h"
@@ -39,6 +40,14 @@ void clickSave(UploadPicture &window)
 
 } // namespace
 
+// The volume, folder and file lists read nothing the program stores: on a server they would
+// only repeat what they do on a desk's own file.
+#define FILE_LISTS_ONCE()                                                                                     \
+    do {                                                                                                      \
+        if (testsupport::onServer())                                                                          \
+            QSKIP("the file lists read no stored data");                                                      \
+    } while (false)
+
 class UploadPictureTest : public QObject {
     Q_OBJECT
 private slots:
@@ -61,7 +70,7 @@ private slots:
         QCOMPARE(doubles.messages->last().text, QStringLiteral("Please select a picture!"));
         QCOMPARE(doubles.messages->last().title, QStringLiteral("Warning!"));
         QCOMPARE(folder.count(QStringLiteral("RESIM")), 0);
-        QVERIFY(picturefiles::entries(folder.picturesFolder()).isEmpty());
+        QVERIFY(picturefiles::storedNames(folder).isEmpty());
         QCOMPARE(finished.size(), 0);
     }
 
@@ -88,10 +97,12 @@ private slots:
         QCOMPARE(records.size(), 1);
         QCOMPARE(records[0][0].toLongLong(), second);
         QCOMPARE(records[0][1].toString(), QStringLiteral("house1.jpg"));
-        QCOMPARE(picturefiles::entries(folder.picturesFolder()), QStringList{QStringLiteral("house1.jpg")});
-        const QString kept = folder.picturesFolder() + QStringLiteral("/house1.jpg");
-        QCOMPARE(picturefiles::bytes(kept), picturefiles::bytes(picture));
-        QCOMPARE(QFileInfo(kept).permissions(), QFileInfo(picture).permissions());
+        QCOMPARE(picturefiles::storedNames(folder), QStringList{QStringLiteral("house1.jpg")});
+        QCOMPARE(picturefiles::stored(folder, QStringLiteral("house1.jpg")), picturefiles::bytes(picture));
+        if (!testsupport::onServer()) {
+            const QString kept = folder.picturesFolder() + QStringLiteral("/house1.jpg");
+            QCOMPARE(QFileInfo(kept).permissions(), QFileInfo(picture).permissions());
+        }
         QCOMPARE(finished.size(), 1);
         QCOMPARE(window.result(), int(QDialog::Accepted));
     }
@@ -113,7 +124,7 @@ private slots:
 
         QCOMPARE(folder.rows(QStringLiteral("SELECT EMLAK_ID, RESIM FROM RESIM ORDER BY ID")),
                  (QList<QVariantList>{{estate, QStringLiteral("house1.jpg")}, {estate, QStringLiteral("house1.jpg")}}));
-        QCOMPARE(picturefiles::entries(folder.picturesFolder()), QStringList{QStringLiteral("house1.jpg")});
+        QCOMPARE(picturefiles::storedNames(folder), QStringList{QStringLiteral("house1.jpg")});
     }
 
     void differentFileWithTakenNameGetsNewNameAndLeavesFirstFile()
@@ -125,7 +136,6 @@ private slots:
         QTemporaryDir source;
         const QString red = picturefiles::write(source.filePath(QStringLiteral("a/house1.jpg")), {40, 30}, Qt::red);
         const QString green = picturefiles::write(source.filePath(QStringLiteral("b/house1.jpg")), {40, 30}, Qt::green);
-        const QString pictures = folder.picturesFolder() + QLatin1Char('/');
 
         auto upload = [&](const QString &file, bool toSecond) {
             UploadPicture window(nullptr);
@@ -142,14 +152,15 @@ private slots:
                  (QList<QVariantList>{{first, QStringLiteral("house1.jpg")},
                                       {second, QStringLiteral("house1 (2).jpg")},
                                       {second, QStringLiteral("house1 (2).jpg")}}));
-        QCOMPARE(picturefiles::entries(folder.picturesFolder()),
+        QCOMPARE(picturefiles::storedNames(folder),
                  (QStringList{QStringLiteral("house1 (2).jpg"), QStringLiteral("house1.jpg")}));
-        QCOMPARE(picturefiles::bytes(pictures + QStringLiteral("house1.jpg")), picturefiles::bytes(red));
-        QCOMPARE(picturefiles::bytes(pictures + QStringLiteral("house1 (2).jpg")), picturefiles::bytes(green));
+        QCOMPARE(picturefiles::stored(folder, QStringLiteral("house1.jpg")), picturefiles::bytes(red));
+        QCOMPARE(picturefiles::stored(folder, QStringLiteral("house1 (2).jpg")), picturefiles::bytes(green));
     }
 
     void missingPicturesFolderShowsErrorAndWritesNothing()
     {
+        KELVORA_FILE_ONLY();
         ProgramFolder folder;
         ServiceDoubles doubles;
         folder.addListing();
@@ -176,7 +187,7 @@ private slots:
         ProgramFolder folder;
         ServiceDoubles doubles;
         folder.addListing();
-        folder.exec(QStringLiteral("DROP TABLE RESIM"));
+        picturefiles::dropTable(folder, QStringLiteral("RESIM"));
         QTemporaryDir source;
         const QString picture = picturefiles::write(source.filePath(QStringLiteral("house1.jpg")), {40, 30}, Qt::red);
         UploadPicture window(nullptr);
@@ -187,7 +198,7 @@ private slots:
 
         QCOMPARE(doubles.messages->last().title, QStringLiteral("Error"));
         QVERIFY(doubles.messages->last().text.startsWith(QStringLiteral("Error Description: ")));
-        QVERIFY(picturefiles::entries(folder.picturesFolder()).isEmpty()); // no copy, no temporary file
+        QVERIFY(picturefiles::storedNames(folder).isEmpty()); // no copy, no temporary file, no row
         QCOMPARE(finished.size(), 0);
     }
 
@@ -198,15 +209,15 @@ private slots:
         folder.addListing();
         QTemporaryDir source;
         const QString picture = picturefiles::write(source.filePath(QStringLiteral("house1.jpg")), {40, 30}, Qt::red);
-        QVERIFY(QFile::copy(picture, folder.picturesFolder() + QStringLiteral("/house1.jpg")));
-        folder.exec(QStringLiteral("DROP TABLE RESIM"));
+        picturefiles::putStored(folder, QStringLiteral("house1.jpg"), picturefiles::bytes(picture));
+        picturefiles::dropTable(folder, QStringLiteral("RESIM"));
         UploadPicture window(nullptr);
         window.chooseFile(picture);
 
         clickSave(window);
 
         QCOMPARE(doubles.messages->last().title, QStringLiteral("Error"));
-        QCOMPARE(picturefiles::entries(folder.picturesFolder()), QStringList{QStringLiteral("house1.jpg")});
+        QCOMPARE(picturefiles::storedNames(folder), QStringList{QStringLiteral("house1.jpg")});
     }
 
     void typeLabelTranslatesTheTwoOldTexts_data()
@@ -260,6 +271,7 @@ private slots:
 
     void pathBoxLiesAcrossTheFrameBelowItsCaptionAndButtonsAreBold()
     {
+        FILE_LISTS_ONCE();
         ProgramFolder folder;
         ServiceDoubles doubles;
         folder.addListing();
@@ -283,6 +295,7 @@ private slots:
 
     void chosenFolderAndFileShowInPathBox()
     {
+        FILE_LISTS_ONCE();
         ProgramFolder folder;
         ServiceDoubles doubles;
         folder.addListing();
@@ -305,6 +318,7 @@ private slots:
 
     void folderListDrivesPathBoxAndFileList()
     {
+        FILE_LISTS_ONCE();
         ProgramFolder folder;
         ServiceDoubles doubles;
         folder.addListing();
@@ -332,6 +346,7 @@ private slots:
 
     void unavailableVolumeLeavesListsWhereTheyWere()
     {
+        FILE_LISTS_ONCE();
         ProgramFolder folder;
         ServiceDoubles doubles;
         folder.addListing();
@@ -353,6 +368,7 @@ private slots:
 
     void clickedFileIsPreviewedAndNoPictureClearsThePreview()
     {
+        FILE_LISTS_ONCE();
         ProgramFolder folder;
         ServiceDoubles doubles;
         folder.addListing();
@@ -422,14 +438,13 @@ private slots:
             QCOMPARE(doubles.messages->last().text, QStringLiteral("The selected file is not a picture!"));
             QCOMPARE(doubles.messages->last().title, QStringLiteral("Warning!"));
             QCOMPARE(folder.count(QStringLiteral("RESIM")), 0);
-            QVERIFY(picturefiles::entries(folder.picturesFolder()).isEmpty());
+            QVERIFY(picturefiles::storedNames(folder).isEmpty());
             QCOMPARE(finished.size(), 0);
         } else {
             QCOMPARE(doubles.messages->last().text, QStringLiteral("Picture is saved to our database!"));
             QCOMPARE(folder.rows(QStringLiteral("SELECT EMLAK_ID, RESIM FROM RESIM")),
                      (QList<QVariantList>{{estate, name}}));
-            QCOMPARE(picturefiles::bytes(folder.picturesFolder() + QLatin1Char('/') + name),
-                     picturefiles::bytes(chosen));
+            QCOMPARE(picturefiles::stored(folder, name), picturefiles::bytes(chosen));
             QCOMPARE(finished.size(), 1);
         }
     }
@@ -460,6 +475,7 @@ private slots:
 
     void fileListShowsFilesOnly()
     {
+        FILE_LISTS_ONCE();
         ProgramFolder folder;
         ServiceDoubles doubles;
         folder.addListing();
@@ -488,6 +504,7 @@ private slots:
 
     void folderListOpensOnTheCurrentFolderSelectedAndInSight()
     {
+        FILE_LISTS_ONCE();
         ProgramFolder folder;
         ServiceDoubles doubles;
         folder.addListing();
@@ -519,4 +536,5 @@ private slots:
 };
 
 KELVORA_TEST(UploadPictureTest)
+KELVORA_TEST_ON_SERVER(UploadPictureTest)
 #include "tst_UploadPicture.moc"
