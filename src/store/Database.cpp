@@ -86,7 +86,11 @@ StoreError Database::failure(const QSqlError &error)
 
 QString Database::errorText(const QSqlError &error)
 {
-    const QString engine = error.databaseText().trimmed();
+    QString engine = error.databaseText().trimmed();
+    // A server's message is "ERROR:  text", then lines of detail and context for its log.
+    static const QRegularExpression serverSeverity(QStringLiteral("^(ERROR|FATAL|PANIC):\\s+"));
+    if (serverSeverity.match(engine).hasMatch())
+        engine = engine.section(QLatin1Char('\n'), 0, 0).remove(serverSeverity).trimmed();
     return engine.isEmpty() ? error.text().trimmed() : engine;
 }
 

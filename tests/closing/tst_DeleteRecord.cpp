@@ -36,7 +36,7 @@ QList<QList<QVariantList>> allRows(ProgramFolder &folder)
             folder.rows(QStringLiteral("SELECT rowid, * FROM MUSTERI_EMLAK ORDER BY rowid")),
             folder.rows(QStringLiteral("SELECT * FROM MUSTERI ORDER BY MUSTERI_ID")),
             folder.rows(QStringLiteral("SELECT * FROM RESIM ORDER BY ID")),
-            folder.rows(QStringLiteral("SELECT rowid, * FROM REPORT ORDER BY rowid"))};
+            folder.rows(QStringLiteral("SELECT rowid, DateRemoved, Address, Type, City, State, Price FROM REPORT ORDER BY rowid"))};
 }
 
 QString labelText(const QWidget &window, const char *name)
@@ -212,8 +212,7 @@ private slots:
         const qint64 shown = folder.addListing();
         folder.addListing();
         folder.addReportEntry(QDate(2005, 1, 2), QStringLiteral("For Sale"), Money::fromUnits(5));
-        folder.exec(QStringLiteral(
-            "CREATE TRIGGER refuse BEFORE DELETE ON MUSTERI BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        folder.refuseWrites(QStringLiteral("MUSTERI"), QStringLiteral("DELETE"));
         const auto before = allRows(folder);
 
         ServiceDoubles doubles;
@@ -230,7 +229,7 @@ private slots:
         QCOMPARE(labelText(window, "lblEmlakNo"), QString::number(shown));
 
         // Once the refusal is lifted the same window closes the same estate.
-        folder.exec(QStringLiteral("DROP TRIGGER refuse"));
+        folder.allowWrites(QStringLiteral("MUSTERI"));
         doubles.messages->answers = {answer};
         pressSoldOrRented(window);
         QVERIFY(!window.isVisible());
@@ -241,6 +240,7 @@ private slots:
     // the question, and the window stays open on its estate.
     void unopenableFileIsReportedBeforeTheQuestion()
     {
+        KELVORA_FILE_ONLY();
         ProgramFolder folder;
         const qint64 shown = folder.addListing();
         ServiceDoubles doubles;

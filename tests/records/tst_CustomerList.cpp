@@ -385,7 +385,7 @@ private slots:
         list->model()->fetchMore({});
 
         QCOMPARE(doubles.messages->shown.size(), 1);
-        QVERIFY2(doubles.messages->last().text.contains(QStringLiteral("MUSTERI")),
+        QVERIFY2(doubles.messages->last().text.contains(QStringLiteral("MUSTERI"), Qt::CaseInsensitive),
                  qPrintable(doubles.messages->last().text));
         QCOMPARE(linesRead(list), expected.mid(0, CustomerListModel::PageSize));
         QVERIFY(!list->model()->canFetchMore({}));

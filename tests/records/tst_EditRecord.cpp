@@ -738,6 +738,7 @@ private slots:
 
     void failedUpdate()
     {
+        KELVORA_FILE_ONLY(); // the refusals below are rules of a desk's file
         QFETCH(int, frame);
         QFETCH(bool, atCommit);
         QFETCH(QString, message);
@@ -868,7 +869,7 @@ private slots:
         QCOMPARE(phone->text(), entry);
         click(*window, QStringLiteral("cmdCustomerUpdate"));
         QVERIFY(doubles.messages->isEmpty());
-        const auto stored = folder.rows(QStringLiteral("SELECT TELEFON1, length(TELEFON1), hex(TELEFON1) FROM MUSTERI"));
+        const auto stored = folder.rows(QStringLiteral("SELECT TELEFON1, length(TELEFON1), %1 FROM MUSTERI").arg(folder.hexOf(QStringLiteral("TELEFON1"))));
         QCOMPARE(stored[0][0].toString(), entry);
         QCOMPARE(stored[0][1].toInt(), 15);
         QCOMPARE(stored[0][2].toString(), QString::fromLatin1(entry.toUtf8().toHex().toUpper()));

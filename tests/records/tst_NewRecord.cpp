@@ -507,6 +507,8 @@ private slots:
         QFETCH(QString, lastName);
         QFETCH(QString, refusal);
         QFETCH(QString, engineText);
+        if (!refusal.isEmpty())
+            KELVORA_FILE_ONLY(); // the refusal is a rule of a desk's file
         ProgramFolder folder;
         ServiceDoubles doubles;
         if (!refusal.isEmpty())
@@ -732,7 +734,7 @@ private slots:
         clickToolbar(*window, "Save");
         QCOMPARE(doubles.messages->last().text, QStringLiteral("Real Estate and Customer Informations are saved!"));
         // Stored whole, as valid UTF-8 that any client reads.
-        const auto stored = folder.rows(QStringLiteral("SELECT ILCE, length(ILCE), hex(ILCE) FROM EMLAK"));
+        const auto stored = folder.rows(QStringLiteral("SELECT ILCE, length(ILCE), %1 FROM EMLAK").arg(folder.hexOf(QStringLiteral("ILCE"))));
         QCOMPARE(stored.size(), 1);
         QCOMPARE(stored[0][0].toString(), kept);
         QCOMPARE(stored[0][1].toInt(), shell::TextLimit::characters(kept));

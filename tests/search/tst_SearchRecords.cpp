@@ -702,6 +702,7 @@ private slots:
 
     void failuresEndSilently()
     {
+        KELVORA_FILE_ONLY(); // fails by taking the file away
         ProgramFolder folder;
         folder.addListing(estate("Texas", "Austin"));
         folder.addListing(estate("Ohio", "Dayton"));

@@ -169,9 +169,7 @@ private slots:
         QCOMPARE(folder.count(QStringLiteral("EMLAK")), 0);
         const QString whole = QString::fromUtf8("Austin \xF0\x9F\x98\x80");
         Database::exec(QStringLiteral("INSERT INTO EMLAK (ILCE) VALUES (?)"), {whole});
-        const QString hexOfCity = testsupport::onServer()
-                                      ? QStringLiteral("SELECT upper(encode(convert_to(ILCE, 'UTF8'), 'hex')) FROM EMLAK")
-                                      : QStringLiteral("SELECT hex(ILCE) FROM EMLAK");
+        const QString hexOfCity = QStringLiteral("SELECT %1 FROM EMLAK").arg(folder.hexOf(QStringLiteral("ILCE")));
         QCOMPARE(folder.scalar(hexOfCity).toString(),
                  QString::fromLatin1(whole.toUtf8().toHex().toUpper()));
     }

@@ -28,6 +28,28 @@ QString folderTemplate(const QString &parentFolder)
     const QString parent = parentFolder.isEmpty() ? QDir::tempPath() : parentFolder;
     return QDir(parent).filePath(QStringLiteral("kelvora-XXXXXX"));
 }
+// A server's value as a desk's file gives it back, so that a test checks both alike: a date as
+// its ISO text, a whole number (money is exact, read as text) as a 64-bit integer.
+QVariant asInTheFile(const QVariant &value)
+{
+    if (value.isNull())
+        return value;
+    switch (value.typeId()) {
+    case QMetaType::QDate:
+        return value.toDate().toString(Qt::ISODate);
+    case QMetaType::ULongLong:
+    case QMetaType::Int:
+        return value.toLongLong();
+    case QMetaType::QString: {
+        bool whole = false;
+        const qint64 number = value.toString().toLongLong(&whole);
+        return whole && QString::number(number) == value.toString() ? QVariant(number) : value;
+    }
+    default:
+        return value;
+    }
+}
+
 } // namespace
 
 ProgramFolder::ProgramFolder(const QString &parentFolder)
@@ -75,8 +97,10 @@ void ProgramFolder::openServerConnection()
 void ProgramFolder::emptyServerDatabase()
 {
     static qint64 relationsOfTheSchema = -1; // as the last database made anew had them
-    const QString countRelations =
-        QStringLiteral("SELECT count(*) FROM pg_class WHERE relnamespace = 'public'::regnamespace");
+    const QString countRelations = QStringLiteral(
+        "SELECT (SELECT count(*) FROM pg_class WHERE relnamespace = 'public'::regnamespace)"
+        " + (SELECT count(*) FROM pg_trigger WHERE NOT tgisinternal)"
+        " + (SELECT count(*) FROM pg_proc WHERE pronamespace = 'public'::regnamespace)");
     try {
         if (relationsOfTheSchema >= 0)
             openServerConnection();
@@ -198,7 +222,7 @@ QList<QVariantList> ProgramFolder::rows(const QString &sql, const QVariantList &
     while (query.next()) {
         QVariantList row;
         for (int i = 0; i < query.record().count(); ++i)
-            row.append(query.value(i));
+            row.append(m_server ? asInTheFile(query.value(i)) : query.value(i));
         result.append(row);
     }
     query.finish();
@@ -208,7 +232,10 @@ QList<QVariantList> ProgramFolder::rows(const QString &sql, const QVariantList &
 void ProgramFolder::exec(const QString &sql, const QVariantList &values)
 {
     rows(sql, values);
-    if (m_server && !sql.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive)) {
+    const bool writesRows = sql.startsWith(QLatin1String("INSERT"), Qt::CaseInsensitive)
+                            || sql.startsWith(QLatin1String("UPDATE"), Qt::CaseInsensitive)
+                            || sql.startsWith(QLatin1String("COMMIT"), Qt::CaseInsensitive);
+    if (m_server && writesRows) {
         makeClearedServerKeys();
         // Rows arranged with keys of their own leave the server's sequences behind.
         if (sql.startsWith(QLatin1String("INSERT"), Qt::CaseInsensitive)) {
@@ -257,6 +284,30 @@ void ProgramFolder::addReportEntry(const QDate &date, const QString &type, store
 {
     exec(QStringLiteral("INSERT INTO REPORT (DateRemoved, Address, Type, City, State, Price) VALUES (?, ?, ?, ?, ?, ?)"),
          {date.toString(Qt::ISODate), address, type, city, state, price.toColumn()});
+}
+
+void ProgramFolder::refuseWrites(const QString &table, const QString &event, const QString &when)
+{
+    if (!m_server) {
+        exec(QStringLiteral("CREATE TRIGGER refuse BEFORE %1 ON %2 %3 BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                 .arg(event, table, when.isEmpty() ? QString() : QStringLiteral("WHEN ") + when));
+        return;
+    }
+    exec(QStringLiteral("CREATE OR REPLACE FUNCTION refuse_write() RETURNS trigger LANGUAGE plpgsql AS "
+                        "$$ BEGIN RAISE EXCEPTION 'refused'; END $$"));
+    exec(QStringLiteral("CREATE TRIGGER refuse BEFORE %1 ON %2 FOR EACH ROW %3 EXECUTE FUNCTION refuse_write()")
+             .arg(event, table, when.isEmpty() ? QString() : QStringLiteral("WHEN (") + when + QLatin1Char(')')));
+}
+
+void ProgramFolder::allowWrites(const QString &table)
+{
+    exec(m_server ? QStringLiteral("DROP TRIGGER refuse ON ") + table : QStringLiteral("DROP TRIGGER refuse"));
+}
+
+QString ProgramFolder::hexOf(const QString &column) const
+{
+    return m_server ? QStringLiteral("upper(encode(convert_to(%1, 'UTF8'), 'hex'))").arg(column)
+                    : QStringLiteral("hex(%1)").arg(column);
 }
 
 qint64 ProgramFolder::addPictureRecord(qint64 estateId, const QString &name)

@@ -63,6 +63,13 @@ public:
                         const QString &city = QStringLiteral("Dallas"), const QString &state = QStringLiteral("Texas"));
     qint64 addPictureRecord(qint64 estateId, const QString &name);
 
+    // Makes every `event` (INSERT, UPDATE, DELETE) of `table` fail, when `when` holds if given
+    // (a condition on OLD and NEW); allowWrites() takes that back.
+    void refuseWrites(const QString &table, const QString &event, const QString &when = QString());
+    void allowWrites(const QString &table);
+    // SQL that gives a text column's UTF-8 bytes in upper-case hex.
+    QString hexOf(const QString &column) const;
+
     // Checking what the file holds. Each throws (a failed QVERIFY is not possible here),
     // so a broken statement ends the test with the engine's message.
     void exec(const QString &sql, const QVariantList &values = {});
