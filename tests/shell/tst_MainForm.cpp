@@ -1,6 +1,8 @@
 #include "Doubles.h"
+#include "PinnedRegional.h"
 #include "ProgramFolder.h"
 #include "TestRegistry.h"
+#include "Ui.h"
 
 #include "shell/MainForm.h"
 #include "shell/Regional.h"
@@ -56,17 +58,11 @@ void arrange(ProgramFolder &folder, Data data)
 }
 
 // Clicks a menu item (by its objectName) or a toolbar button (by its key, prefixed "tb:").
-void activate(MainForm &form, const QString &control)
+testsupport::ui::Done activate(MainForm &form, const QString &control)
 {
-    if (control.startsWith(QLatin1String("tb:"))) {
-        auto *button = form.findChild<QToolButton *>(control.mid(3));
-        QVERIFY2(button, qPrintable(control));
-        QTest::mouseClick(button, Qt::LeftButton);
-    } else {
-        auto *item = form.findChild<QAction *>(control);
-        QVERIFY2(item, qPrintable(control));
-        item->trigger();
-    }
+    if (control.startsWith(QLatin1String("tb:")))
+        return testsupport::ui::click(form, control.mid(3));
+    return testsupport::ui::chooseMenuItem(form, control);
 }
 
 } // namespace
@@ -90,8 +86,9 @@ class MainFormTest : public QObject {
         Windows::setModalRunner([](QDialog *) {});
     }
 
+    const testsupport::PinnedRegional m_regional;
+
 private slots:
-    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
     void init()
     {
         opened.clear();
@@ -105,9 +102,8 @@ private slots:
 
     void captionCarriesTodaysShortDate()
     {
-        Regional::setToday(QDate(2005, 12, 31));
+        const testsupport::PinnedRegional lastDayOf2005{QDate(2005, 12, 31)};
         MainForm form;
-        Regional::setToday(QDate());
         QCOMPARE(form.windowTitle(), QStringLiteral("Kelvora 12/31/2005"));
     }
 
@@ -181,7 +177,7 @@ private slots:
         arrange(folder, data);
         ServiceDoubles doubles;
         MainForm form;
-        activate(form, control);
+        KELVORA_DO(activate(form, control));
 
         QCOMPARE(opened, window.isEmpty() ? QStringList() : QStringList{window});
         if (message.isEmpty()) {
@@ -209,7 +205,7 @@ private slots:
         ServiceDoubles doubles;
         MainForm form;
         form.show();
-        activate(form, control);
+        KELVORA_DO(activate(form, control));
 
         QVERIFY(opened.isEmpty());
         QCOMPARE(doubles.messages->shown.size(), 1);
@@ -219,7 +215,7 @@ private slots:
         QCOMPARE(doubles.messages->last().title, QStringLiteral("Error"));
         QVERIFY(!QFile::exists(folder.databaseFile()));
         QVERIFY(form.isVisible());
-        activate(form, QStringLiteral("mnuNewRecord")); // still usable
+        KELVORA_DO(activate(form, QStringLiteral("mnuNewRecord"))); // still usable
         QCOMPARE(opened, QStringList{QStringLiteral("NewRecord")});
     }
 
@@ -231,7 +227,7 @@ private slots:
         MainForm form;
         form.show();
         for (const char *gap : {"PlaceHolder1", "PlaceHolder2", "PlaceHolder3", "PlaceHolder4", "PlaceHolder5"})
-            activate(form, QStringLiteral("tb:") + QString::fromLatin1(gap));
+            KELVORA_DO(activate(form, QStringLiteral("tb:") + QString::fromLatin1(gap)));
         QVERIFY(opened.isEmpty());
         QVERIFY(doubles.messages->isEmpty());
         QVERIFY(form.isVisible());
@@ -251,7 +247,7 @@ private slots:
         MainForm form;
         form.show();
         const QString caption = form.windowTitle();
-        activate(form, control);
+        KELVORA_DO(activate(form, control));
         QCOMPARE(doubles.messages->shown.size(), 1);
         QCOMPARE(doubles.messages->last().text, QStringLiteral("Are you sure to exit?"));
         QCOMPARE(doubles.messages->last().title, QStringLiteral("Kelvora"));
@@ -268,7 +264,7 @@ private slots:
         doubles.messages->answers = {Answer::Ok};
         MainForm form;
         form.show();
-        activate(form, QStringLiteral("mnuAbout"));
+        KELVORA_DO(activate(form, QStringLiteral("mnuAbout")));
         QPointer<SplashScreen> about;
         for (QWidget *w : QApplication::topLevelWidgets())
             if (auto *s = qobject_cast<SplashScreen *>(w))
@@ -278,7 +274,7 @@ private slots:
         hidden->setAttribute(Qt::WA_DeleteOnClose);
         QPointer<QWidget> hiddenWindow(hidden);
 
-        activate(form, control);
+        KELVORA_DO(activate(form, control));
         QVERIFY(!form.isVisible());
         QTRY_VERIFY(!about);
         QTRY_VERIFY(!hiddenWindow);
@@ -300,7 +296,7 @@ private slots:
         QCoreApplication::processEvents();
         const QString caption = form.windowTitle();
         const Qt::WindowStates state = form.windowState();
-        activate(form, QStringLiteral("mnuAbout"));
+        KELVORA_DO(activate(form, QStringLiteral("mnuAbout")));
         QPointer<SplashScreen> about;
         for (QWidget *w : QApplication::topLevelWidgets())
             if (auto *s = qobject_cast<SplashScreen *>(w))
