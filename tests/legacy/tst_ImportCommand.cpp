@@ -135,7 +135,8 @@ private slots:
         auto *item = form.findChild<QAction *>(QStringLiteral("mnuImportOldDatabase"));
         QVERIFY(item);
         QCOMPARE(item->text(), QStringLiteral("Import Old Database…"));
-        QCOMPARE(form.findChild<QMenu *>(QStringLiteral("mnuTools"))->actions().constFirst(), item);
+        KELVORA_REQUIRE_CHILD(QMenu, tools, form, QStringLiteral("mnuTools"));
+        QCOMPARE(tools->actions().constFirst(), item);
         item->trigger();
         QCOMPARE(opened, QStringList{QStringLiteral("ImportOldDatabase")});
     }

@@ -776,9 +776,9 @@ private slots:
         QStringList opened;
         shell::Windows::setModalRunner([&](QDialog *d) { opened.append(d->windowTitle()); });
         if (fromToolbar)
-            QTest::mouseClick(mainForm.findChild<QAbstractButton *>(QStringLiteral("Search")), Qt::LeftButton);
+            KELVORA_DO(ui::click(mainForm, QStringLiteral("Search")));
         else
-            mainForm.findChild<QAction *>(QStringLiteral("mnuSearchRecords"))->trigger();
+            KELVORA_DO(ui::chooseMenuItem(mainForm, QStringLiteral("mnuSearchRecords")));
         shell::Windows::setModalRunner({});
         shell::Windows::setMainWindow(nullptr);
         QCOMPARE(opened, QStringList{QStringLiteral("Search & List Records")});

@@ -114,20 +114,22 @@ private slots:
                                    QStringLiteral("mnuSearch"), QStringLiteral("mnuReport"), QStringLiteral("mnuYardım")};
         for (const QString &menu : menus)
             QVERIFY2(form.findChild<QMenu *>(menu), qPrintable(menu));
-        QCOMPARE(form.findChild<QAction *>(QStringLiteral("mnuDeleteRecord"))->text(), QStringLiteral("&Sold or Rented Record"));
-        QCOMPARE(form.findChild<QAction *>(QStringLiteral("mnuAbout"))->text(), QStringLiteral("About Kelvora"));
+        QCOMPARE(testsupport::ui::text(form, QStringLiteral("mnuDeleteRecord")), QStringLiteral("&Sold or Rented Record"));
+        QCOMPARE(testsupport::ui::text(form, QStringLiteral("mnuAbout")), QStringLiteral("About Kelvora"));
         for (QAction *item : form.findChildren<QAction *>())
             QVERIFY(item->shortcut().isEmpty());
 
         QStringList captions;
-        for (QToolButton *button : form.findChild<QToolBar *>(QStringLiteral("ToolBar"))->findChildren<QToolButton *>())
+        KELVORA_REQUIRE_CHILD(QToolBar, toolbar, form, QStringLiteral("ToolBar"));
+        for (QToolButton *button : toolbar->findChildren<QToolButton *>())
             if (button->objectName() != QLatin1String("qt_toolbar_ext_button"))
                 captions.append(button->text().isEmpty() ? QStringLiteral("gap") : button->text());
         QCOMPARE(captions, (QStringList{QStringLiteral("New Record"), QStringLiteral("gap"), QStringLiteral("For Rent"),
                                         QStringLiteral("gap"), QStringLiteral("For Sale"), QStringLiteral("gap"),
                                         QStringLiteral("Upload Picture"), QStringLiteral("gap"), QStringLiteral("Search"),
                                         QStringLiteral("gap"), QStringLiteral("Exit")}));
-        QCOMPARE(form.findChild<QToolButton *>(QStringLiteral("ForSale"))->toolTip(), QStringLiteral("Show Records For Sale"));
+        KELVORA_REQUIRE_CHILD(QToolButton, forSale, form, QStringLiteral("ForSale"));
+        QCOMPARE(forSale->toolTip(), QStringLiteral("Show Records For Sale"));
     }
 
     void openingChecks_data()
@@ -305,7 +307,7 @@ private slots:
         QVERIFY(about->isVisible());
         QVERIFY(!about->isModal());
         QVERIFY(form.isEnabled());
-        QCOMPARE(about->findChild<QLabel *>(QStringLiteral("lblVersion"))->text(), QStringLiteral("Ver. 2.3.1"));
+        QCOMPARE(testsupport::ui::text(*about, QStringLiteral("lblVersion")), QStringLiteral("Ver. 2.3.1"));
         QTRY_VERIFY_WITH_TIMEOUT(!about, 5000);
         QVERIFY(form.isVisible());
         QCOMPARE(form.windowTitle(), caption);

@@ -36,6 +36,8 @@ QStringList missingChildren(const QObject &parent, const QStringList &names)
 QString text(const QWidget &parent, const QString &name)
 {
     const QWidget *control = child(parent, name);
+    if (const auto *item = control ? nullptr : child<QAction>(parent, name))
+        return item->text();
     if (auto *label = qobject_cast<const QLabel *>(control))
         return label->text();
     if (auto *box = qobject_cast<const QLineEdit *>(control))

@@ -4,7 +4,8 @@
 //
 // How these helpers fail: never by themselves. None of them throws, aborts or records a
 // failure; each tells what went wrong in what it returns, and the test checks that at its
-// own line, where QVERIFY2 fails it, names the control and ends it:
+// own line, where the macros below (QVERIFY2 underneath) fail it naming the control, and
+// end it:
 //   - a lookup gives nullptr: KELVORA_REQUIRE_CHILD(QLineEdit, box, window, "txtIsim");
 //   - an action gives a Done that carries the reason: KELVORA_DO(ui::click(window, "btnNext"));
 //   - a text read gives "<no control NAME>", which the QCOMPARE at the test's line shows.
@@ -55,11 +56,11 @@ QString noChild(const QObject &parent, const QString &name, const char *type);
 // Every name of `names` that `parent` has no child of.
 QStringList missingChildren(const QObject &parent, const QStringList &names);
 
-// What the control shows: a label's or box's text, a button's caption, a frame's title;
-// "<no control NAME>" when there is none of that name.
+// What the control shows: a label's or box's text, a button's or menu item's caption, a
+// frame's title; "<no control NAME>" when there is none of that name.
 QString text(const QWidget &parent, const QString &name);
 
-// Clicks the enabled button `name` with the mouse.
+// Clicks the button `name` with the mouse; a disabled button cannot be clicked.
 Done click(const QWidget &parent, const QString &name);
 // Clicks the button of the window's toolbar ("Toolbar") called `key`.
 Done clickToolbar(const QWidget &window, const QString &key);
@@ -81,24 +82,33 @@ Done showExposed(QWidget &window);
 
 } // namespace testsupport::ui
 
+// The macros below are QVERIFY2, with the action itself in the message rather than the
+// variable that holds its outcome.
+
 // Ends the test at this line, with the reason, when the action could not be done.
 #define KELVORA_DO(action)                                                                                    \
     do {                                                                                                      \
         const testsupport::ui::Done kelvoraDone_ = (action);                                                  \
-        QVERIFY2(kelvoraDone_, qPrintable(kelvoraDone_.failure()));                                           \
+        if (!QTest::qVerify(bool(kelvoraDone_), #action, qPrintable(kelvoraDone_.failure()), __FILE__,        \
+                            __LINE__))                                                                        \
+            return;                                                                                           \
     } while (false)
 
 // Declares `variable` as the child `name` of `parent`; ends the test at this line, naming the
 // child, when there is none of that type.
 #define KELVORA_REQUIRE_CHILD(Type, variable, parent, name)                                                   \
     Type *const variable = testsupport::ui::child<Type>(parent, name);                                        \
-    QVERIFY2(variable, qPrintable(testsupport::ui::noChild(parent, name, #Type)))
+    if (!QTest::qVerify(variable != nullptr, #variable, qPrintable(testsupport::ui::noChild(parent, name, #Type)), \
+                        __FILE__, __LINE__))                                                                  \
+        return
 
 // Ends the test at this line, naming them, when `parent` lacks any of the named children.
 #define KELVORA_REQUIRE_CHILDREN(parent, ...)                                                                 \
     do {                                                                                                      \
         const QStringList kelvoraMissing_ = testsupport::ui::missingChildren(parent, __VA_ARGS__);           \
-        QVERIFY2(kelvoraMissing_.isEmpty(),                                                                   \
-                 qPrintable(testsupport::ui::noChild(parent, kelvoraMissing_.join(QStringLiteral(", ")),     \
-                                                     "QWidget")));                                           \
+        if (!QTest::qVerify(kelvoraMissing_.isEmpty(), #__VA_ARGS__,                                          \
+                            qPrintable(testsupport::ui::noChild(parent, kelvoraMissing_.join(QStringLiteral(", ")), \
+                                                                "QWidget")),                                  \
+                            __FILE__, __LINE__))                                                              \
+            return;                                                                                           \
     } while (false)
