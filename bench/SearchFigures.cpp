@@ -13,6 +13,9 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QRadioButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTest>
 #include <QTreeView>
 #include <algorithm>
@@ -288,6 +291,55 @@ void measureSearch(const BenchContext &context, FigureTable &table)
                    .arg(perEstate, 0, 'f', 0),
                megabytes(added), megabytes(qint64(valueBytes)), QStringLiteral("MB"),
                QStringLiteral("≤ 2.5× the values"), double(added) <= 2.5 * valueBytes});
+}
+
+// The same searches on a server database holding the same estates, each beside the raw read of
+// the same rows through a connection of its own: every row and value fetched by the driver.
+void measureSearchOnServer(const BenchContext &context, const QString &rawConnection, FigureTable &table)
+{
+    const auto rawServerMs = [&rawConnection](const QString &sql, const QVariantList &values = {}) {
+        QElapsedTimer timer;
+        timer.start();
+        QSqlQuery query(QSqlDatabase::database(rawConnection));
+        query.setForwardOnly(true);
+        query.prepare(sql);
+        for (const QVariant &value : values)
+            query.addBindValue(value);
+        query.exec();
+        const int columns = query.record().count();
+        while (query.next()) {
+            for (int column = 0; column < columns; ++column)
+                query.value(column);
+        }
+        return milliseconds(timer);
+    };
+    const QString everyEstate = QStringLiteral("SELECT EMLAK_ID, EMLAKTIPI, ADRES, IL, ILCE, FIYATI, PARABIRIMI FROM EMLAK "
+                                               "ORDER BY EMLAK_ID");
+    const QString key = store::SearchKeys::fold(SearchedCity);
+    const QString keyWithoutMarks = store::SearchKeys::fold(SearchedCityWithoutMarks);
+
+    SearchWindow window;
+    window.listAll();
+    const int listed = window.rows();
+    std::vector<double> listAll, city, cityWithoutMarks, rawAll, rawCity, rawCityWithoutMarks;
+    for (int run = 0; run < context.runs; ++run) {
+        cityWithoutMarks.push_back(window.searchCity(SearchedCityWithoutMarks));
+        city.push_back(window.searchCity(SearchedCity));
+        listAll.push_back(window.listAll());
+        rawAll.push_back(rawServerMs(everyEstate));
+        rawCity.push_back(rawServerMs(ByCitySql, {key}));
+        rawCityWithoutMarks.push_back(rawServerMs(ByCitySql, {keyWithoutMarks}));
+    }
+    std::printf("%s server search: the list shows %d estates; message boxes: %d\n", qPrintable(context.size), listed,
+                context.messages->shown);
+    auto add = [&](const QString &what, double kelvora, double rawFigure, double limit, const QString &target) {
+        table.add({context.size, what, kelvora, rawFigure, QStringLiteral("ms"), target, kelvora <= limit * rawFigure});
+    };
+    add(QStringLiteral("server search: List All"), median(listAll), median(rawAll), 1.3, QStringLiteral("≤ 1.3× raw"));
+    add(QStringLiteral("server search: by city \"AUSTIN\", click to painted"), median(city), median(rawCity), 2,
+        QStringLiteral("≤ 2× raw"));
+    add(QStringLiteral("server search: by city \"kadikoy\", click to painted"), median(cityWithoutMarks),
+        median(rawCityWithoutMarks), 2, QStringLiteral("≤ 2× raw"));
 }
 
 } // namespace bench

@@ -24,5 +24,8 @@ void measureEditRecord(const BenchContext &context, FigureTable &table);   // Ed
 void measureCustomerPicker(const BenchContext &context, FigureTable &table); // PickerFigures.cpp
 void measureReportPage(const BenchContext &context, FigureTable &table);   // ReportPageFigures.cpp
 void measureSearch(const BenchContext &context, FigureTable &table);       // SearchFigures.cpp
+// The searches on a server database that holds the same estates; `rawConnection` is a QPSQL
+// connection of the benchmark's own to it.
+void measureSearchOnServer(const BenchContext &context, const QString &rawConnection, FigureTable &table);
 
 } // namespace bench

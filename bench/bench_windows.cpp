@@ -6,13 +6,16 @@
 
 #include "app/Resources.h"
 #include "shell/Messages.h"
+#include "server/CopyToServer.h"
 #include "shell/Paths.h"
 #include "store/Database.h"
+#include "store/ServerAddress.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QLocale>
+#include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <memory>
@@ -29,7 +32,43 @@ QString sizeName(qint64 estates)
     return QString::number(estates);
 }
 
-bool measureSize(qint64 estates, quint64 randomStart, int runs, bench::FigureTable &table)
+// Copies the generated estates into the server database (emptied first) and times the search
+// window on it, beside the raw read through a connection of the benchmark's own.
+bool measureSearchOnServer(const bench::BenchContext &context, const store::ServerAddress &server,
+                           bench::FigureTable &table)
+{
+    try {
+        store::Database::useServer(server);
+        store::Database::exec(
+            QStringLiteral("TRUNCATE EMLAK, MUSTERI, MUSTERI_EMLAK, RESIM, REPORT, PICTURE_FILE RESTART IDENTITY"));
+        QElapsedTimer copying;
+        copying.start();
+        const server::CopyToServer::Counts counts = server::CopyToServer::copy(
+            context.databaseFile, QDir(context.programFolder).filePath(QStringLiteral("Pictures")), server);
+        store::Database::exec(QStringLiteral("ANALYZE"));
+        std::printf("%s: copied to the server in %.0f s: %s\n", qPrintable(context.size),
+                    bench::milliseconds(copying) / 1000, qPrintable(server::CopyToServer::describe(counts)));
+    } catch (const store::StoreError &error) {
+        std::fprintf(stderr, "kelvora-bench-windows: %s\n", qPrintable(error.message()));
+        store::Database::useServer(std::nullopt);
+        return false;
+    }
+    const QString rawConnection = QStringLiteral("bench raw server");
+    {
+        QSqlDatabase raw = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), rawConnection);
+        server.applyTo(raw);
+        raw.setNumericalPrecisionPolicy(QSql::HighPrecision);
+        raw.open();
+        bench::measureSearchOnServer(context, rawConnection, table);
+        raw.close();
+    }
+    QSqlDatabase::removeDatabase(rawConnection);
+    store::Database::useServer(std::nullopt);
+    return true;
+}
+
+bool measureSize(qint64 estates, quint64 randomStart, int runs, const std::optional<store::ServerAddress> &server,
+                 bench::FigureTable &table)
 {
     QTemporaryDir folder;
     bench::BenchContext context;
@@ -70,6 +109,8 @@ bool measureSize(qint64 estates, quint64 randomStart, int runs, bench::FigureTab
     bench::measureReportPage(context, table);
     bench::measureSearch(context, table);
     store::Database::close();
+    if (server && !measureSearchOnServer(context, *server, table))
+        return false;
     std::printf("%s: message boxes shown: %d\n", qPrintable(context.size), context.messages->shown);
     return true;
 }
@@ -104,14 +145,27 @@ int main(int argc, char *argv[])
                       QStringLiteral("N"), QStringLiteral("7")});
     parser.addOption({QStringLiteral("random-start"), QStringLiteral("Fixed random start of the generator."),
                       QStringLiteral("N"), QStringLiteral("20240601")});
+    parser.addOption({QStringLiteral("server"),
+                      QStringLiteral("Also time the search window on this server database (made with "
+                                     "--create-server-database; its rows are replaced)."),
+                      QStringLiteral("ADDRESS")});
     parser.process(app);
+    std::optional<store::ServerAddress> server;
+    if (parser.isSet(QStringLiteral("server"))) {
+        QString error;
+        server = store::ServerAddress::parse(parser.value(QStringLiteral("server")), &error);
+        if (!server) {
+            std::fprintf(stderr, "kelvora-bench-windows: %s\n", qPrintable(error));
+            return 2;
+        }
+    }
     const int runs = qMax(1, parser.value(QStringLiteral("runs")).toInt());
     const quint64 randomStart = parser.value(QStringLiteral("random-start")).toULongLong();
     std::printf("Cores: %ld, runs: %d (medians)\n", sysconf(_SC_NPROCESSORS_ONLN), runs);
 
     bench::FigureTable table;
     for (const QString &size : parser.value(QStringLiteral("estates")).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        if (!measureSize(size.toLongLong(), randomStart, runs, table))
+        if (!measureSize(size.toLongLong(), randomStart, runs, server, table))
             return 1;
     }
     table.print();

@@ -139,12 +139,4 @@ struct ChosenFiles {
     ~ChosenFiles() { shell::FileDialogs::setChooser({}); }
 };
 
-inline void choose(MainForm &window, const char *item)
-{
-    QAction *action = window.findChild<QAction *>(QLatin1String(item));
-    if (!action)
-        qFatal("menu item %s is missing", item);
-    action->trigger();
-}
-
 } // namespace backupfixtures

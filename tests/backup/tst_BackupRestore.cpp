@@ -1,5 +1,6 @@
 #include "BackupFixtures.h"
 #include "TestRegistry.h"
+#include "Ui.h"
 
 #include "backup/ArchiveFile.h"
 #include "backup/Backup.h"
@@ -21,6 +22,7 @@ using backup::ArchiveFile;
 using shell::Answer;
 using testsupport::ProgramFolder;
 using testsupport::ServiceDoubles;
+namespace ui = testsupport::ui;
 
 namespace {
 
@@ -140,7 +142,7 @@ private slots:
         const QString archive = out.filePath(QStringLiteral("agency"));
         ChosenFiles chosen(archive);
 
-        choose(window, "mnuBackUpNow");
+        KELVORA_DO(ui::chooseMenuItem(window, QStringLiteral("mnuBackUpNow")));
 
         QCOMPARE(doubles.messages->shown.size(), 1);
         QCOMPARE(doubles.messages->last().title, QStringLiteral("Back Up Now"));
@@ -169,7 +171,7 @@ private slots:
         const QString archive = out.filePath(QStringLiteral("agency.zip"));
         {
             ChosenFiles chosen(archive);
-            choose(window, "mnuBackUpNow");
+            KELVORA_DO(ui::chooseMenuItem(window, QStringLiteral("mnuBackUpNow")));
         }
         // Work goes on after the backup: a new listing, a picture changed, one removed, one added.
         folder.addListing();
@@ -184,7 +186,7 @@ private slots:
         doubles.messages->shown.clear();
         doubles.messages->answers = {Answer::Ok};
         ChosenFiles chosen(archive);
-        choose(window, "mnuRestore");
+        KELVORA_DO(ui::chooseMenuItem(window, QStringLiteral("mnuRestore")));
 
         QCOMPARE(doubles.messages->shown.size(), 2);
         QCOMPARE(doubles.messages->shown.at(0).title, QStringLiteral("Restore"));
@@ -202,7 +204,7 @@ private slots:
         QVERIFY(saved.first().startsWith(QStringLiteral("Kelvora before restore")));
         doubles.messages->answers = {Answer::Ok};
         ChosenFiles again(QDir(backup::BackupCommands::backupsFolder()).filePath(saved.first()));
-        choose(window, "mnuRestore");
+        KELVORA_DO(ui::chooseMenuItem(window, QStringLiteral("mnuRestore")));
         folder.reopen();
         QVERIFY(snapshot(folder) == changed);
     }
@@ -216,12 +218,12 @@ private slots:
         QTemporaryDir out;
         const QString archive = out.filePath(QStringLiteral("agency.zip"));
         ChosenFiles chosen(archive);
-        choose(window, "mnuBackUpNow");
+        KELVORA_DO(ui::chooseMenuItem(window, QStringLiteral("mnuBackUpNow")));
         folder.addListing();
         const Snapshot current = snapshot(folder);
 
         doubles.messages->answers = {Answer::Cancel};
-        choose(window, "mnuRestore");
+        KELVORA_DO(ui::chooseMenuItem(window, QStringLiteral("mnuRestore")));
 
         QCOMPARE(doubles.messages->last().title, QStringLiteral("Restore"));
         folder.reopen();
@@ -252,14 +254,14 @@ private slots:
         QTemporaryDir out;
         const QString archive = out.filePath(QStringLiteral("agency.zip"));
         ChosenFiles chosen(archive);
-        choose(window, "mnuBackUpNow");
+        KELVORA_DO(ui::chooseMenuItem(window, QStringLiteral("mnuBackUpNow")));
         folder.addListing();
         const Snapshot current = snapshot(folder);
         damage(archive, kind);
 
         doubles.messages->shown.clear();
         doubles.messages->answers = {Answer::Ok, Answer::Ok};
-        choose(window, "mnuRestore");
+        KELVORA_DO(ui::chooseMenuItem(window, QStringLiteral("mnuRestore")));
 
         QCOMPARE(doubles.messages->shown.size(), 1);
         QCOMPARE(doubles.messages->last().title, QStringLiteral("Error"));

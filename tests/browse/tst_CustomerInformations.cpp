@@ -1,8 +1,10 @@
 #include "TestEngine.h"
 #include "Doubles.h"
+#include "PinnedRegional.h"
 #include "ProgramFolder.h"
 #include "ScatteredKeys.h"
 #include "TestRegistry.h"
+#include "Ui.h"
 
 #include "browse/CustomerInformations.h"
 #include "shell/ToolBar.h"
@@ -13,6 +15,7 @@
 #include <QToolButton>
 
 using namespace testsupport;
+namespace ui = testsupport::ui;
 
 namespace {
 
@@ -21,17 +24,9 @@ const char *const ValueLabels[] = {"lblIsim", "lblSoyad", "lblAdres", "lblAdres2
 QStringList shownValues(const QWidget &card)
 {
     QStringList values;
-    for (const char *name : ValueLabels) {
-        auto *label = card.findChild<QLabel *>(QString::fromLatin1(name));
-        values.append(label ? label->text() : QStringLiteral("<no label %1>").arg(QString::fromLatin1(name)));
-    }
+    for (const char *name : ValueLabels)
+        values.append(ui::text(card, QString::fromLatin1(name)));
     return values;
-}
-
-QToolButton *toolbarButton(const QWidget &card, const QString &key)
-{
-    auto *toolbar = card.findChild<shell::ToolBar *>(QStringLiteral("Toolbar"));
-    return toolbar ? toolbar->button(key) : nullptr;
 }
 
 const QStringList JohnSmith{"John", "Smith", "4 Elm Road", "Apt 2", "555-0101", "555-0102"};
@@ -42,10 +37,9 @@ class CustomerInformationsTest : public QObject {
     Q_OBJECT
 
     QWidget m_owner; // stands in for the main window
+    const PinnedRegional m_regional;
 
 private slots:
-    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
-
     void showsTheCustomerOfTheEstate()
     {
         ServiceDoubles doubles;
@@ -54,8 +48,7 @@ private slots:
         const qint64 estate = folder.addListing();
         CustomerInformations card(estate, &m_owner);
         QCOMPARE(card.windowTitle(), QStringLiteral("Customer Informations"));
-        QCOMPARE(card.findChild<QGroupBox *>(QStringLiteral("Frame2"))->title(),
-                 QStringLiteral("Customer Informations"));
+        QCOMPARE(ui::text(card, QStringLiteral("Frame2")), QStringLiteral("Customer Informations"));
         QCOMPARE(shownValues(card), JohnSmith);
         QVERIFY(doubles.messages->isEmpty());
     }
@@ -192,10 +185,9 @@ private slots:
         ProgramFolder folder;
         CustomerInformations card(folder.addListing(), &m_owner);
         card.show();
-        QToolButton *close = toolbarButton(card, QStringLiteral("Close"));
-        QVERIFY(close);
+        KELVORA_REQUIRE_CHILD(QToolButton, close, card, QStringLiteral("Close"));
         QCOMPARE(shell::ToolBar::captionOf(close), QStringLiteral("&Close"));
-        QTest::mouseClick(close, Qt::LeftButton);
+        KELVORA_DO(ui::clickToolbar(card, QStringLiteral("Close")));
         QVERIFY(!card.isVisible());
         QVERIFY(doubles.printer->printed.isEmpty());
         QVERIFY(doubles.messages->isEmpty());
@@ -216,10 +208,9 @@ private slots:
         ProgramFolder folder;
         CustomerInformations card(folder.addListing(), &m_owner);
         card.show();
-        QToolButton *print = toolbarButton(card, QStringLiteral("Print"));
-        QVERIFY(print);
+        KELVORA_REQUIRE_CHILD(QToolButton, print, card, QStringLiteral("Print"));
         QCOMPARE(shell::ToolBar::captionOf(print), QStringLiteral("&Print"));
-        QTest::mouseClick(print, Qt::LeftButton);
+        KELVORA_DO(ui::clickToolbar(card, QStringLiteral("Print")));
 
         if (printerFails) {
             QCOMPARE(doubles.messages->shown.size(), 1);
@@ -242,7 +233,7 @@ private slots:
         ProgramFolder folder;
         CustomerInformations card(folder.addListing(), &m_owner);
 
-        testsupport::savePdfFromMenuAndShortcut(&card, toolbarButton(card, QStringLiteral("Print")));
+        KELVORA_DO(ui::savePdfFromMenuAndShortcut(card, QStringLiteral("Print")));
 
         QCOMPARE(doubles.printer->savedPdfFiles, QStringList(2, QStringLiteral("/tmp/card.pdf")));
         QCOMPARE(doubles.printer->savedPdfs.first().source.data(), &card);

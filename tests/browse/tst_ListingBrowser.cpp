@@ -1,8 +1,10 @@
 #include "TestEngine.h"
 #include "Doubles.h"
+#include "PinnedRegional.h"
 #include "ProgramFolder.h"
 #include "ScatteredKeys.h"
 #include "TestRegistry.h"
+#include "Ui.h"
 
 #include "app/WindowList.h"
 #include "browse/CustomerInformations.h"
@@ -19,6 +21,7 @@
 #include <memory>
 
 using namespace testsupport;
+namespace ui = testsupport::ui;
 using Kind = ListingBrowser::Kind;
 
 Q_DECLARE_METATYPE(ListingBrowser::Kind)
@@ -31,25 +34,6 @@ const QString ForSale = QStringLiteral("For Sale");
 QString typeOf(Kind kind)
 {
     return kind == Kind::ForRent ? ForRent : ForSale;
-}
-
-QString text(QWidget *window, const char *label)
-{
-    auto *found = window->findChild<QLabel *>(QString::fromLatin1(label));
-    return found ? found->text() : QStringLiteral("<no label %1>").arg(QString::fromLatin1(label));
-}
-
-QToolButton *button(QWidget *window, const char *name)
-{
-    return window->findChild<QToolButton *>(QString::fromLatin1(name));
-}
-
-void click(QWidget *window, const char *name)
-{
-    QToolButton *target = button(window, name);
-    QVERIFY2(target, name);
-    QVERIFY2(target->isEnabled(), name);
-    QTest::mouseClick(target, Qt::LeftButton);
 }
 
 EstateRow estate(Kind kind, const QString &address, qint64 priceInCents)
@@ -116,10 +100,9 @@ class ListingBrowserTest : public QObject {
     }
 
     QWidget m_owner; // stands in for the main window
+    const PinnedRegional m_regional;
 
 private slots:
-    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
-
     void cleanup()
     {
         shell::Windows::setModalRunner({});
@@ -163,9 +146,9 @@ private slots:
         QCOMPARE(shown->findChild<QGroupBox *>(estateFrame)->title(), QStringLiteral("Real Estate Information"));
         QVERIFY(shown->findChild<QGroupBox *>(conditionsFrame));
         QCOMPARE(shown->findChild<QGroupBox *>(conditionsFrame)->title(), QStringLiteral("Conditions"));
-        QCOMPARE(button(shown.get(), "cmdResim")->text(), QStringLiteral("Show P&icture"));
-        QCOMPARE(button(shown.get(), "cmdMusteriBilgileri")->text(), QStringLiteral("&Customer Info"));
-        QCOMPARE(button(shown.get(), "cmdPrint")->text(), QStringLiteral("&Print"));
+        QCOMPARE(ui::text(*shown, "cmdResim"), QStringLiteral("Show P&icture"));
+        QCOMPARE(ui::text(*shown, "cmdMusteriBilgileri"), QStringLiteral("&Customer Info"));
+        QCOMPARE(ui::text(*shown, "cmdPrint"), QStringLiteral("&Print"));
     }
 
     void opensOnFirstEstateAndFollowsTheBar_data() { addKinds(); }
@@ -177,24 +160,24 @@ private slots:
         const Listings listings = addTwoListings(folder, kind);
         auto window = open(kind);
 
-        QCOMPARE(text(window.get(), "lblEmlakNo"), QString::number(listings.first));
-        QCOMPARE(text(window.get(), "Label2"), QStringLiteral("1 First Road"));
-        QCOMPARE(text(window.get(), "Label4"), QStringLiteral("1 F State"));
-        QCOMPARE(text(window.get(), "Label6"), QStringLiteral("1 F City"));
-        QCOMPARE(text(window.get(), "Label10"), QStringLiteral("Details of 1 First Road"));
-        QCOMPARE(text(window.get(), "Label8"), QStringLiteral("$1,500.00"));
+        QCOMPARE(ui::text(*window, "lblEmlakNo"), QString::number(listings.first));
+        QCOMPARE(ui::text(*window, "Label2"), QStringLiteral("1 First Road"));
+        QCOMPARE(ui::text(*window, "Label4"), QStringLiteral("1 F State"));
+        QCOMPARE(ui::text(*window, "Label6"), QStringLiteral("1 F City"));
+        QCOMPARE(ui::text(*window, "Label10"), QStringLiteral("Details of 1 First Road"));
+        QCOMPARE(ui::text(*window, "Label8"), QStringLiteral("$1,500.00"));
 
-        click(window.get(), "btnNext");
-        QCOMPARE(text(window.get(), "lblEmlakNo"), QString::number(listings.second));
-        QCOMPARE(text(window.get(), "Label2"), QStringLiteral("2 Second Road"));
-        QCOMPARE(text(window.get(), "Label4"), QStringLiteral("2 S State"));
-        QCOMPARE(text(window.get(), "Label6"), QStringLiteral("2 S City"));
-        QCOMPARE(text(window.get(), "Label10"), QStringLiteral("Details of 2 Second Road"));
-        QCOMPARE(text(window.get(), "Label8"), QStringLiteral("$2,750.50"));
+        KELVORA_DO(ui::click(*window, "btnNext"));
+        QCOMPARE(ui::text(*window, "lblEmlakNo"), QString::number(listings.second));
+        QCOMPARE(ui::text(*window, "Label2"), QStringLiteral("2 Second Road"));
+        QCOMPARE(ui::text(*window, "Label4"), QStringLiteral("2 S State"));
+        QCOMPARE(ui::text(*window, "Label6"), QStringLiteral("2 S City"));
+        QCOMPARE(ui::text(*window, "Label10"), QStringLiteral("Details of 2 Second Road"));
+        QCOMPARE(ui::text(*window, "Label8"), QStringLiteral("$2,750.50"));
 
-        click(window.get(), "btnFirst");
-        QCOMPARE(text(window.get(), "lblEmlakNo"), QString::number(listings.first));
-        QCOMPARE(text(window.get(), "Label8"), QStringLiteral("$1,500.00"));
+        KELVORA_DO(ui::click(*window, "btnFirst"));
+        QCOMPARE(ui::text(*window, "lblEmlakNo"), QString::number(listings.first));
+        QCOMPARE(ui::text(*window, "Label8"), QStringLiteral("$1,500.00"));
     }
 
     // The price is read anew at every move, so a change made after the window opened shows.
@@ -205,8 +188,8 @@ private slots:
         auto window = open(Kind::ForSale);
         folder.exec(QStringLiteral("UPDATE EMLAK SET FIYATI = ? WHERE EMLAK_ID = ?"),
                     {store::Money::fromUnits(1234567).toColumn(), listings.second});
-        click(window.get(), "btnLast");
-        QCOMPARE(text(window.get(), "Label8"), QStringLiteral("$1,234,567.00"));
+        KELVORA_DO(ui::click(*window, "btnLast"));
+        QCOMPARE(ui::text(*window, "Label8"), QStringLiteral("$1,234,567.00"));
     }
 
     // Never the price of the estate shown before.
@@ -225,10 +208,10 @@ private slots:
         auto window = open(Kind::ForRent);
         folder.exec(change, {listings.second});
 
-        click(window.get(), "btnNext");
-        QCOMPARE(text(window.get(), "lblEmlakNo"), QString::number(listings.second));
-        QCOMPARE(text(window.get(), "Label2"), QStringLiteral("2 Second Road"));
-        QCOMPARE(text(window.get(), "Label8"), QString());
+        KELVORA_DO(ui::click(*window, "btnNext"));
+        QCOMPARE(ui::text(*window, "lblEmlakNo"), QString::number(listings.second));
+        QCOMPARE(ui::text(*window, "Label2"), QStringLiteral("2 Second Road"));
+        QCOMPARE(ui::text(*window, "Label8"), QString());
         QVERIFY(doubles.messages->isEmpty());
     }
 
@@ -244,21 +227,23 @@ private slots:
         const QString closeEstate = QStringLiteral("DELETE FROM EMLAK WHERE EMLAK_ID = ?");
 
         folder.exec(closeEstate, {listings.second});
-        click(window.get(), "btnNext"); // steps over the closed estate
-        QCOMPARE(text(window.get(), "lblEmlakNo"), QString::number(third));
-        QCOMPARE(text(window.get(), "Label8"), QStringLiteral("$1,000.00"));
-        QVERIFY(!button(window.get(), "btnNext")->isEnabled());
+        KELVORA_DO(ui::click(*window, "btnNext")); // steps over the closed estate
+        QCOMPARE(ui::text(*window, "lblEmlakNo"), QString::number(third));
+        QCOMPARE(ui::text(*window, "Label8"), QStringLiteral("$1,000.00"));
+        KELVORA_REQUIRE_CHILD(QToolButton, next, *window, "btnNext");
+        KELVORA_REQUIRE_CHILD(QToolButton, previous, *window, "btnPrevious");
+        QVERIFY(!next->isEnabled());
 
         // The shown estate is closed while the window is behind another; brought to the front,
         // it shows the estate beside it (here the one before: it was the last).
         folder.exec(closeEstate, {third});
         QEvent activated(QEvent::WindowActivate);
         QApplication::sendEvent(window.get(), &activated);
-        QCOMPARE(text(window.get(), "lblEmlakNo"), QString::number(listings.first));
-        QCOMPARE(text(window.get(), "Label2"), QStringLiteral("1 First Road"));
-        QCOMPARE(text(window.get(), "Label8"), QStringLiteral("$1,500.00"));
-        QVERIFY(!button(window.get(), "btnNext")->isEnabled());
-        QVERIFY(!button(window.get(), "btnPrevious")->isEnabled());
+        QCOMPARE(ui::text(*window, "lblEmlakNo"), QString::number(listings.first));
+        QCOMPARE(ui::text(*window, "Label2"), QStringLiteral("1 First Road"));
+        QCOMPARE(ui::text(*window, "Label8"), QStringLiteral("$1,500.00"));
+        QVERIFY(!next->isEnabled());
+        QVERIFY(!previous->isEnabled());
         QVERIFY(doubles.messages->isEmpty());
     }
 
@@ -271,11 +256,11 @@ private slots:
         folder.addListing(noPrice);
         folder.addListing(estate(Kind::ForSale, QStringLiteral("2 Second Road"), 9900));
         auto window = open(Kind::ForSale);
-        QCOMPARE(text(window.get(), "Label2"), QStringLiteral("1 First Road"));
-        QCOMPARE(text(window.get(), "Label8"), QString());
+        QCOMPARE(ui::text(*window, "Label2"), QStringLiteral("1 First Road"));
+        QCOMPARE(ui::text(*window, "Label8"), QString());
 
-        click(window.get(), "btnNext");
-        QCOMPARE(text(window.get(), "Label8"), QStringLiteral("$99.00"));
+        KELVORA_DO(ui::click(*window, "btnNext"));
+        QCOMPARE(ui::text(*window, "Label8"), QStringLiteral("$99.00"));
         QVERIFY(doubles.messages->isEmpty());
     }
 
@@ -287,9 +272,9 @@ private slots:
         bool cardOpened = false;
         shell::Windows::setModalRunner([&](QDialog *) { cardOpened = true; });
         auto window = open(Kind::ForSale);
-        QCOMPARE(text(window.get(), "lblEmlakNo"), QString());
-        QCOMPARE(text(window.get(), "Label8"), QString());
-        QTest::mouseClick(button(window.get(), "cmdMusteriBilgileri"), Qt::LeftButton);
+        QCOMPARE(ui::text(*window, "lblEmlakNo"), QString());
+        QCOMPARE(ui::text(*window, "Label8"), QString());
+        KELVORA_DO(ui::click(*window, "cmdMusteriBilgileri"));
         QVERIFY(!cardOpened);
         QVERIFY(doubles.messages->isEmpty());
     }
@@ -310,10 +295,11 @@ private slots:
         folder.addEstate(EstateRow{QStringLiteral("Other"), QStringLiteral("7 Odd Road")});
 
         auto window = open(kind);
-        QStringList shown{text(window.get(), "lblEmlakNo")};
-        while (button(window.get(), "btnNext")->isEnabled()) {
-            click(window.get(), "btnNext");
-            shown.append(text(window.get(), "lblEmlakNo"));
+        QStringList shown{ui::text(*window, "lblEmlakNo")};
+        KELVORA_REQUIRE_CHILD(QToolButton, next, *window, "btnNext");
+        while (next->isEnabled()) {
+            KELVORA_DO(ui::click(*window, "btnNext"));
+            shown.append(ui::text(*window, "lblEmlakNo"));
         }
         QCOMPARE(shown, expected);
     }
@@ -327,7 +313,7 @@ private slots:
         ProgramFolder folder;
         const Listings listings = addTwoListings(folder, kind);
         auto window = open(kind);
-        click(window.get(), "btnNext");
+        KELVORA_DO(ui::click(*window, "btnNext"));
 
         QStringList card;
         QWidget *cardOwner = nullptr;
@@ -335,15 +321,15 @@ private slots:
             QCOMPARE(dialog->objectName(), QStringLiteral("CustomerInformations"));
             cardOwner = dialog->parentWidget();
             for (const char *name : {"lblIsim", "lblSoyad", "lblAdres", "lblAdres2", "lblTelefon1", "lblTelefon2"})
-                card.append(text(dialog, name));
+                card.append(ui::text(*dialog, name));
         });
-        click(window.get(), "cmdMusteriBilgileri");
+        KELVORA_DO(ui::click(*window, "cmdMusteriBilgileri"));
 
         QCOMPARE(card, (QStringList{"Bob", "Bobson", "Bob Street 1", "Bob Town", "555-1000", "555-2000"}));
         QCOMPARE(cardOwner, &m_owner);
         QVERIFY(doubles.messages->isEmpty());
-        QCOMPARE(text(window.get(), "lblEmlakNo"), QString::number(listings.second));
-        QCOMPARE(text(window.get(), "Label8"), QStringLiteral("$2,750.50"));
+        QCOMPARE(ui::text(*window, "lblEmlakNo"), QString::number(listings.second));
+        QCOMPARE(ui::text(*window, "Label8"), QStringLiteral("$2,750.50"));
     }
 
     void cardOpensAfterAFailedLoad()
@@ -356,9 +342,9 @@ private slots:
         shell::Windows::setModalRunner([&](QDialog *dialog) {
             opened = true;
             QCOMPARE(doubles.messages->shown.size(), 1);
-            QCOMPARE(text(dialog, "lblIsim"), QString());
+            QCOMPARE(ui::text(*dialog, "lblIsim"), QString());
         });
-        click(window.get(), "cmdMusteriBilgileri");
+        KELVORA_DO(ui::click(*window, "cmdMusteriBilgileri"));
         QVERIFY(opened);
         QCOMPARE(doubles.messages->last().text, QStringLiteral("Error Description: No current record."));
         QCOMPARE(doubles.messages->last().title, QStringLiteral("Error"));
@@ -381,13 +367,13 @@ private slots:
         });
         shell::Windows::setModalRunner([&](QDialog *) { shownModal = true; });
         auto window = open(kind);
-        click(window.get(), "btnNext");
-        click(window.get(), "cmdResim");
+        KELVORA_DO(ui::click(*window, "btnNext"));
+        KELVORA_DO(ui::click(*window, "cmdResim"));
 
         QCOMPARE(viewerEstate, listings.second);
         QCOMPARE(viewerOwner, &m_owner);
         QVERIFY(shownModal);
-        QCOMPARE(text(window.get(), "lblEmlakNo"), QString::number(listings.second));
+        QCOMPARE(ui::text(*window, "lblEmlakNo"), QString::number(listings.second));
     }
 
     void showPictureWithoutViewerDoesNothing()
@@ -398,7 +384,7 @@ private slots:
         bool shownModal = false;
         shell::Windows::setModalRunner([&](QDialog *) { shownModal = true; });
         auto window = open(Kind::ForSale);
-        click(window.get(), "cmdResim");
+        KELVORA_DO(ui::click(*window, "cmdResim"));
         QVERIFY(!shownModal);
         QVERIFY(doubles.messages->isEmpty());
         QVERIFY(window->isVisible());
@@ -423,8 +409,8 @@ private slots:
         ProgramFolder folder;
         const Listings listings = addTwoListings(folder, kind);
         auto window = open(kind);
-        click(window.get(), "btnNext");
-        click(window.get(), "cmdPrint");
+        KELVORA_DO(ui::click(*window, "btnNext"));
+        KELVORA_DO(ui::click(*window, "cmdPrint"));
 
         if (printerFails) {
             QCOMPARE(doubles.messages->shown.size(), 1);
@@ -436,11 +422,11 @@ private slots:
             QCOMPARE(doubles.printer->printed.first().size(), window->grab().toImage().size());
             QCOMPARE(doubles.printer->printouts.first().jobName,
                      QStringLiteral("Kelvora – %1 No. %2, ").arg(window->windowTitle()).arg(listings.second)
-                         + text(window.get(), "Label2"));
+                         + ui::text(*window, "Label2"));
             QVERIFY(doubles.messages->isEmpty());
         }
         QVERIFY(window->isVisible());
-        QCOMPARE(text(window.get(), "lblEmlakNo"), QString::number(listings.second));
+        QCOMPARE(ui::text(*window, "lblEmlakNo"), QString::number(listings.second));
     }
 
     void savesTheShownListingAsPdf()
@@ -451,7 +437,7 @@ private slots:
         const Listings listings = addTwoListings(folder, Kind::ForSale);
         auto window = open(Kind::ForSale);
 
-        testsupport::savePdfFromMenuAndShortcut(window.get(), window->findChild<QWidget *>(QStringLiteral("cmdPrint")));
+        KELVORA_DO(ui::savePdfFromMenuAndShortcut(*window, QStringLiteral("cmdPrint")));
 
         QCOMPARE(doubles.printer->savedPdfFiles, QStringList(2, QStringLiteral("/tmp/listing.pdf")));
         QCOMPARE(doubles.printer->savedPdfs.first().source.data(), window.get());
@@ -480,7 +466,7 @@ private slots:
         QString address;
         shell::Windows::setModalRunner([&](QDialog *dialog) {
             opened = dialog->objectName();
-            address = text(dialog, "Label2");
+            address = ui::text(*dialog, "Label2");
         });
         QVERIFY(shell::Windows::open(name, &m_owner));
         QCOMPARE(opened, name);
@@ -509,7 +495,7 @@ private slots:
             if (dialog->objectName() != QStringLiteral("CustomerInformations"))
                 return;
             for (const char *name : {"lblIsim", "lblSoyad", "lblAdres", "lblAdres2", "lblTelefon1", "lblTelefon2"})
-                card.append(text(dialog, name));
+                card.append(ui::text(*dialog, name));
         });
         auto window = open(kind);
 
@@ -517,20 +503,21 @@ private slots:
         for (int i = 0; i < listed.size(); ++i) {
             const ScatteredListing &shown = listed.at(i);
             if (i > 0)
-                click(window.get(), "btnNext");
-            QCOMPARE(text(window.get(), "lblEmlakNo"), QString::number(shown.estate));
-            QCOMPARE(text(window.get(), "Label2"), shown.estateRow.address);
-            QCOMPARE(text(window.get(), "Label6"), shown.estateRow.city);
-            QCOMPARE(text(window.get(), "Label8"), prices.value(shown.estate));
+                KELVORA_DO(ui::click(*window, "btnNext"));
+            QCOMPARE(ui::text(*window, "lblEmlakNo"), QString::number(shown.estate));
+            QCOMPARE(ui::text(*window, "Label2"), shown.estateRow.address);
+            QCOMPARE(ui::text(*window, "Label6"), shown.estateRow.city);
+            QCOMPARE(ui::text(*window, "Label8"), prices.value(shown.estate));
             card.clear();
-            click(window.get(), "cmdMusteriBilgileri");
+            KELVORA_DO(ui::click(*window, "cmdMusteriBilgileri"));
             const CustomerRow &c = shown.customerRow;
             QCOMPARE(card, (QStringList{c.firstName, c.lastName, c.address, c.address2, c.phone1, c.phone2}));
             viewerEstate = 0;
-            click(window.get(), "cmdResim");
+            KELVORA_DO(ui::click(*window, "cmdResim"));
             QCOMPARE(viewerEstate, shown.estate);
         }
-        QVERIFY(!button(window.get(), "btnNext")->isEnabled());
+        KELVORA_REQUIRE_CHILD(QToolButton, next, *window, "btnNext");
+        QVERIFY(!next->isEnabled());
         QVERIFY(doubles.messages->isEmpty());
     }
 };

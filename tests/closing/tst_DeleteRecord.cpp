@@ -1,8 +1,10 @@
 #include "TestEngine.h"
 #include "Doubles.h"
+#include "PinnedRegional.h"
 #include "ProgramFolder.h"
 #include "ScatteredKeys.h"
 #include "TestRegistry.h"
+#include "Ui.h"
 
 #include "app/WindowList.h"
 #include "closing/DeleteRecord.h"
@@ -24,6 +26,7 @@ using testsupport::ProgramFolder;
 using testsupport::ScatteredKeys;
 using testsupport::ScatteredListing;
 using testsupport::ServiceDoubles;
+namespace ui = testsupport::ui;
 
 namespace {
 
@@ -39,42 +42,23 @@ QList<QList<QVariantList>> allRows(ProgramFolder &folder)
             folder.rows(QStringLiteral("SELECT rowid, DateRemoved, Address, Type, City, State, Price FROM REPORT ORDER BY rowid"))};
 }
 
-QString labelText(const QWidget &window, const char *name)
-{
-    const auto *label = window.findChild<QLabel *>(QString::fromLatin1(name));
-    return label ? label->text() : QStringLiteral("<no %1>").arg(QString::fromLatin1(name));
-}
-
 // Steps the record bar forward until it shows the estate.
-void stepTo(DeleteRecord &window, qint64 estate)
+ui::Done stepTo(DeleteRecord &window, qint64 estate)
 {
-    auto *next = window.findChild<QWidget *>(QStringLiteral("btnNext"));
-    QVERIFY(next);
-    while (labelText(window, "lblEmlakNo") != QString::number(estate)) {
-        QVERIFY2(next->isEnabled(), qPrintable(QStringLiteral("estate %1 not in the list").arg(estate)));
-        QTest::mouseClick(next, Qt::LeftButton);
+    while (ui::text(window, QStringLiteral("lblEmlakNo")) != QString::number(estate)) {
+        if (ui::Done stepped = ui::click(window, QStringLiteral("btnNext")); !stepped)
+            return ui::Done::failed(QStringLiteral("estate %1 not in the list: %2").arg(estate).arg(stepped.failure()));
     }
-}
-
-void pressSoldOrRented(DeleteRecord &window)
-{
-    auto *button = window.findChild<QToolButton *>(QStringLiteral("cmdKayitSil"));
-    QVERIFY(button);
-    QTest::mouseClick(button, Qt::LeftButton);
+    return {};
 }
 
 } // namespace
 
 class DeleteRecordTest : public QObject {
     Q_OBJECT
-private slots:
-    void initTestCase()
-    {
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        shell::Regional::setToday(QDate(2005, 3, 15));
-    }
-    void cleanupTestCase() { shell::Regional::setToday(QDate()); }
+    const testsupport::PinnedRegional m_regional{QDate(2005, 3, 15)};
 
+private slots:
     void showsTheFirstEstateWithItsPrice()
     {
         ProgramFolder folder;
@@ -87,20 +71,20 @@ private slots:
         folder.addListing({.price = Money::fromUnits(250000).toColumn()});
         DeleteRecord window(nullptr);
         QCOMPARE(window.windowTitle(), QStringLiteral("Sold or Rented Record"));
-        QCOMPARE(labelText(window, "lblEmlakNo"), QString::number(first));
-        QCOMPARE(labelText(window, "lblType"), QStringLiteral("For Rent"));
-        QCOMPARE(labelText(window, "lblAdress"), QStringLiteral("7 Bay Road"));
-        QCOMPARE(labelText(window, "lblState(1)"), QStringLiteral("Ohio"));
-        QCOMPARE(labelText(window, "lblCity(1)"), QStringLiteral("Dayton"));
-        QCOMPARE(labelText(window, "Label10"), QStringLiteral("Garden"));
-        QCOMPARE(labelText(window, "lblPrice"), QStringLiteral("$1,500.12"));
-        QCOMPARE(labelText(window, "EMLAKLISTESI"), QStringLiteral("<no EMLAKLISTESI>")); // the bar is no label
-        QCOMPARE(window.findChild<QLabel *>(QStringLiteral("lblCaption"))->text(),
+        QCOMPARE(ui::text(window, "lblEmlakNo"), QString::number(first));
+        QCOMPARE(ui::text(window, "lblType"), QStringLiteral("For Rent"));
+        QCOMPARE(ui::text(window, "lblAdress"), QStringLiteral("7 Bay Road"));
+        QCOMPARE(ui::text(window, "lblState(1)"), QStringLiteral("Ohio"));
+        QCOMPARE(ui::text(window, "lblCity(1)"), QStringLiteral("Dayton"));
+        QCOMPARE(ui::text(window, "Label10"), QStringLiteral("Garden"));
+        QCOMPARE(ui::text(window, "lblPrice"), QStringLiteral("$1,500.12"));
+        QVERIFY(!ui::child<QLabel>(window, QStringLiteral("EMLAKLISTESI"))); // the bar is no label
+        QCOMPARE(ui::text(window, QStringLiteral("lblCaption")),
                  QStringLiteral("Select Real Estate to delete"));
 
-        QTest::mouseClick(window.findChild<QWidget *>(QStringLiteral("btnNext")), Qt::LeftButton);
-        QCOMPARE(labelText(window, "lblPrice"), QStringLiteral("$250,000.00"));
-        QCOMPARE(labelText(window, "lblType"), QStringLiteral("For Sale"));
+        KELVORA_DO(ui::click(window, QStringLiteral("btnNext")));
+        QCOMPARE(ui::text(window, "lblPrice"), QStringLiteral("$250,000.00"));
+        QCOMPARE(ui::text(window, "lblType"), QStringLiteral("For Sale"));
     }
 
     void closingFollowsTheAnswer_data()
@@ -155,7 +139,7 @@ private slots:
         doubles.messages->answers = {answer};
         DeleteRecord window(nullptr);
         window.show();
-        pressSoldOrRented(window);
+        KELVORA_DO(ui::click(window, QStringLiteral("cmdKayitSil")));
 
         QCOMPARE(doubles.messages->shown.size(), 2);
         QCOMPARE(doubles.messages->shown[0].text, Question);
@@ -190,8 +174,8 @@ private slots:
         doubles.messages->answers = {Answer::Yes};
         DeleteRecord window(nullptr);
         window.show();
-        QTest::mouseClick(window.findChild<QWidget *>(QStringLiteral("btnLast")), Qt::LeftButton);
-        pressSoldOrRented(window);
+        KELVORA_DO(ui::click(window, QStringLiteral("btnLast")));
+        KELVORA_DO(ui::click(window, QStringLiteral("cmdKayitSil")));
         QCOMPARE(folder.rows(QStringLiteral("SELECT EMLAK_ID FROM EMLAK")), (QList<QVariantList>{{first}}));
         QCOMPARE(folder.rows(QStringLiteral("SELECT Address, Price FROM REPORT")),
                  (QList<QVariantList>{{QStringLiteral("Second"), Money::fromUnits(99).tenThousandths()}}));
@@ -219,19 +203,19 @@ private slots:
         doubles.messages->answers = {answer};
         DeleteRecord window(nullptr);
         window.show();
-        pressSoldOrRented(window);
+        KELVORA_DO(ui::click(window, QStringLiteral("cmdKayitSil")));
 
         QCOMPARE(doubles.messages->shown.size(), 2);
         QCOMPARE(doubles.messages->last().text, QStringLiteral("Error Description: refused"));
         QCOMPARE(doubles.messages->last().title, QStringLiteral("Error"));
         QCOMPARE(allRows(folder), before);
         QVERIFY(window.isVisible());
-        QCOMPARE(labelText(window, "lblEmlakNo"), QString::number(shown));
+        QCOMPARE(ui::text(window, "lblEmlakNo"), QString::number(shown));
 
         // Once the refusal is lifted the same window closes the same estate.
         folder.allowWrites(QStringLiteral("MUSTERI"));
         doubles.messages->answers = {answer};
-        pressSoldOrRented(window);
+        KELVORA_DO(ui::click(window, QStringLiteral("cmdKayitSil")));
         QVERIFY(!window.isVisible());
         QCOMPARE(folder.scalar(QStringLiteral("SELECT count(*) FROM EMLAK WHERE EMLAK_ID = ?"), {shown}).toInt(), 0);
     }
@@ -248,14 +232,14 @@ private slots:
         DeleteRecord window(nullptr);
         window.show();
         QVERIFY(QFile::rename(folder.databaseFile(), folder.databaseFile() + QStringLiteral(".away")));
-        pressSoldOrRented(window);
+        KELVORA_DO(ui::click(window, QStringLiteral("cmdKayitSil")));
 
         QCOMPARE(doubles.messages->shown.size(), 1);
         QVERIFY2(doubles.messages->last().text.startsWith(QLatin1String("Error Description: ")),
                  qPrintable(doubles.messages->last().text));
         QCOMPARE(doubles.messages->last().title, QStringLiteral("Error"));
         QVERIFY(window.isVisible());
-        QCOMPARE(labelText(window, "lblEmlakNo"), QString::number(shown));
+        QCOMPARE(ui::text(window, "lblEmlakNo"), QString::number(shown));
     }
 
     void estateWithoutLinkRowIsClosed()
@@ -267,7 +251,7 @@ private slots:
         doubles.messages->answers = {Answer::Yes};
         DeleteRecord window(nullptr);
         window.show();
-        pressSoldOrRented(window);
+        KELVORA_DO(ui::click(window, QStringLiteral("cmdKayitSil")));
 
         QCOMPARE(doubles.messages->last().title, QStringLiteral("Message"));
         QVERIFY(!window.isVisible());
@@ -290,7 +274,7 @@ private slots:
         ServiceDoubles doubles;
         doubles.messages->answers = {Answer::No};
         DeleteRecord window(nullptr);
-        pressSoldOrRented(window);
+        KELVORA_DO(ui::click(window, QStringLiteral("cmdKayitSil")));
         QCOMPARE(folder.rows(QStringLiteral("SELECT EMLAK_ID, MUSTERI_ID FROM MUSTERI_EMLAK")),
                  (QList<QVariantList>{{second, customer}}));
         QCOMPARE(folder.count(QStringLiteral("MUSTERI")), 1);
@@ -313,7 +297,7 @@ private slots:
         QFETCH(QString, locale);
         QFETCH(QString, shown);
         QFETCH(qint64, stored);
-        QLocale::setDefault(QLocale(locale));
+        const testsupport::PinnedRegional regional{QLocale(locale)};
         ProgramFolder folder;
         folder.addListing({.price = Money::fromTenThousandths(123456789).toColumn()});
         folder.addListing({.price = Money::fromTenThousandths(12345).toColumn()});
@@ -324,13 +308,12 @@ private slots:
             doubles.messages->answers = {Answer::Yes};
             DeleteRecord window(nullptr);
             window.show();
-            const QString label = labelText(window, "lblPrice");
+            const QString label = ui::text(window, "lblPrice");
             if (closing == 0)
                 QCOMPARE(label, shown);
             shownAmounts.append(shell::Regional::readAmount(label)->tenThousandths());
-            pressSoldOrRented(window);
+            KELVORA_DO(ui::click(window, QStringLiteral("cmdKayitSil")));
         }
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 
         const auto prices = folder.rows(QStringLiteral("SELECT Price FROM REPORT ORDER BY rowid"));
         QCOMPARE(prices.size(), 3);
@@ -348,8 +331,8 @@ private slots:
         ServiceDoubles doubles;
         doubles.messages->answers = {Answer::Yes};
         DeleteRecord window(nullptr);
-        QCOMPARE(labelText(window, "lblPrice"), QString());
-        pressSoldOrRented(window);
+        QCOMPARE(ui::text(window, "lblPrice"), QString());
+        KELVORA_DO(ui::click(window, QStringLiteral("cmdKayitSil")));
         QCOMPARE(folder.count(QStringLiteral("EMLAK")), 0);
         QVERIFY(folder.scalar(QStringLiteral("SELECT Price FROM REPORT")).isNull());
     }
@@ -401,9 +384,9 @@ private slots:
         doubles.messages->answers = {answer};
         DeleteRecord window(nullptr);
         window.show();
-        stepTo(window, estate);
-        const QString shownPrice = labelText(window, "lblPrice");
-        pressSoldOrRented(window);
+        KELVORA_DO(stepTo(window, estate));
+        const QString shownPrice = ui::text(window, "lblPrice");
+        KELVORA_DO(ui::click(window, QStringLiteral("cmdKayitSil")));
 
         QCOMPARE(doubles.messages->shown.size(), 2);
         QVERIFY2(doubles.messages->last().title != QStringLiteral("Error"), qPrintable(doubles.messages->last().text));

@@ -1,6 +1,7 @@
 #include "Doubles.h"
 #include "ProgramFolder.h"
 #include "TestRegistry.h"
+#include "Ui.h"
 
 #include "search/SearchRecords.h"
 #include "shell/FileDialogs.h"
@@ -21,6 +22,7 @@
 using testsupport::EstateRow;
 using testsupport::ProgramFolder;
 using testsupport::ServiceDoubles;
+namespace ui = testsupport::ui;
 
 namespace {
 
@@ -110,14 +112,14 @@ private slots:
         arrangeEstates(folder);
         ServiceDoubles doubles;
         SearchRecords window{nullptr};
-        window.findChild<QPushButton *>(QStringLiteral("cmdListAll"))->click();
+        KELVORA_DO(ui::click(window, QStringLiteral("cmdListAll")));
         window.sortByHeader(4); // by city: Austin, Boston, Şişli
-        auto *list = window.findChild<QTreeView *>(QStringLiteral("lstRecords"));
+        KELVORA_REQUIRE_CHILD(QTreeView, list, window, QStringLiteral("lstRecords"));
         QTemporaryDir out;
         const QString file = out.filePath(QStringLiteral("list.csv"));
         ChosenFile chosen(file);
 
-        window.findChild<QAction *>(QStringLiteral("mnuExportList"))->trigger();
+        KELVORA_DO(ui::chooseMenuItem(window, QStringLiteral("mnuExportList")));
 
         QCOMPARE(doubles.messages->last().title, QStringLiteral("Export List"));
         QFile raw(file);
@@ -154,7 +156,7 @@ private slots:
         const QString file = out.filePath(QStringLiteral("estates.ods"));
         ChosenFile chosen(file);
 
-        window.findChild<QAction *>(QStringLiteral("mnuExportList"))->trigger();
+        KELVORA_DO(ui::chooseMenuItem(window, QStringLiteral("mnuExportList")));
 
         QVERIFY2(doubles.messages->last().title == QStringLiteral("Export List"), qPrintable(doubles.messages->last().text));
         const QJsonArray rows = readBack(OdsReader, file);

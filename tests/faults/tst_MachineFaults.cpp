@@ -2,8 +2,10 @@
 // window of a write tells the user in words, stays as it was, leaves the file as it was,
 // and saves when tried again once the fault is gone.
 #include "Doubles.h"
+#include "PinnedRegional.h"
 #include "ProgramFolder.h"
 #include "TestRegistry.h"
+#include "Ui.h"
 #include "../pictures/PictureFiles.h"
 
 #include "closing/DeleteRecord.h"
@@ -33,6 +35,7 @@
 using shell::Answer;
 using testsupport::ProgramFolder;
 using testsupport::ServiceDoubles;
+namespace ui = testsupport::ui;
 
 namespace {
 
@@ -165,32 +168,10 @@ Snapshot snapshot(ProgramFolder &folder)
     return s;
 }
 
-template<class T = QWidget>
-T *control(const QWidget &window, const QString &name)
-{
-    T *found = window.findChild<T *>(name);
-    if (!found)
-        qFatal("no control %s", qPrintable(name));
-    return found;
-}
-
-void click(const QWidget &window, const QString &name)
-{
-    QTest::mouseClick(control<QAbstractButton>(window, name), Qt::LeftButton);
-}
-
-void typeInto(const QWidget &window, const QString &name, const QString &typed)
-{
-    auto *box = control<QLineEdit>(window, name);
-    box->setFocus();
-    box->selectAll();
-    QTest::keyClicks(box, typed);
-}
-
 // One write window, brought to the moment before its save, as a user would.
 class WriteWindow {
 public:
-    WriteWindow(WritePath path, const QString &pictureSource)
+    explicit WriteWindow(WritePath path)
         : m_path(path)
     {
         switch (path) {
@@ -207,46 +188,47 @@ public:
             m_window = std::make_unique<UploadPicture>(nullptr);
             break;
         }
-        m_window->show();
-        switch (path) {
-        case WritePath::NewRecord:
-            typeInto(*m_window, QStringLiteral("txtIsim"), QStringLiteral("Ada"));
-            typeInto(*m_window, QStringLiteral("txtSoyad"), QStringLiteral("Byron"));
-            click(*m_window, QStringLiteral("optEmlakTipi(0)"));
-            typeInto(*m_window, QStringLiteral("txtEmlakAdres"), QStringLiteral("5 Fault Lane"));
-            typeInto(*m_window, QStringLiteral("txtMiktar"), QStringLiteral("2500"));
-            break;
-        case WritePath::EditUpdate:
-            click(*m_window, QStringLiteral("cmdEditEstate"));
-            typeInto(*m_window, QStringLiteral("txtEstateAdress"), QStringLiteral("5 Fault Lane"));
-            break;
-        case WritePath::Closing:
-            break;
-        case WritePath::Upload:
-            static_cast<UploadPicture *>(m_window.get())->chooseFile(pictureSource);
-            break;
-        }
     }
 
-    void save(ServiceDoubles &doubles)
+    // Shows the window and fills it in as a user would before saving.
+    ui::Done prepare(const QString &pictureSource)
+    {
+        m_window->show();
+        QWidget &w = *m_window;
+        switch (m_path) {
+        case WritePath::NewRecord:
+            return ui::typeInto(w, QStringLiteral("txtIsim"), QStringLiteral("Ada"))
+                .then([&] { return ui::typeInto(w, QStringLiteral("txtSoyad"), QStringLiteral("Byron")); })
+                .then([&] { return ui::click(w, QStringLiteral("optEmlakTipi(0)")); })
+                .then([&] { return ui::typeInto(w, QStringLiteral("txtEmlakAdres"), QStringLiteral("5 Fault Lane")); })
+                .then([&] { return ui::typeInto(w, QStringLiteral("txtMiktar"), QStringLiteral("2500")); });
+        case WritePath::EditUpdate:
+            return ui::click(w, QStringLiteral("cmdEditEstate")).then([&] {
+                return ui::typeInto(w, QStringLiteral("txtEstateAdress"), QStringLiteral("5 Fault Lane"));
+            });
+        case WritePath::Closing:
+            return {};
+        case WritePath::Upload:
+            static_cast<UploadPicture *>(m_window.get())->chooseFile(pictureSource);
+            return {};
+        }
+        return {};
+    }
+
+    ui::Done save(ServiceDoubles &doubles)
     {
         switch (m_path) {
         case WritePath::NewRecord:
-            QTest::mouseClick(control<QToolBar>(*m_window, QStringLiteral("Toolbar"))
-                                  ->findChild<QToolButton *>(QStringLiteral("Save")),
-                              Qt::LeftButton);
-            break;
+            return ui::clickToolbar(*m_window, QStringLiteral("Save"));
         case WritePath::EditUpdate:
-            click(*m_window, QStringLiteral("cmdEstateUpdate"));
-            break;
+            return ui::click(*m_window, QStringLiteral("cmdEstateUpdate"));
         case WritePath::Closing:
             doubles.messages->answers = {Answer::Yes, Answer::Ok};
-            click(*m_window, QStringLiteral("cmdKayitSil"));
-            break;
+            return ui::click(*m_window, QStringLiteral("cmdKayitSil"));
         case WritePath::Upload:
-            click(*m_window, QStringLiteral("cmdKaydet"));
-            break;
+            return ui::click(*m_window, QStringLiteral("cmdKaydet"));
         }
+        return {};
     }
 
     // What the user sees of the window: still open, and what was typed or chosen.
@@ -269,13 +251,9 @@ private:
 
 class MachineFaults : public QObject {
     Q_OBJECT
-private slots:
-    void initTestCase()
-    {
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        shell::Regional::setToday(QDate(2026, 3, 15));
-    }
+    const testsupport::PinnedRegional m_regional{QDate(2026, 3, 15)};
 
+private slots:
     void failedSaveIsToldInWordsAndWritesNothing_data()
     {
         QTest::addColumn<WritePath>("path");
@@ -312,7 +290,8 @@ private slots:
         ServiceDoubles doubles;
         folder.addListing();
         const Snapshot before = snapshot(folder);
-        WriteWindow window(path, picture);
+        WriteWindow window(path);
+        KELVORA_DO(window.prepare(picture));
         const QStringList shownBefore = window.shown();
 
         {
@@ -326,7 +305,7 @@ private slots:
                 other = std::make_unique<OtherProgram>(folder.databaseFile(), fault);
             QElapsedTimer waited;
             waited.start();
-            window.save(doubles);
+            KELVORA_DO(window.save(doubles));
             if (other)
                 QVERIFY2(waited.elapsed() >= 4000, "a database held by another program is waited for");
         }
@@ -342,7 +321,7 @@ private slots:
 
         // Tried again once the fault is gone, the same save goes through.
         doubles.messages->shown.clear();
-        window.save(doubles);
+        KELVORA_DO(window.save(doubles));
         for (const testsupport::ShownMessage &message : std::as_const(doubles.messages->shown))
             QVERIFY2(!message.text.startsWith(QStringLiteral("Error")), qPrintable(message.text));
         QVERIFY(!(snapshot(folder) == before));

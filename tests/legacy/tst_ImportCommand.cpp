@@ -2,6 +2,7 @@
 #include "LegacyFixtures.h"
 #include "ProgramFolder.h"
 #include "TestRegistry.h"
+#include "Ui.h"
 
 #include "legacy/ImportOldDatabase.h"
 #include "legacy/ImportRunner.h"
@@ -24,6 +25,7 @@ using legacyfixtures::dataFile;
 using legacyfixtures::fileHash;
 using testsupport::ProgramFolder;
 using testsupport::ServiceDoubles;
+namespace ui = testsupport::ui;
 
 namespace {
 
@@ -52,15 +54,6 @@ QString script(const QTemporaryDir &dir, const QString &body)
     file.close();
     file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return path;
-}
-
-template <typename T>
-T *control(QWidget &window, const char *name)
-{
-    T *found = window.findChild<T *>(QString::fromLatin1(name));
-    if (!found)
-        qFatal("control %s is missing", name);
-    return found;
 }
 
 } // namespace
@@ -142,7 +135,8 @@ private slots:
         auto *item = form.findChild<QAction *>(QStringLiteral("mnuImportOldDatabase"));
         QVERIFY(item);
         QCOMPARE(item->text(), QStringLiteral("Import Old Database…"));
-        QCOMPARE(form.findChild<QMenu *>(QStringLiteral("mnuTools"))->actions().constFirst(), item);
+        KELVORA_REQUIRE_CHILD(QMenu, tools, form, QStringLiteral("mnuTools"));
+        QCOMPARE(tools->actions().constFirst(), item);
         item->trigger();
         QCOMPARE(opened, QStringList{QStringLiteral("ImportOldDatabase")});
     }
@@ -153,21 +147,25 @@ private slots:
         ServiceDoubles doubles;
         ImportRunner::setProgram(QStringLiteral(KELVORA_PROGRAM));
         ImportOldDatabase window;
-        QTest::keyClicks(control<QLineEdit>(window, "txtFile"), dataFile(QStringLiteral("Kelvora-access2000.mdb")));
-        control<QLineEdit>(window, "txtLocale")->setText(QStringLiteral("en_US"));
+        KELVORA_REQUIRE_CHILD(QLineEdit, file, window, "txtFile");
+        KELVORA_REQUIRE_CHILD(QLineEdit, locale, window, "txtLocale");
+        KELVORA_REQUIRE_CHILD(QPushButton, close, window, "cmdClose");
+        KELVORA_REQUIRE_CHILD(QPlainTextEdit, reportBox, window, "txtReport");
+        KELVORA_REQUIRE_CHILD(QProgressBar, bar, window, "prgImport");
+        QTest::keyClicks(file, dataFile(QStringLiteral("Kelvora-access2000.mdb")));
+        locale->setText(QStringLiteral("en_US"));
         QSignalSpy finished(&window.runner(), &ImportRunner::finished);
-        QTest::mouseClick(control<QPushButton>(window, "cmdImport"), Qt::LeftButton);
-        QVERIFY(!control<QPushButton>(window, "cmdClose")->isEnabled());
+        KELVORA_DO(ui::click(window, "cmdImport"));
+        QVERIFY(!close->isEnabled());
         QVERIFY(finished.wait(60000));
 
         QVERIFY(doubles.messages->isEmpty());
-        QCOMPARE(control<QLabel>(window, "lblStatus")->text(), QStringLiteral("The old database has been imported."));
-        const QString report = control<QPlainTextEdit>(window, "txtReport")->toPlainText();
+        QCOMPARE(ui::text(window, "lblStatus"), QStringLiteral("The old database has been imported."));
+        const QString report = reportBox->toPlainText();
         QVERIFY2(report.contains(QStringLiteral("MUSTERI_EMLAK          3         3         0")), qPrintable(report));
         QVERIFY(report.contains(QStringLiteral("EMLAK 4: no customer is linked to this estate")));
-        auto *bar = control<QProgressBar>(window, "prgImport");
         QCOMPARE(bar->value(), bar->maximum());
-        QVERIFY(control<QPushButton>(window, "cmdClose")->isEnabled());
+        QVERIFY(close->isEnabled());
         QCOMPARE(folder.count(QStringLiteral("MUSTERI")), 3);
     }
 
@@ -176,7 +174,7 @@ private slots:
         ProgramFolder folder;
         ServiceDoubles doubles;
         ImportOldDatabase window;
-        QTest::mouseClick(control<QPushButton>(window, "cmdImport"), Qt::LeftButton);
+        KELVORA_DO(ui::click(window, "cmdImport"));
         QCOMPARE(doubles.messages->last().text, QStringLiteral("Please choose the old database to import!"));
         QCOMPARE(doubles.messages->last().title, QStringLiteral("Warning!"));
         QVERIFY(!window.runner().isRunning());
@@ -209,16 +207,18 @@ private slots:
         const QByteArray before = fileHash(folder.databaseFile());
         ImportOldDatabase window;
         window.runner().setIdleLimit(1000);
-        control<QLineEdit>(window, "txtFile")->setText(dataFile(QStringLiteral("Kelvora-access2000.mdb")));
+        KELVORA_REQUIRE_CHILD(QLineEdit, file, window, "txtFile");
+        KELVORA_REQUIRE_CHILD(QPushButton, importButton, window, "cmdImport");
+        file->setText(dataFile(QStringLiteral("Kelvora-access2000.mdb")));
         QSignalSpy finished(&window.runner(), &ImportRunner::finished);
-        QTest::mouseClick(control<QPushButton>(window, "cmdImport"), Qt::LeftButton);
+        KELVORA_DO(ui::click(window, "cmdImport"));
         QVERIFY(finished.wait(20000));
 
         QCOMPARE(doubles.messages->shown.size(), 1);
         QCOMPARE(doubles.messages->last().text, QStringLiteral("Error Description: ") + message);
         QCOMPARE(doubles.messages->last().title, QStringLiteral("Error"));
-        QCOMPARE(control<QLabel>(window, "lblStatus")->text(), QStringLiteral("The import failed."));
-        QVERIFY(control<QPushButton>(window, "cmdImport")->isEnabled());
+        QCOMPARE(ui::text(window, "lblStatus"), QStringLiteral("The import failed."));
+        QVERIFY(importButton->isEnabled());
         QCOMPARE(fileHash(folder.databaseFile()), before);
     }
 };

@@ -1,8 +1,10 @@
 #include "Doubles.h"
 #include "PictureFiles.h"
+#include "PinnedRegional.h"
 #include "ProgramFolder.h"
 #include "TestEngine.h"
 #include "TestRegistry.h"
+#include "Ui.h"
 
 #include "app/WindowList.h"
 #include "browse/ListingBrowser.h"
@@ -27,6 +29,7 @@
 using testsupport::EstateRow;
 using testsupport::ProgramFolder;
 using testsupport::ServiceDoubles;
+namespace ui = testsupport::ui;
 
 namespace {
 
@@ -44,24 +47,26 @@ struct ModalWindows {
     QStringList opened;
 };
 
-QListWidget *pictureList(KelvoraPictures &viewer)
-{
-    return viewer.findChild<QListWidget *>(QStringLiteral("lstResim"));
-}
+const QString PictureList = QStringLiteral("lstResim");
+const QString Picture = QStringLiteral("imgKelvora");
 
-void select(KelvoraPictures &viewer, int row)
+ui::Done select(KelvoraPictures &viewer, int row)
 {
-    QListWidget *list = pictureList(viewer);
+    auto *list = ui::child<QListWidget>(viewer, PictureList);
+    if (!list)
+        return ui::Done::failed(ui::noChild(viewer, PictureList, "QListWidget"));
+    if (!list->item(row))
+        return ui::Done::failed(QStringLiteral("the list has no line %1").arg(row));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+    return {};
 }
 
-void clickPrint(KelvoraPictures &viewer)
+// The names the viewer lists, or the missing list's name.
+QStringList names(KelvoraPictures &viewer)
 {
-    QTest::mouseClick(viewer.findChild<QToolButton *>(QStringLiteral("cmdDuzenle")), Qt::LeftButton);
-}
-
-QStringList names(QListWidget *list)
-{
+    auto *list = ui::child<QListWidget>(viewer, PictureList);
+    if (!list)
+        return {ui::noChild(viewer, PictureList, "QListWidget")};
     QStringList result;
     for (int row = 0; row < list->count(); ++row)
         result.append(list->item(row)->text());
@@ -82,17 +87,18 @@ QString selectedName(QListWidget *list)
     return selected.isEmpty() ? QString() : selected.first()->text();
 }
 
-QColor pictureColour(KelvoraPictures &viewer, QPoint at)
+QColor pictureColour(const QLabel &picture, QPoint at)
 {
-    return viewer.findChild<QLabel *>(QStringLiteral("imgKelvora"))->pixmap().toImage().pixelColor(at);
+    return picture.pixmap().toImage().pixelColor(at);
 }
 
 } // namespace
 
 class PictureViewerTest : public QObject {
     Q_OBJECT
+    const testsupport::PinnedRegional m_regional;
+
 private slots:
-    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
     void cleanup() { shell::Windows::clear(); }
 
     void listsTheEstatesPicturesInOrderWithNothingSelected()
@@ -109,10 +115,12 @@ private slots:
         KelvoraPictures viewer(estate, nullptr);
 
         QCOMPARE(viewer.windowTitle(), QStringLiteral("Real Estate Pictures"));
-        QCOMPARE(names(pictureList(viewer)),
+        QCOMPARE(names(viewer),
                  (QStringList{QStringLiteral("kitchen.jpg"), QStringLiteral("bath.jpg"), QStringLiteral("O'Neil front.jpg")}));
-        QVERIFY(pictureList(viewer)->selectedItems().isEmpty());
-        QVERIFY(viewer.findChild<QLabel *>(QStringLiteral("imgKelvora"))->pixmap().isNull());
+        KELVORA_REQUIRE_CHILD(QListWidget, list, viewer, PictureList);
+        KELVORA_REQUIRE_CHILD(QLabel, picture, viewer, Picture);
+        QVERIFY(list->selectedItems().isEmpty());
+        QVERIFY(picture->pixmap().isNull());
         QVERIFY(doubles.messages->isEmpty());
     }
 
@@ -124,18 +132,17 @@ private slots:
         folder.addPictureRecord(estate, QStringLiteral("front.png"));
         picturefiles::writeStoredCorners(folder, QStringLiteral("front.png"), {200, 100});
         KelvoraPictures viewer(estate, nullptr);
-        viewer.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+        KELVORA_DO(ui::showExposed(viewer));
 
-        select(viewer, 0);
+        KELVORA_DO(select(viewer, 0));
 
-        auto *picture = viewer.findChild<QLabel *>(QStringLiteral("imgKelvora"));
+        KELVORA_REQUIRE_CHILD(QLabel, picture, viewer, Picture);
         QCOMPARE(picture->size(), QSize(600, 500));
         QCOMPARE(picture->pixmap().size(), QSize(600, 500));
-        QCOMPARE(pictureColour(viewer, {2, 2}), QColor(Qt::red));
-        QCOMPARE(pictureColour(viewer, {597, 2}), QColor(Qt::green));
-        QCOMPARE(pictureColour(viewer, {2, 497}), QColor(Qt::yellow));
-        QCOMPARE(pictureColour(viewer, {597, 497}), QColor(Qt::magenta));
+        QCOMPARE(pictureColour(*picture, {2, 2}), QColor(Qt::red));
+        QCOMPARE(pictureColour(*picture, {597, 2}), QColor(Qt::green));
+        QCOMPARE(pictureColour(*picture, {2, 497}), QColor(Qt::yellow));
+        QCOMPARE(pictureColour(*picture, {597, 497}), QColor(Qt::magenta));
         QVERIFY(doubles.messages->isEmpty());
     }
 
@@ -162,18 +169,19 @@ private slots:
         if (!content.isEmpty())
             picturefiles::putStored(folder, QStringLiteral("back.png"), content);
         KelvoraPictures viewer(estate, nullptr);
-        viewer.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&viewer));
-        select(viewer, 0);
+        KELVORA_DO(ui::showExposed(viewer));
+        KELVORA_DO(select(viewer, 0));
         QVERIFY(doubles.messages->isEmpty());
 
-        select(viewer, 1);
+        KELVORA_DO(select(viewer, 1));
 
         QCOMPARE(doubles.messages->shown.size(), 1);
         QCOMPARE(doubles.messages->last().text, message);
         QCOMPARE(doubles.messages->last().title, QStringLiteral("Warning!"));
-        QCOMPARE(pictureColour(viewer, {300, 250}), QColor(Qt::red));
-        QCOMPARE(pictureList(viewer)->count(), 2);
+        KELVORA_REQUIRE_CHILD(QLabel, picture, viewer, Picture);
+        KELVORA_REQUIRE_CHILD(QListWidget, list, viewer, PictureList);
+        QCOMPARE(pictureColour(*picture, {300, 250}), QColor(Qt::red));
+        QCOMPARE(list->count(), 2);
     }
 
     void everyPictureShowsUprightOverThePictureArea_data()
@@ -192,13 +200,13 @@ private slots:
         const QString name = keepSample(folder, sample);
         folder.addPictureRecord(estate, name);
         KelvoraPictures viewer(estate, nullptr);
-        viewer.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+        KELVORA_DO(ui::showExposed(viewer));
 
-        select(viewer, 0);
+        KELVORA_DO(select(viewer, 0));
 
         const QList<QColor> corners = picturefiles::shownCorners(sample);
-        const QPixmap shown = viewer.findChild<QLabel *>(QStringLiteral("imgKelvora"))->pixmap();
+        KELVORA_REQUIRE_CHILD(QLabel, picture, viewer, Picture);
+        const QPixmap shown = picture->pixmap();
         if (corners.isEmpty()) {
             QCOMPARE(doubles.messages->shown.size(), 1);
             QCOMPARE(doubles.messages->last().text,
@@ -236,15 +244,15 @@ private slots:
         shell::Paths::setProgramFolder(otherDesk.path());
 
         KelvoraPictures viewer(estate, nullptr);
-        viewer.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&viewer));
-        select(viewer, 0);
+        KELVORA_DO(ui::showExposed(viewer));
+        KELVORA_DO(select(viewer, 0));
         ModalWindows modal;
-        clickPrint(viewer);
+        KELVORA_DO(ui::click(viewer, QStringLiteral("cmdDuzenle")));
 
         QCOMPARE(doubles.messages->shown.size(), 1);
-        QCOMPARE(pictureColour(viewer, {2, 2}), QColor(Qt::red));
-        QCOMPARE(pictureColour(viewer, {597, 497}), QColor(Qt::magenta));
+        KELVORA_REQUIRE_CHILD(QLabel, shown, viewer, Picture);
+        QCOMPARE(pictureColour(*shown, {2, 2}), QColor(Qt::red));
+        QCOMPARE(pictureColour(*shown, {597, 497}), QColor(Qt::magenta));
         QCOMPARE(doubles.printer->printed.size(), 1);
         QCOMPARE(doubles.printer->printed.first().pixelColor(8 + 197, 48 + 97), QColor(Qt::magenta));
         QVERIFY(picturefiles::entries(otherDesk.filePath(QStringLiteral("Pictures"))).isEmpty());
@@ -259,12 +267,11 @@ private slots:
         const qint64 estate = folder.addListing();
         folder.addPictureRecord(estate, QStringLiteral("front.png"));
         KelvoraPictures viewer(estate, nullptr);
-        viewer.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+        KELVORA_DO(ui::showExposed(viewer));
         picturefiles::dropTable(folder, QStringLiteral("PICTURE_FILE"));
-        select(viewer, 0);
+        KELVORA_DO(select(viewer, 0));
         ModalWindows modal;
-        clickPrint(viewer);
+        KELVORA_DO(ui::click(viewer, QStringLiteral("cmdDuzenle")));
 
         QCOMPARE(doubles.messages->shown.size(), 2);
         for (const auto &message : doubles.messages->shown) {
@@ -293,14 +300,14 @@ private slots:
             picturefiles::writeStored(folder, QString::fromLatin1(name), {20, 20}, Qt::red);
         }
         KelvoraPictures viewer(estate, nullptr);
-        viewer.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&viewer));
-        QListWidget *list = pictureList(viewer);
+        KELVORA_DO(ui::showExposed(viewer));
+        KELVORA_REQUIRE_CHILD(QListWidget, list, viewer, PictureList);
+        KELVORA_REQUIRE_CHILD(QLabel, picture, viewer, Picture);
         list->setFocus(Qt::TabFocusReason);
 
         QTest::keyClick(list, Qt::Key(key));
         QCOMPARE(selectedName(list), QStringLiteral("one.png"));
-        QCOMPARE(viewer.findChild<QLabel *>(QStringLiteral("imgKelvora"))->pixmap().isNull(), false);
+        QCOMPARE(picture->pixmap().isNull(), false);
         QTest::keyClick(list, Qt::Key_Down);
         QCOMPARE(selectedName(list), QStringLiteral("two.png"));
         QVERIFY(doubles.messages->isEmpty());
@@ -315,7 +322,7 @@ private slots:
         QSignalSpy finished(&viewer, &QDialog::finished);
         ModalWindows modal;
 
-        clickPrint(viewer);
+        KELVORA_DO(ui::click(viewer, QStringLiteral("cmdDuzenle")));
 
         QCOMPARE(doubles.messages->shown.size(), 1);
         QCOMPARE(doubles.messages->last().text,
@@ -337,7 +344,7 @@ private slots:
         QSignalSpy finished(&viewer, &QDialog::finished);
         ModalWindows modal;
 
-        clickPrint(viewer);
+        KELVORA_DO(ui::click(viewer, QStringLiteral("cmdDuzenle")));
 
         QCOMPARE(doubles.messages->shown.size(), 1);
         QCOMPARE(doubles.messages->last().text, QStringLiteral("Please Select a Picture"));
@@ -357,9 +364,8 @@ private slots:
         picturefiles::writeStored(folder, QStringLiteral("plan.png"), {20, 20}, Qt::blue);
         picturefiles::writeStoredCorners(folder, QStringLiteral("front.png"), {100, 60});
         KelvoraPictures viewer(estate, nullptr);
-        viewer.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&viewer));
-        select(viewer, 1);
+        KELVORA_DO(ui::showExposed(viewer));
+        KELVORA_DO(select(viewer, 1));
         int printedBeforeShown = -1;
         ModalWindows modal([&](QDialog *page) {
             printedBeforeShown = doubles.printer->printed.size();
@@ -368,7 +374,7 @@ private slots:
             QVERIFY(page->findChild<QLabel *>(QStringLiteral("picEmlakResim")));
         });
 
-        clickPrint(viewer);
+        KELVORA_DO(ui::click(viewer, QStringLiteral("cmdDuzenle")));
 
         QCOMPARE(modal.opened, QStringList{QStringLiteral("PrintPage")});
         QCOMPARE(printedBeforeShown, 1);
@@ -384,7 +390,8 @@ private slots:
         QCOMPARE(printed.size(), QSize(shell::Appearance::twips(120 + 10665), shell::Appearance::twips(720 + 10155)));
         QCOMPARE(doubles.printer->printouts.first().jobName, QStringLiteral("Kelvora – Real Estate Picture front.png"));
         QVERIFY(doubles.messages->isEmpty());
-        QCOMPARE(pictureList(viewer)->selectedItems().first()->text(), QStringLiteral("front.png"));
+        KELVORA_REQUIRE_CHILD(QListWidget, list, viewer, PictureList);
+        QCOMPARE(list->selectedItems().first()->text(), QStringLiteral("front.png"));
     }
 
     // Save as PDF on the Print button saves the selected picture's page, without printing
@@ -399,15 +406,13 @@ private slots:
         picturefiles::writeStored(folder, QStringLiteral("front.png"), {20, 20}, Qt::red);
         KelvoraPictures viewer(estate, nullptr);
         ModalWindows modal([](QDialog *) {});
-        QWidget *print = viewer.findChild<QWidget *>(QStringLiteral("cmdDuzenle"));
-
-        testsupport::savePdfFromMenuAndShortcut(&viewer, print);
+        KELVORA_DO(ui::savePdfFromMenuAndShortcut(viewer, QStringLiteral("cmdDuzenle")));
         QCOMPARE(doubles.messages->shown.size(), 2);
         QCOMPARE(doubles.messages->last().text, QStringLiteral("Please Select a Picture"));
         QVERIFY(doubles.printer->savedPdfFiles.isEmpty());
 
-        select(viewer, 0);
-        testsupport::savePdfFromMenuAndShortcut(&viewer, print);
+        KELVORA_DO(select(viewer, 0));
+        KELVORA_DO(ui::savePdfFromMenuAndShortcut(viewer, QStringLiteral("cmdDuzenle")));
         QCOMPARE(doubles.printer->savedPdfFiles, QStringList(2, QStringLiteral("/tmp/picture.pdf")));
         QVERIFY(doubles.printer->suggestedPdfFiles.first().endsWith(
             QStringLiteral("/Kelvora – Real Estate Picture front.png.pdf")));
@@ -424,12 +429,11 @@ private slots:
         folder.addPictureRecord(estate, QStringLiteral("front.png"));
         picturefiles::writeStored(folder, QStringLiteral("front.png"), {20, 20}, Qt::red);
         KelvoraPictures viewer(estate, nullptr);
-        viewer.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&viewer));
-        select(viewer, 0);
+        KELVORA_DO(ui::showExposed(viewer));
+        KELVORA_DO(select(viewer, 0));
         ModalWindows modal;
 
-        clickPrint(viewer);
+        KELVORA_DO(ui::click(viewer, QStringLiteral("cmdDuzenle")));
 
         QCOMPARE(doubles.messages->shown.size(), 1);
         QCOMPARE(doubles.messages->last().text, QStringLiteral("There is an error occured when printing!"));
@@ -444,12 +448,11 @@ private slots:
         const qint64 estate = folder.addListing();
         folder.addPictureRecord(estate, QStringLiteral("gone.png"));
         KelvoraPictures viewer(estate, nullptr);
-        viewer.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&viewer));
-        select(viewer, 0);
+        KELVORA_DO(ui::showExposed(viewer));
+        KELVORA_DO(select(viewer, 0));
         ModalWindows modal;
 
-        clickPrint(viewer);
+        KELVORA_DO(ui::click(viewer, QStringLiteral("cmdDuzenle")));
 
         QCOMPARE(doubles.messages->shown.size(), 2);
         QCOMPARE(doubles.messages->last().text, QStringLiteral("The picture is missing!"));
@@ -471,7 +474,7 @@ private slots:
         ServiceDoubles doubles;
         picturefiles::writeStoredCorners(folder, QStringLiteral("p.png"), pictureSize);
         PrintPage page(QStringLiteral("p.png"), nullptr);
-        auto *box = page.findChild<QLabel *>(QStringLiteral("picEmlakResim"));
+        KELVORA_REQUIRE_CHILD(QLabel, box, page, QStringLiteral("picEmlakResim"));
         QCOMPARE(box->geometry(), shell::Appearance::twipRect(120, 720, 10665, 10155));
 
         const QImage shown = box->grab().toImage();
@@ -523,7 +526,8 @@ private slots:
         QCOMPARE(modal.opened, QStringList{QStringLiteral("PrintPage")});
         QCOMPARE(doubles.printer->printed.size(), 1);
         PrintPage page(name, nullptr);
-        const QImage shown = page.findChild<QLabel *>(QStringLiteral("picEmlakResim"))->grab().toImage();
+        KELVORA_REQUIRE_CHILD(QLabel, box, page, QStringLiteral("picEmlakResim"));
+        const QImage shown = box->grab().toImage();
         QVERIFY(picturefiles::near(shown.pixelColor(2, 2), corners.first()));
         const QSize size = picturefiles::shownSize(sample);
         if (size.width() < shown.width() && size.height() < shown.height()) {
@@ -547,7 +551,7 @@ private slots:
         ModalWindows modal([&](QDialog *window) {
             auto *viewer = qobject_cast<KelvoraPictures *>(window);
             QVERIFY(viewer);
-            listed = names(pictureList(*viewer));
+            listed = names(*viewer);
         });
 
         QVERIFY(shell::Windows::open(QStringLiteral("KelvoraPictures"), nullptr, shell::WindowArgs{estate}));
@@ -588,13 +592,13 @@ private slots:
         ModalWindows modal([&](QDialog *window) {
             auto *viewer = qobject_cast<KelvoraPictures *>(window);
             QVERIFY(viewer);
-            listed = names(pictureList(*viewer));
+            listed = names(*viewer);
             viewerOwner = viewer->parentWidget();
         });
 
-        QTest::mouseClick(browser->findChild<QToolButton *>(QStringLiteral("btnNext")), Qt::LeftButton);
-        QCOMPARE(browser->findChild<QLabel *>(QStringLiteral("lblEmlakNo"))->text(), QString::number(second));
-        QTest::mouseClick(browser->findChild<QToolButton *>(QStringLiteral("cmdResim")), Qt::LeftButton);
+        KELVORA_DO(ui::click(*browser, QStringLiteral("btnNext")));
+        QCOMPARE(ui::text(*browser, QStringLiteral("lblEmlakNo")), QString::number(second));
+        KELVORA_DO(ui::click(*browser, QStringLiteral("cmdResim")));
 
         QCOMPARE(modal.opened, QStringList{QStringLiteral("KelvoraPictures")});
         QCOMPARE(listed, (QStringList{QStringLiteral("second front.jpg"), QStringLiteral("second back.jpg")}));

@@ -1,8 +1,10 @@
 #include "Doubles.h"
 #include "PictureFiles.h"
+#include "PinnedRegional.h"
 #include "ProgramFolder.h"
 #include "TestEngine.h"
 #include "TestRegistry.h"
+#include "Ui.h"
 
 #include "pictures/RemovePicture.h"
 
@@ -14,41 +16,43 @@
 using testsupport::EstateRow;
 using testsupport::ProgramFolder;
 using testsupport::ServiceDoubles;
+namespace ui = testsupport::ui;
 
 namespace {
 
-QListWidget *pictureList(RemovePicture &window)
-{
-    return window.findChild<QListWidget *>(QStringLiteral("lstRemovePicture"));
-}
+const QString PictureList = QStringLiteral("lstRemovePicture");
 
+// The names the list shows, or the missing list's name.
 QStringList names(RemovePicture &window)
 {
+    auto *list = ui::child<QListWidget>(window, PictureList);
+    if (!list)
+        return {ui::noChild(window, PictureList, "QListWidget")};
     QStringList result;
-    for (int row = 0; row < pictureList(window)->count(); ++row)
-        result.append(pictureList(window)->item(row)->text());
+    for (int row = 0; row < list->count(); ++row)
+        result.append(list->item(row)->text());
     return result;
 }
 
-void click(RemovePicture &window, const char *button)
+ui::Done selectName(RemovePicture &window, const QString &name)
 {
-    QTest::mouseClick(window.findChild<QToolButton *>(QString::fromLatin1(button)), Qt::LeftButton);
-}
-
-void selectName(RemovePicture &window, const QString &name)
-{
-    const auto found = pictureList(window)->findItems(name, Qt::MatchExactly);
-    QVERIFY(!found.isEmpty());
+    auto *list = ui::child<QListWidget>(window, PictureList);
+    if (!list)
+        return ui::Done::failed(ui::noChild(window, PictureList, "QListWidget"));
+    const auto found = list->findItems(name, Qt::MatchExactly);
+    if (found.isEmpty())
+        return ui::Done::failed(QStringLiteral("%1 is not in the list").arg(name));
     found.first()->setSelected(true);
+    return {};
 }
 
 } // namespace
 
 class RemovePictureTest : public QObject {
     Q_OBJECT
-private slots:
-    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+    const testsupport::PinnedRegional m_regional;
 
+private slots:
     void listFollowsTheShownEstate()
     {
         ProgramFolder folder;
@@ -62,19 +66,19 @@ private slots:
 
         RemovePicture window(nullptr);
         QCOMPARE(window.windowTitle(), QStringLiteral("Remove Picture"));
-        QCOMPARE(window.findChild<QLabel *>(QStringLiteral("lblEmlakNo"))->text(), QString::number(first));
-        QCOMPARE(window.findChild<QLabel *>(QStringLiteral("lblType"))->text(), QStringLiteral("For Rent"));
+        QCOMPARE(ui::text(window, QStringLiteral("lblEmlakNo")), QString::number(first));
+        QCOMPARE(ui::text(window, QStringLiteral("lblType")), QStringLiteral("For Rent"));
         QCOMPARE(names(window), (QStringList{QStringLiteral("front.jpg"), QStringLiteral("back.jpg")}));
 
-        click(window, "btnNext");
-        QCOMPARE(window.findChild<QLabel *>(QStringLiteral("lblEmlakNo"))->text(), QString::number(bare));
+        KELVORA_DO(ui::click(window, "btnNext"));
+        QCOMPARE(ui::text(window, QStringLiteral("lblEmlakNo")), QString::number(bare));
         QVERIFY(names(window).isEmpty());
 
-        click(window, "btnLast");
-        QCOMPARE(window.findChild<QLabel *>(QStringLiteral("lblEmlakNo"))->text(), QString::number(third));
+        KELVORA_DO(ui::click(window, "btnLast"));
+        QCOMPARE(ui::text(window, QStringLiteral("lblEmlakNo")), QString::number(third));
         QCOMPARE(names(window), QStringList{QStringLiteral("garden.jpg")});
 
-        click(window, "btnFirst");
+        KELVORA_DO(ui::click(window, "btnFirst"));
         QCOMPARE(names(window), (QStringList{QStringLiteral("front.jpg"), QStringLiteral("back.jpg")}));
         QVERIFY(doubles.messages->isEmpty());
     }
@@ -89,10 +93,10 @@ private slots:
         folder.addPictureRecord(shown, QStringLiteral("house.jpg"));
         picturefiles::writeStored(folder, QStringLiteral("house.jpg"), {20, 20}, Qt::red);
         RemovePicture window(nullptr);
-        click(window, "btnNext");
-        selectName(window, QStringLiteral("house.jpg"));
+        KELVORA_DO(ui::click(window, "btnNext"));
+        KELVORA_DO(selectName(window, QStringLiteral("house.jpg")));
 
-        click(window, "cmdRemove");
+        KELVORA_DO(ui::click(window, "cmdRemove"));
 
         QCOMPARE(doubles.messages->shown.size(), 1);
         QCOMPARE(doubles.messages->last().text, QStringLiteral("Picture is successfully removed!"));
@@ -101,7 +105,7 @@ private slots:
                  (QList<QVariantList>{{other, QStringLiteral("house.jpg")}}));
         QVERIFY(names(window).isEmpty());
         QVERIFY(!picturefiles::stored(folder, QStringLiteral("house.jpg")).isEmpty()); // files stay
-        click(window, "btnFirst");
+        KELVORA_DO(ui::click(window, "btnFirst"));
         QCOMPARE(names(window), QStringList{QStringLiteral("house.jpg")});
     }
 
@@ -115,9 +119,9 @@ private slots:
         folder.addPictureRecord(estate, QStringLiteral("side.jpg"));
         RemovePicture window(nullptr);
         QCOMPARE(names(window).size(), 3);
-        selectName(window, QStringLiteral("O'Brien house.jpg"));
+        KELVORA_DO(selectName(window, QStringLiteral("O'Brien house.jpg")));
 
-        click(window, "cmdRemove");
+        KELVORA_DO(ui::click(window, "cmdRemove"));
 
         QCOMPARE(doubles.messages->last().title, QStringLiteral("Success"));
         QCOMPARE(folder.scalar(QStringLiteral("SELECT count(*) FROM RESIM WHERE RESIM = ?"),
@@ -125,8 +129,9 @@ private slots:
                      .toInt(),
                  1);
         QCOMPARE(names(window), (QStringList{QStringLiteral("O'Brien house.jpg"), QStringLiteral("side.jpg")}));
-        QVERIFY(pictureList(window)->selectedItems().isEmpty());
-        QCOMPARE(window.findChild<QLabel *>(QStringLiteral("lblEmlakNo"))->text(), QString::number(estate));
+        KELVORA_REQUIRE_CHILD(QListWidget, list, window, PictureList);
+        QVERIFY(list->selectedItems().isEmpty());
+        QCOMPARE(ui::text(window, QStringLiteral("lblEmlakNo")), QString::number(estate));
     }
 
     void removeWithoutSelectionWarnsAndDeletesNothing()
@@ -137,7 +142,7 @@ private slots:
         folder.addPictureRecord(estate, QStringLiteral("front.jpg"));
         RemovePicture window(nullptr);
 
-        click(window, "cmdRemove");
+        KELVORA_DO(ui::click(window, "cmdRemove"));
 
         QCOMPARE(doubles.messages->shown.size(), 1);
         QCOMPARE(doubles.messages->last().text, QStringLiteral("Please select a picture!"));
@@ -153,10 +158,10 @@ private slots:
         const qint64 estate = folder.addListing();
         folder.addPictureRecord(estate, QStringLiteral("front.jpg"));
         RemovePicture window(nullptr);
-        selectName(window, QStringLiteral("front.jpg"));
+        KELVORA_DO(selectName(window, QStringLiteral("front.jpg")));
         folder.exec(QStringLiteral("DELETE FROM RESIM"));
 
-        click(window, "cmdRemove");
+        KELVORA_DO(ui::click(window, "cmdRemove"));
 
         QCOMPARE(doubles.messages->shown.size(), 1);
         QVERIFY(doubles.messages->last().text.startsWith(QStringLiteral("Error Description: ")));

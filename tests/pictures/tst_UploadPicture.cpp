@@ -1,8 +1,10 @@
 #include "Doubles.h"
 #include "PictureFiles.h"
+#include "PinnedRegional.h"
 #include "ProgramFolder.h"
 #include "TestEngine.h"
 #include "TestRegistry.h"
+#include "Ui.h"
 
 #include "pictures/UploadPicture.h"
 #include "shell/Messages.h"
@@ -25,18 +27,9 @@
 using testsupport::EstateRow;
 using testsupport::ProgramFolder;
 using testsupport::ServiceDoubles;
+namespace ui = testsupport::ui;
 
 namespace {
-
-QString text(const QWidget &window, const char *label)
-{
-    return window.findChild<QLabel *>(QString::fromLatin1(label))->text();
-}
-
-void clickSave(UploadPicture &window)
-{
-    QTest::mouseClick(window.findChild<QToolButton *>(QStringLiteral("cmdKaydet")), Qt::LeftButton);
-}
 
 } // namespace
 
@@ -50,9 +43,9 @@ void clickSave(UploadPicture &window)
 
 class UploadPictureTest : public QObject {
     Q_OBJECT
-private slots:
-    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+    const testsupport::PinnedRegional m_regional;
 
+private slots:
     void saveWithoutSelectedFileWarnsAndWritesNothing()
     {
         ProgramFolder folder;
@@ -64,7 +57,7 @@ private slots:
         QSignalSpy finished(&window, &QDialog::finished);
         window.chooseFolder(source.path());
 
-        clickSave(window);
+        KELVORA_DO(ui::click(window, QStringLiteral("cmdKaydet")));
 
         QCOMPARE(doubles.messages->shown.size(), 1);
         QCOMPARE(doubles.messages->last().text, QStringLiteral("Please select a picture!"));
@@ -84,11 +77,11 @@ private slots:
         const QString picture = picturefiles::write(source.filePath(QStringLiteral("house1.jpg")), {40, 30}, Qt::red);
         UploadPicture window(nullptr);
         QSignalSpy finished(&window, &QDialog::finished);
-        QTest::mouseClick(window.findChild<QWidget *>(QStringLiteral("btnNext")), Qt::LeftButton);
-        QCOMPARE(text(window, "lblEmlakNo"), QString::number(second));
+        KELVORA_DO(ui::click(window, QStringLiteral("btnNext")));
+        QCOMPARE(ui::text(window, "lblEmlakNo"), QString::number(second));
         window.chooseFile(picture);
 
-        clickSave(window);
+        KELVORA_DO(ui::click(window, QStringLiteral("cmdKaydet")));
 
         QCOMPARE(doubles.messages->shown.size(), 1);
         QCOMPARE(doubles.messages->last().text, QStringLiteral("Picture is saved to our database!"));
@@ -118,7 +111,7 @@ private slots:
         for (int upload = 0; upload < 2; ++upload) {
             UploadPicture window(nullptr);
             window.chooseFile(picture);
-            clickSave(window);
+            KELVORA_DO(ui::click(window, QStringLiteral("cmdKaydet")));
             QCOMPARE(doubles.messages->last().title, QStringLiteral("Picture Saved"));
         }
 
@@ -140,9 +133,9 @@ private slots:
         auto upload = [&](const QString &file, bool toSecond) {
             UploadPicture window(nullptr);
             if (toSecond)
-                window.findChild<QToolButton *>(QStringLiteral("btnNext"))->click();
+                KELVORA_DO(ui::click(window, QStringLiteral("btnNext")));
             window.chooseFile(file);
-            clickSave(window);
+            KELVORA_DO(ui::click(window, QStringLiteral("cmdKaydet")));
         };
         upload(red, false);
         upload(green, true);
@@ -171,7 +164,7 @@ private slots:
         QSignalSpy finished(&window, &QDialog::finished);
         window.chooseFile(picture);
 
-        clickSave(window);
+        KELVORA_DO(ui::click(window, QStringLiteral("cmdKaydet")));
 
         QCOMPARE(doubles.messages->shown.size(), 1);
         QVERIFY2(doubles.messages->last().text.startsWith(QStringLiteral("Error Description: ")),
@@ -194,7 +187,7 @@ private slots:
         QSignalSpy finished(&window, &QDialog::finished);
         window.chooseFile(picture);
 
-        clickSave(window);
+        KELVORA_DO(ui::click(window, QStringLiteral("cmdKaydet")));
 
         QCOMPARE(doubles.messages->last().title, QStringLiteral("Error"));
         QVERIFY(doubles.messages->last().text.startsWith(QStringLiteral("Error Description: ")));
@@ -214,7 +207,7 @@ private slots:
         UploadPicture window(nullptr);
         window.chooseFile(picture);
 
-        clickSave(window);
+        KELVORA_DO(ui::click(window, QStringLiteral("cmdKaydet")));
 
         QCOMPARE(doubles.messages->last().title, QStringLiteral("Error"));
         QCOMPARE(picturefiles::storedNames(folder), QStringList{QStringLiteral("house1.jpg")});
@@ -241,11 +234,11 @@ private slots:
         folder.addListing(EstateRow{QStringLiteral("For Sale")});
         folder.addListing(EstateRow{stored});
         UploadPicture window(nullptr);
-        QCOMPARE(text(window, "lblType"), QStringLiteral("For Sale"));
+        QCOMPARE(ui::text(window, "lblType"), QStringLiteral("For Sale"));
 
-        window.findChild<QToolButton *>(QStringLiteral("btnNext"))->click();
+        KELVORA_DO(ui::click(window, QStringLiteral("btnNext")));
 
-        QCOMPARE(text(window, "lblType"), shown);
+        QCOMPARE(ui::text(window, "lblType"), shown);
     }
 
     void opensOnFirstEstateAndCurrentFolder()
@@ -257,13 +250,14 @@ private slots:
         UploadPicture window(nullptr);
 
         QCOMPARE(window.windowTitle(), QStringLiteral("Upload Pictures"));
-        QCOMPARE(text(window, "lblEmlakNo"), QString::number(first));
-        QCOMPARE(text(window, "Label2(1)"), QStringLiteral("1 First Way"));
+        QCOMPARE(ui::text(window, "lblEmlakNo"), QString::number(first));
+        QCOMPARE(ui::text(window, "Label2(1)"), QStringLiteral("1 First Way"));
         QCOMPARE(window.folder(), QDir::currentPath());
-        QCOMPARE(window.findChild<QLineEdit *>(QStringLiteral("txtResimAdi"))->text(), QDir::currentPath());
-        QVERIFY(!window.findChild<QLineEdit *>(QStringLiteral("txtResimAdi"))->isEnabled());
+        QCOMPARE(ui::text(window, QStringLiteral("txtResimAdi")), QDir::currentPath());
+        KELVORA_REQUIRE_CHILD(QLineEdit, path, window, QStringLiteral("txtResimAdi"));
+        QVERIFY(!path->isEnabled());
         QVERIFY(window.selectedFileName().isEmpty());
-        auto *volumes = window.findChild<QComboBox *>(QStringLiteral("driveLetters"));
+        KELVORA_REQUIRE_CHILD(QComboBox, volumes, window, QStringLiteral("driveLetters"));
         QCOMPARE(volumes->itemData(0).toString(), QStringLiteral("/"));
         QCOMPARE(volumes->currentData().toString(), QStorageInfo(QDir::currentPath()).rootPath());
         QVERIFY(doubles.messages->isEmpty());
@@ -276,12 +270,11 @@ private slots:
         ServiceDoubles doubles;
         folder.addListing();
         UploadPicture window(nullptr);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        auto *caption = window.findChild<QLabel *>(QStringLiteral("Label2(0)"));
-        auto *path = window.findChild<QLineEdit *>(QStringLiteral("txtResimAdi"));
-        auto *volumes = window.findChild<QComboBox *>(QStringLiteral("driveLetters"));
-        auto *save = window.findChild<QToolButton *>(QStringLiteral("cmdKaydet"));
+        KELVORA_DO(ui::showExposed(window));
+        KELVORA_REQUIRE_CHILD(QLabel, caption, window, QStringLiteral("Label2(0)"));
+        KELVORA_REQUIRE_CHILD(QLineEdit, path, window, QStringLiteral("txtResimAdi"));
+        KELVORA_REQUIRE_CHILD(QComboBox, volumes, window, QStringLiteral("driveLetters"));
+        KELVORA_REQUIRE_CHILD(QToolButton, save, window, QStringLiteral("cmdKaydet"));
 
         QCOMPARE(caption->text(), QStringLiteral("Path :"));
         QVERIFY(caption->geometry().bottom() < path->geometry().top());
@@ -290,7 +283,8 @@ private slots:
         QCOMPARE(left(path), left(volumes));
         QCOMPARE(right(path), right(save));
         QVERIFY(save->font().bold());
-        QVERIFY(window.findChild<QToolButton *>(QStringLiteral("cmdKapat"))->font().bold());
+        KELVORA_REQUIRE_CHILD(QToolButton, close, window, QStringLiteral("cmdKapat"));
+        QVERIFY(close->font().bold());
     }
 
     void chosenFolderAndFileShowInPathBox()
@@ -302,7 +296,7 @@ private slots:
         QTemporaryDir source;
         const QString picture = picturefiles::write(source.filePath(QStringLiteral("house1.png")), {40, 30}, Qt::red);
         UploadPicture window(nullptr);
-        auto *path = window.findChild<QLineEdit *>(QStringLiteral("txtResimAdi"));
+        KELVORA_REQUIRE_CHILD(QLineEdit, path, window, QStringLiteral("txtResimAdi"));
 
         window.chooseFolder(source.path() + QLatin1Char('/'));
         QCOMPARE(path->text(), source.path());
@@ -326,7 +320,7 @@ private slots:
         picturefiles::write(source.filePath(QStringLiteral("inner/house1.png")), {40, 30}, Qt::red);
         UploadPicture window(nullptr);
         window.chooseVolume(QStringLiteral("/"));
-        auto *folders = window.findChild<QTreeView *>(QStringLiteral("DirResim"));
+        KELVORA_REQUIRE_CHILD(QTreeView, folders, window, QStringLiteral("DirResim"));
         auto *shown = qobject_cast<QSortFilterProxyModel *>(folders->model());
         auto *fileSystem = qobject_cast<QFileSystemModel *>(shown->sourceModel());
         const QString inner = source.filePath(QStringLiteral("inner"));
@@ -337,9 +331,9 @@ private slots:
         folders->setCurrentIndex(innerRow);
 
         QCOMPARE(window.folder(), inner);
-        QCOMPARE(window.findChild<QLineEdit *>(QStringLiteral("txtResimAdi"))->text(), inner);
+        QCOMPARE(ui::text(window, QStringLiteral("txtResimAdi")), inner);
         QCOMPARE(window.volume(), QStringLiteral("/")); // volumes mounted below the root stay its folders
-        auto *files = window.findChild<QListView *>(QStringLiteral("FileResim"));
+        KELVORA_REQUIRE_CHILD(QListView, files, window, QStringLiteral("FileResim"));
         QTRY_COMPARE(files->model()->rowCount(files->rootIndex()), 1);
         QCOMPARE(files->model()->index(0, 0, files->rootIndex()).data().toString(), QStringLiteral("house1.png"));
     }
@@ -353,7 +347,7 @@ private slots:
         QTemporaryDir source;
         UploadPicture window(nullptr);
         window.chooseFolder(source.path());
-        auto *volumes = window.findChild<QComboBox *>(QStringLiteral("driveLetters"));
+        KELVORA_REQUIRE_CHILD(QComboBox, volumes, window, QStringLiteral("driveLetters"));
         const QString volumeBefore = volumes->currentData().toString();
 
         window.chooseVolume(source.path() + QStringLiteral("/no such volume"));
@@ -362,7 +356,7 @@ private slots:
         QCOMPARE(doubles.messages->last().text, QStringLiteral("This device is not available."));
         QCOMPARE(doubles.messages->last().title, QStringLiteral("Kelvora"));
         QCOMPARE(window.folder(), source.path());
-        QCOMPARE(window.findChild<QLineEdit *>(QStringLiteral("txtResimAdi"))->text(), source.path());
+        QCOMPARE(ui::text(window, QStringLiteral("txtResimAdi")), source.path());
         QCOMPARE(volumes->currentData().toString(), volumeBefore);
     }
 
@@ -376,17 +370,16 @@ private slots:
         picturefiles::write(source.filePath(QStringLiteral("a.png")), {300, 200}, Qt::red);
         picturefiles::writeText(source.filePath(QStringLiteral("b.png")), "not a picture");
         UploadPicture window(nullptr);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        KELVORA_DO(ui::showExposed(window));
         window.chooseFolder(source.path());
-        auto *files = window.findChild<QListView *>(QStringLiteral("FileResim"));
+        KELVORA_REQUIRE_CHILD(QListView, files, window, QStringLiteral("FileResim"));
         QTRY_COMPARE(files->model()->rowCount(files->rootIndex()), 2);
         const QModelIndex first = files->model()->index(0, 0, files->rootIndex());
         QCOMPARE(first.data().toString(), QStringLiteral("a.png"));
 
         QTest::mouseClick(files->viewport(), Qt::LeftButton, {}, files->visualRect(first).center());
 
-        auto *preview = window.findChild<QLabel *>(QStringLiteral("imgSmall"));
+        KELVORA_REQUIRE_CHILD(QLabel, preview, window, QStringLiteral("imgSmall"));
         QCOMPARE(preview->size(), QSize(153, 129));
         QCOMPARE(preview->pixmap().size(), QSize(153, 129)); // stretched to the preview
         QCOMPARE(preview->pixmap().toImage().pixelColor(150, 5), QColor(Qt::red));
@@ -394,7 +387,7 @@ private slots:
         QTest::keyClick(files, Qt::Key_Down);
 
         QCOMPARE(window.selectedFileName(), QStringLiteral("b.png"));
-        QCOMPARE(window.findChild<QLineEdit *>(QStringLiteral("txtResimAdi"))->text(), source.filePath("b.png"));
+        QCOMPARE(ui::text(window, QStringLiteral("txtResimAdi")), source.filePath("b.png"));
         QVERIFY(preview->pixmap().isNull());
         QVERIFY(doubles.messages->isEmpty());
     }
@@ -418,7 +411,7 @@ private slots:
         const QString name = QFileInfo(chosen).fileName();
         UploadPicture window(nullptr);
         QSignalSpy finished(&window, &QDialog::finished);
-        auto *preview = window.findChild<QLabel *>(QStringLiteral("imgSmall"));
+        KELVORA_REQUIRE_CHILD(QLabel, preview, window, QStringLiteral("imgSmall"));
         window.chooseFile(before);
         QVERIFY(!preview->pixmap().isNull());
 
@@ -431,7 +424,7 @@ private slots:
             const QList<QColor> seen = picturefiles::cornersOf(preview->pixmap().toImage());
             QVERIFY2(picturefiles::near(seen, corners), qPrintable(picturefiles::describe(seen)));
         }
-        clickSave(window);
+        KELVORA_DO(ui::click(window, QStringLiteral("cmdKaydet")));
 
         QCOMPARE(doubles.messages->shown.size(), 1);
         if (corners.isEmpty()) {
@@ -460,7 +453,7 @@ private slots:
         for (const QString &picture : {red, green, green}) {
             UploadPicture window(nullptr);
             window.chooseFile(picture);
-            clickSave(window);
+            KELVORA_DO(ui::click(window, QStringLiteral("cmdKaydet")));
         }
 
         QCOMPARE(doubles.messages->shown.size(), 3);
@@ -484,9 +477,8 @@ private slots:
         picturefiles::write(source.filePath(QStringLiteral("inner/house2.png")), {40, 30}, Qt::red);
         QVERIFY(QDir(source.path()).mkdir(QStringLiteral("empty folder")));
         UploadPicture window(nullptr);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        auto *files = window.findChild<QListView *>(QStringLiteral("FileResim"));
+        KELVORA_DO(ui::showExposed(window));
+        KELVORA_REQUIRE_CHILD(QListView, files, window, QStringLiteral("FileResim"));
         const auto shownFiles = [files] {
             QStringList names;
             for (int row = 0; row < files->model()->rowCount(files->rootIndex()); ++row)
@@ -515,9 +507,8 @@ private slots:
         QVERIFY(QDir::setCurrent(deep));
         UploadPicture window(nullptr);
         QDir::setCurrent(before);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        auto *folders = window.findChild<QTreeView *>(QStringLiteral("DirResim"));
+        KELVORA_DO(ui::showExposed(window));
+        KELVORA_REQUIRE_CHILD(QTreeView, folders, window, QStringLiteral("DirResim"));
         auto *shown = qobject_cast<QSortFilterProxyModel *>(folders->model());
         auto *fileSystem = qobject_cast<QFileSystemModel *>(shown->sourceModel());
         const auto currentFolder = [&] { return fileSystem->filePath(shown->mapToSource(folders->currentIndex())); };

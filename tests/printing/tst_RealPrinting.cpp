@@ -1,8 +1,10 @@
 #include "CupsScheduler.h"
 #include "Doubles.h"
 #include "PdfPages.h"
+#include "PinnedRegional.h"
 #include "ProgramFolder.h"
 #include "TestRegistry.h"
+#include "Ui.h"
 
 #include "browse/CustomerInformations.h"
 #include "browse/ListingBrowser.h"
@@ -25,6 +27,7 @@ using testsupport::CupsScheduler;
 using testsupport::PdfPages;
 using testsupport::ProgramFolder;
 using testsupport::RecordingMessages;
+namespace ui = testsupport::ui;
 
 namespace {
 
@@ -68,6 +71,7 @@ class RealPrintingTest : public QObject {
     Q_OBJECT
 
     CupsScheduler m_cups;
+    const testsupport::PinnedRegional m_regional;
 
     // Runs `print` and returns the one PDF the queue wrote for it; empty on failure.
     QString printedPdf(const std::function<void()> &print)
@@ -91,7 +95,6 @@ class RealPrintingTest : public QObject {
 private slots:
     void initTestCase()
     {
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         QString error;
         if (!m_cups.start(&error)) {
             if (error.contains(QLatin1String("needs root")))
@@ -172,9 +175,10 @@ private slots:
         RecordedMessages messages;
         NewRecord window(nullptr);
         window.show();
-        QTest::keyClicks(window.findChild<QLineEdit *>(QStringLiteral("txtIsim")), QStringLiteral("Maria"));
-        QTest::keyClicks(window.findChild<QLineEdit *>(QStringLiteral("txtEmlakAdres")),
-                         QStringLiteral("7 Harbour Lane"));
+        KELVORA_REQUIRE_CHILD(QLineEdit, firstName, window, QStringLiteral("txtIsim"));
+        KELVORA_REQUIRE_CHILD(QLineEdit, estateAddress, window, QStringLiteral("txtEmlakAdres"));
+        QTest::keyClicks(firstName, QStringLiteral("Maria"));
+        QTest::keyClicks(estateAddress, QStringLiteral("7 Harbour Lane"));
 
         const QString file = printedPdf([&] { window.printNewRecord(); });
         QVERIFY(messages.recorded->isEmpty());

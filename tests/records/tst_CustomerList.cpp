@@ -1,7 +1,9 @@
 #include "TestEngine.h"
 #include "Doubles.h"
+#include "PinnedRegional.h"
 #include "ProgramFolder.h"
 #include "TestRegistry.h"
+#include "Ui.h"
 
 #include "records/CustomerList.h"
 #include "records/CustomerListModel.h"
@@ -17,6 +19,7 @@ using testsupport::CustomerRow;
 using testsupport::ProgramFolder;
 using testsupport::ServiceDoubles;
 using Target = CustomerList::Target;
+namespace ui = testsupport::ui;
 
 Q_DECLARE_METATYPE(CustomerList::Target)
 
@@ -62,10 +65,7 @@ private:
     }
 };
 
-QTreeView *listOf(CustomerList &picker)
-{
-    return picker.findChild<QTreeView *>(QStringLiteral("lstCustomerList"));
-}
+const QString CustomerLines = QStringLiteral("lstCustomerList");
 
 QString headerText(QTreeView *list, int column)
 {
@@ -96,21 +96,26 @@ QList<QStringList> linesRead(QTreeView *list)
     return lines;
 }
 
-// Every line, after scrolling to the end.
+// Every line, after scrolling to the end; the missing list's name when there is none.
 QList<QStringList> linesOf(CustomerList &picker)
 {
-    QTreeView *list = listOf(picker);
+    auto *list = ui::child<QTreeView>(picker, CustomerLines);
+    if (!list)
+        return {{ui::noChild(picker, CustomerLines, "QTreeView")}};
     while (list->model()->canFetchMore({}))
         list->model()->fetchMore({});
     return linesRead(list);
 }
 
-void doubleClickLine(CustomerList &picker, int row)
+ui::Done doubleClickLine(CustomerList &picker, int row)
 {
-    QTreeView *list = listOf(picker);
+    auto *list = ui::child<QTreeView>(picker, CustomerLines);
+    if (!list)
+        return ui::Done::failed(ui::noChild(picker, CustomerLines, "QTreeView"));
     const QPoint at = list->visualRect(list->model()->index(row, 0)).center();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    return {};
 }
 
 // `count` customers named "Name 1" to "Name <count>" in one statement, then every seventh
@@ -140,9 +145,9 @@ const CustomerRow Mary{QStringLiteral("Mary"), QStringLiteral("Jones"), QStringL
 
 class CustomerListTest : public QObject {
     Q_OBJECT
-private slots:
-    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+    const testsupport::PinnedRegional m_regional;
 
+private slots:
     void columns_data()
     {
         QTest::addColumn<int>("column");
@@ -172,7 +177,7 @@ private slots:
         CustomerList picker(Target::NewRecord, &target);
         target.follow(picker);
         picker.show();
-        QTreeView *list = listOf(picker);
+        KELVORA_REQUIRE_CHILD(QTreeView, list, picker, CustomerLines);
         QCOMPARE(list->model()->columnCount(), 7);
         QCOMPARE(headerText(list, column), header);
         QCOMPARE(list->columnWidth(column), (widthTwips + 7) / 15);
@@ -204,7 +209,8 @@ private slots:
         QCOMPARE(picker.windowTitle(), QStringLiteral("Customer List"));
         QCOMPARE(picker.parentWidget(), &owner);
         QCOMPARE(picker.palette().color(QPalette::Window), QColor(192, 192, 255));
-        QVERIFY(!listOf(picker)->isSortingEnabled());
+        KELVORA_REQUIRE_CHILD(QTreeView, list, picker, CustomerLines);
+        QVERIFY(!list->isSortingEnabled());
     }
 
     void newRecordPickerStandsAtItsFixedPlace()
@@ -281,8 +287,9 @@ private slots:
         QCOMPARE(doubles.messages->last().text, QStringLiteral("No current records found!"));
         QCOMPARE(doubles.messages->last().title, QStringLiteral("Information"));
         QCOMPARE(doubles.messages->last().buttons, shell::Buttons::Ok);
-        QCOMPARE(lineCount(listOf(picker)), 0);
-        QCOMPARE(headerText(listOf(picker), 6), QStringLiteral("PHONE 2"));
+        KELVORA_REQUIRE_CHILD(QTreeView, list, picker, CustomerLines);
+        QCOMPARE(lineCount(list), 0);
+        QCOMPARE(headerText(list, 6), QStringLiteral("PHONE 2"));
         QVERIFY(picker.isVisible());
     }
 
@@ -303,9 +310,8 @@ private slots:
         TargetWindow target;
         CustomerList picker(kind, &target);
         target.follow(picker);
-        picker.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&picker));
-        doubleClickLine(picker, 1);
+        KELVORA_DO(ui::showExposed(picker));
+        KELVORA_DO(doubleClickLine(picker, 1));
 
         QCOMPARE(target.customerTexts(),
                  (QStringList{"Mary", "Jones", "9 Pine Lane", "", "555-0199", ""})); // empty values replace too
@@ -335,9 +341,8 @@ private slots:
         TargetWindow target;
         CustomerList picker(Target::NewRecord, &target);
         target.follow(picker);
-        picker.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&picker));
-        QTreeView *list = listOf(picker);
+        KELVORA_DO(ui::showExposed(picker));
+        KELVORA_REQUIRE_CHILD(QTreeView, list, picker, CustomerLines);
         QVERIFY(list->selectionModel()->selectedRows().isEmpty());
         const QPoint belowTheLines(list->viewport()->width() / 2, list->viewport()->height() - 5);
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, belowTheLines);
@@ -355,9 +360,8 @@ private slots:
         TargetWindow target;
         CustomerList picker(Target::NewRecord, &target);
         target.follow(picker);
-        picker.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&picker));
-        QTreeView *list = listOf(picker);
+        KELVORA_DO(ui::showExposed(picker));
+        KELVORA_REQUIRE_CHILD(QTreeView, list, picker, CustomerLines);
         QVERIFY(lineCount(list) <= 2 * CustomerListModel::PageSize); // what opening reads, not the whole table
 
         list->setFocus();
@@ -381,7 +385,7 @@ private slots:
         CustomerList picker(Target::NewRecord, &target);
         target.follow(picker);
         folder.exec(QStringLiteral("ALTER TABLE MUSTERI RENAME TO MUSTERI_GONE"));
-        QTreeView *list = listOf(picker);
+        KELVORA_REQUIRE_CHILD(QTreeView, list, picker, CustomerLines);
         list->model()->fetchMore({});
 
         QCOMPARE(doubles.messages->shown.size(), 1);

@@ -1,9 +1,11 @@
 #include "TestEngine.h"
 #include "Doubles.h"
+#include "PinnedRegional.h"
 #include "ProgramFolder.h"
 #include "ScatteredKeys.h"
 #include "TestRegistry.h"
 #include "Typing.h"
+#include "Ui.h"
 
 #include "app/WindowList.h"
 #include "records/CustomerList.h"
@@ -22,7 +24,6 @@
 #include <QTest>
 #include <QTreeView>
 #include <memory>
-#include <stdexcept>
 
 using testsupport::CustomerRow;
 using testsupport::EstateRow;
@@ -31,79 +32,28 @@ using testsupport::ScatteredKeys;
 using testsupport::listingRows;
 using testsupport::ScatteredListing;
 using testsupport::ServiceDoubles;
+namespace ui = testsupport::ui;
 
 namespace {
 
-template<class T = QWidget>
-T *control(const QWidget &window, const QString &name)
-{
-    T *found = window.findChild<T *>(name);
-    if (!found)
-        throw std::runtime_error(("no control " + name).toStdString());
-    return found;
-}
-
-QString text(const QWidget &window, const QString &name)
-{
-    QWidget *w = control(window, name);
-    if (auto *box = qobject_cast<QLineEdit *>(w))
-        return box->text();
-    if (auto *label = qobject_cast<QLabel *>(w))
-        return label->text();
-    if (auto *button = qobject_cast<QAbstractButton *>(w))
-        return button->text();
-    if (auto *frame = qobject_cast<QGroupBox *>(w))
-        return frame->title();
-    throw std::runtime_error(("no text on " + name).toStdString());
-}
-
-void click(const QWidget &window, const QString &name)
-{
-    QTest::mouseClick(control<QAbstractButton>(window, name), Qt::LeftButton);
-}
-
-// Replaces the box's text as a user would: select everything, type over it.
-void typeInto(const QWidget &window, const QString &name, const QString &typed)
-{
-    auto *box = control<QLineEdit>(window, name);
-    box->setFocus();
-    box->selectAll();
-    if (typed.isEmpty())
-        QTest::keyClick(box, Qt::Key_Delete);
-    else
-        QTest::keyClicks(box, typed);
-}
-
-// 'S' shown, 'H' hidden, 'D' shown but disabled.
+// 'S' shown, 'H' hidden, 'D' shown but disabled; '?' when there is no such control.
 char stateOf(const QWidget &window, const QString &name)
 {
-    QWidget *w = control(window, name);
+    const QWidget *w = ui::child(window, name);
+    if (!w)
+        return '?';
     if (w->isHidden())
         return 'H';
     return w->isEnabled() ? 'S' : 'D';
 }
 
-bool isChecked(const QWidget &window, const QString &name)
-{
-    return control<QRadioButton>(window, name)->isChecked();
-}
-
-std::unique_ptr<EditRecord> openWindow()
-{
-    auto window = std::make_unique<EditRecord>();
-    window->show();
-    QApplication::setActiveWindow(window.get());
-    if (!QTest::qWaitForWindowActive(window.get()))
-        throw std::runtime_error("the window did not become active");
-    return window;
-}
-
 const char *const EditButtons[] = {"", "cmdEditEstate", "cmdEditConditions", "cmdEditCustomer"};
 
-void enterMode(const QWidget &window, EditRecord::Mode mode)
+ui::Done enterMode(const QWidget &window, EditRecord::Mode mode)
 {
-    if (mode != EditRecord::Mode::Display)
-        click(window, QLatin1String(EditButtons[int(mode)]));
+    if (mode == EditRecord::Mode::Display)
+        return {};
+    return ui::click(window, QLatin1String(EditButtons[int(mode)]));
 }
 
 QString modeName(EditRecord::Mode mode)
@@ -132,14 +82,13 @@ QList<QVariantList> links(ProgramFolder &folder)
 }
 
 // Steps the record bar forward until it shows the estate.
-void stepTo(const QWidget &window, qint64 estate)
+ui::Done stepTo(const QWidget &window, qint64 estate)
 {
-    auto *next = control<QAbstractButton>(window, QStringLiteral("btnNext"));
-    while (text(window, QStringLiteral("lblEmlakNo")) != QString::number(estate)) {
-        if (!next->isEnabled())
-            throw std::runtime_error("the estate is not in the list");
-        QTest::mouseClick(next, Qt::LeftButton);
+    while (ui::text(window, QStringLiteral("lblEmlakNo")) != QString::number(estate)) {
+        if (ui::Done stepped = ui::click(window, QStringLiteral("btnNext")); !stepped)
+            return ui::Done::failed(QStringLiteral("estate %1 is not in the list: %2").arg(estate).arg(stepped.failure()));
     }
+    return {};
 }
 
 EstateRow secondEstate()
@@ -170,9 +119,9 @@ CustomerRow secondCustomer()
 
 class EditRecordTest : public QObject {
     Q_OBJECT
-private slots:
-    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+    const testsupport::PinnedRegional m_regional;
 
+private slots:
     void showsItsControls_data()
     {
         QTest::addColumn<QString>("name");
@@ -247,23 +196,27 @@ private slots:
         QFETCH(int, maxLength);
         ProgramFolder folder;
         const qint64 id = folder.addListing();
-        auto window = openWindow();
+        auto window = std::make_unique<EditRecord>();
+        KELVORA_DO(ui::showActive(*window));
         QCOMPARE(window->windowTitle(), QStringLiteral("Edit Record"));
-        QCOMPARE(text(*window, QStringLiteral("lblEmlakNo")), QString::number(id));
-        QCOMPARE(text(*window, name), caption);
-        if (maxLength > 0)
-            QCOMPARE(shell::TextLimit::of(control<QLineEdit>(*window, name)), maxLength);
+        QCOMPARE(ui::text(*window, QStringLiteral("lblEmlakNo")), QString::number(id));
+        QCOMPARE(ui::text(*window, name), caption);
+        if (maxLength > 0) {
+            KELVORA_REQUIRE_CHILD(QLineEdit, box, *window, name);
+            QCOMPARE(shell::TextLimit::of(box), maxLength);
+        }
     }
 
     void recordBarAndWarningLabel()
     {
         ProgramFolder folder;
         folder.addListing();
-        auto window = openWindow();
-        QCOMPARE(text(*control(*window, QStringLiteral("datEditRecord")), QStringLiteral("lblCaption")),
-                 QStringLiteral("Choose Real Estate to edit"));
-        QCOMPARE(control(*window, QStringLiteral("datEditRecord"))->parentWidget(), window.get());
-        auto *warning = control<QLabel>(*window, QStringLiteral("Label11"));
+        auto window = std::make_unique<EditRecord>();
+        KELVORA_DO(ui::showActive(*window));
+        KELVORA_REQUIRE_CHILD(QWidget, bar, *window, QStringLiteral("datEditRecord"));
+        QCOMPARE(ui::text(*bar, QStringLiteral("lblCaption")), QStringLiteral("Choose Real Estate to edit"));
+        QCOMPARE(bar->parentWidget(), window.get());
+        KELVORA_REQUIRE_CHILD(QLabel, warning, *window, QStringLiteral("Label11"));
         QCOMPARE(warning->palette().color(QPalette::WindowText), shell::Appearance::warningRed());
         QVERIFY(warning->font().bold());
         QCOMPARE(warning->font().pointSizeF(), 12.0);
@@ -275,7 +228,8 @@ private slots:
     {
         ProgramFolder folder;
         folder.addListing();
-        auto window = openWindow();
+        auto window = std::make_unique<EditRecord>();
+        KELVORA_DO(ui::showActive(*window));
         QStringList names;
         for (QAbstractButton *button : window->findChildren<QAbstractButton *>())
             names.append(button->objectName());
@@ -331,9 +285,11 @@ private slots:
         QFETCH(QChar, expected);
         ProgramFolder folder;
         folder.addListing();
-        auto window = openWindow();
-        enterMode(*window, EditRecord::Mode(mode));
+        auto window = std::make_unique<EditRecord>();
+        KELVORA_DO(ui::showActive(*window));
+        KELVORA_DO(enterMode(*window, EditRecord::Mode(mode)));
         QCOMPARE(window->mode(), EditRecord::Mode(mode));
+        KELVORA_REQUIRE_CHILDREN(*window, controls);
         for (const QString &name : controls)
             QCOMPARE(QChar::fromLatin1(stateOf(*window, name)), expected);
     }
@@ -351,11 +307,12 @@ private slots:
         ProgramFolder folder;
         folder.addListing();
         const qint64 second = folder.addListing(secondEstate(), secondCustomer());
-        auto window = openWindow();
-        enterMode(*window, EditRecord::Mode(mode));
-        click(*window, QStringLiteral("btnNext"));
-        QCOMPARE(text(*window, QStringLiteral("lblEmlakNo")), QString::number(second));
-        QCOMPARE(text(*window, QStringLiteral("lblConditionsPrice")), QStringLiteral("$2,000.00"));
+        auto window = std::make_unique<EditRecord>();
+        KELVORA_DO(ui::showActive(*window));
+        KELVORA_DO(enterMode(*window, EditRecord::Mode(mode)));
+        KELVORA_DO(ui::click(*window, QStringLiteral("btnNext")));
+        QCOMPARE(ui::text(*window, QStringLiteral("lblEmlakNo")), QString::number(second));
+        QCOMPARE(ui::text(*window, QStringLiteral("lblConditionsPrice")), QStringLiteral("$2,000.00"));
         QCOMPARE(window->mode(), EditRecord::Mode(mode));
     }
 
@@ -369,12 +326,13 @@ private slots:
         EstateRow unpriced;
         unpriced.price = QVariant();
         folder.addListing(unpriced);
-        auto window = openWindow();
-        QCOMPARE(text(*window, QStringLiteral("lblConditionsPrice")), QStringLiteral("$1,500.00"));
-        click(*window, QStringLiteral("btnNext"));
-        QCOMPARE(text(*window, QStringLiteral("lblConditionsPrice")), QStringLiteral("$2,000.00"));
-        click(*window, QStringLiteral("btnNext"));
-        QCOMPARE(text(*window, QStringLiteral("lblConditionsPrice")), QString());
+        auto window = std::make_unique<EditRecord>();
+        KELVORA_DO(ui::showActive(*window));
+        QCOMPARE(ui::text(*window, QStringLiteral("lblConditionsPrice")), QStringLiteral("$1,500.00"));
+        KELVORA_DO(ui::click(*window, QStringLiteral("btnNext")));
+        QCOMPARE(ui::text(*window, QStringLiteral("lblConditionsPrice")), QStringLiteral("$2,000.00"));
+        KELVORA_DO(ui::click(*window, QStringLiteral("btnNext")));
+        QCOMPARE(ui::text(*window, QStringLiteral("lblConditionsPrice")), QString());
         QVERIFY(doubles.messages->isEmpty());
     }
 
@@ -383,14 +341,16 @@ private slots:
         ProgramFolder folder;
         ServiceDoubles doubles;
         const qint64 id = folder.addListing(secondEstate());
-        auto window = openWindow();
-        click(*window, QStringLiteral("cmdEditEstate"));
-        QVERIFY(isChecked(*window, QStringLiteral("optEstateType(1)")));
-        typeInto(*window, QStringLiteral("txtEstateAdress"), QStringLiteral("1 New Road"));
-        typeInto(*window, QStringLiteral("txtEstateState"), QStringLiteral("Utah"));
-        typeInto(*window, QStringLiteral("txtEstateCity"), QStringLiteral("Provo"));
-        click(*window, QStringLiteral("optEstateType(0)"));
-        click(*window, QStringLiteral("cmdEstateUpdate"));
+        auto window = std::make_unique<EditRecord>();
+        KELVORA_DO(ui::showActive(*window));
+        KELVORA_REQUIRE_CHILD(QRadioButton, forRent, *window, QStringLiteral("optEstateType(1)"));
+        KELVORA_DO(ui::click(*window, QStringLiteral("cmdEditEstate")));
+        QVERIFY(forRent->isChecked());
+        KELVORA_DO(ui::typeInto(*window, QStringLiteral("txtEstateAdress"), QStringLiteral("1 New Road")));
+        KELVORA_DO(ui::typeInto(*window, QStringLiteral("txtEstateState"), QStringLiteral("Utah")));
+        KELVORA_DO(ui::typeInto(*window, QStringLiteral("txtEstateCity"), QStringLiteral("Provo")));
+        KELVORA_DO(ui::click(*window, QStringLiteral("optEstateType(0)")));
+        KELVORA_DO(ui::click(*window, QStringLiteral("cmdEstateUpdate")));
 
         QVERIFY(doubles.messages->isEmpty());
         const QVariantList row = estateRow(folder, id);
@@ -401,9 +361,9 @@ private slots:
         QCOMPARE(row.at(1).toLongLong(), 2000 * store::Money::Scale);
         QCOMPARE(row.at(3).toString(), QStringLiteral("Garden"));
         QCOMPARE(window->mode(), EditRecord::Mode::Display);
-        QCOMPARE(text(*window, QStringLiteral("lblEstateAdress")), QStringLiteral("1 New Road"));
-        QCOMPARE(text(*window, QStringLiteral("lblEstateType")), QStringLiteral("For Sale"));
-        QCOMPARE(text(*window, QStringLiteral("lblConditionsPrice")), QStringLiteral("$2,000.00"));
+        QCOMPARE(ui::text(*window, QStringLiteral("lblEstateAdress")), QStringLiteral("1 New Road"));
+        QCOMPARE(ui::text(*window, QStringLiteral("lblEstateType")), QStringLiteral("For Sale"));
+        QCOMPARE(ui::text(*window, QStringLiteral("lblConditionsPrice")), QStringLiteral("$2,000.00"));
         QVERIFY(!store::Database::inTransaction());
     }
 
@@ -413,12 +373,15 @@ private slots:
         EstateRow odd;
         odd.type = QStringLiteral("KIRALIK");
         const qint64 id = folder.addListing(odd);
-        auto window = openWindow();
-        click(*window, QStringLiteral("cmdEditEstate"));
-        QVERIFY(!isChecked(*window, QStringLiteral("optEstateType(0)")));
-        QVERIFY(!isChecked(*window, QStringLiteral("optEstateType(1)")));
-        typeInto(*window, QStringLiteral("txtEstateAdress"), QStringLiteral("2 Side Street"));
-        click(*window, QStringLiteral("cmdEstateUpdate"));
+        auto window = std::make_unique<EditRecord>();
+        KELVORA_DO(ui::showActive(*window));
+        KELVORA_REQUIRE_CHILD(QRadioButton, forSale, *window, QStringLiteral("optEstateType(0)"));
+        KELVORA_REQUIRE_CHILD(QRadioButton, forRent, *window, QStringLiteral("optEstateType(1)"));
+        KELVORA_DO(ui::click(*window, QStringLiteral("cmdEditEstate")));
+        QVERIFY(!forSale->isChecked());
+        QVERIFY(!forRent->isChecked());
+        KELVORA_DO(ui::typeInto(*window, QStringLiteral("txtEstateAdress"), QStringLiteral("2 Side Street")));
+        KELVORA_DO(ui::click(*window, QStringLiteral("cmdEstateUpdate")));
         QCOMPARE(estateRow(folder, id).at(0).toString(), QStringLiteral("For Sale"));
         QCOMPARE(estateRow(folder, id).at(4).toString(), QStringLiteral("2 Side Street"));
     }
@@ -430,13 +393,15 @@ private slots:
         EstateRow odd;
         odd.type = QStringLiteral("for sale"); // the comparison is exact
         const qint64 oddId = folder.addListing(odd);
-        auto window = openWindow();
-        click(*window, QStringLiteral("cmdEditEstate"));
-        click(*window, QStringLiteral("cmdEstateCancel"));
-        click(*window, QStringLiteral("btnNext"));
-        click(*window, QStringLiteral("cmdEditEstate"));
-        QVERIFY(isChecked(*window, QStringLiteral("optEstateType(1)")));
-        click(*window, QStringLiteral("cmdEstateUpdate"));
+        auto window = std::make_unique<EditRecord>();
+        KELVORA_DO(ui::showActive(*window));
+        KELVORA_REQUIRE_CHILD(QRadioButton, forRent, *window, QStringLiteral("optEstateType(1)"));
+        KELVORA_DO(ui::click(*window, QStringLiteral("cmdEditEstate")));
+        KELVORA_DO(ui::click(*window, QStringLiteral("cmdEstateCancel")));
+        KELVORA_DO(ui::click(*window, QStringLiteral("btnNext")));
+        KELVORA_DO(ui::click(*window, QStringLiteral("cmdEditEstate")));
+        QVERIFY(forRent->isChecked());
+        KELVORA_DO(ui::click(*window, QStringLiteral("cmdEstateUpdate")));
         QCOMPARE(estateRow(folder, oddId).at(0).toString(), QStringLiteral("For Rent"));
     }
 
@@ -445,17 +410,19 @@ private slots:
         ProgramFolder folder;
         const qint64 id = folder.addListing();
         const QVariantList before = estateRow(folder, id);
-        auto window = openWindow();
-        click(*window, QStringLiteral("cmdEditEstate"));
-        QVERIFY(isChecked(*window, QStringLiteral("optEstateType(0)")));
-        typeInto(*window, QStringLiteral("txtEstateAdress"), QStringLiteral("Elsewhere"));
-        typeInto(*window, QStringLiteral("txtEstateCity"), QStringLiteral("Nowhere"));
-        click(*window, QStringLiteral("optEstateType(1)"));
-        click(*window, QStringLiteral("cmdEstateCancel"));
+        auto window = std::make_unique<EditRecord>();
+        KELVORA_DO(ui::showActive(*window));
+        KELVORA_REQUIRE_CHILD(QRadioButton, forSale, *window, QStringLiteral("optEstateType(0)"));
+        KELVORA_DO(ui::click(*window, QStringLiteral("cmdEditEstate")));
+        QVERIFY(forSale->isChecked());
+        KELVORA_DO(ui::typeInto(*window, QStringLiteral("txtEstateAdress"), QStringLiteral("Elsewhere")));
+        KELVORA_DO(ui::typeInto(*window, QStringLiteral("txtEstateCity"), QStringLiteral("Nowhere")));
+        KELVORA_DO(ui::click(*window, QStringLiteral("optEstateType(1)")));
+        KELVORA_DO(ui::click(*window, QStringLiteral("cmdEstateCancel")));
         QCOMPARE(window->mode(), EditRecord::Mode::Display);
-        QCOMPARE(text(*window, QStringLiteral("txtEstateAdress")), QStringLiteral("12 Oak Street"));
-        QCOMPARE(text(*window, QStringLiteral("txtEstateCity")), QStringLiteral("Austin"));
-        QVERIFY(isChecked(*window, QStringLiteral("optEstateType(0)")));
+        QCOMPARE(ui::text(*window, QStringLiteral("txtEstateAdress")), QStringLiteral("12 Oak Street"));
+        QCOMPARE(ui::text(*window, QStringLiteral("txtEstateCity")), QStringLiteral("Austin"));
+        QVERIFY(forSale->isChecked());
         QCOMPARE(estateRow(folder, id), before);
     }
 
@@ -463,11 +430,13 @@ private slots:
     {
         ProgramFolder folder;
         folder.addListing();
-        auto window = openWindow();
-        QCOMPARE(text(*window, QStringLiteral("txtConditionsPrice")), QStringLiteral("1500"));
-        click(*window, QStringLiteral("cmdEditConditions"));
-        QCOMPARE(text(*window, QStringLiteral("txtConditionsPrice")), QStringLiteral("$1,500.00"));
-        QVERIFY(control(*window, QStringLiteral("txtConditionsPrice"))->hasFocus());
+        auto window = std::make_unique<EditRecord>();
+        KELVORA_DO(ui::showActive(*window));
+        QCOMPARE(ui::text(*window, QStringLiteral("txtConditionsPrice")), QStringLiteral("1500"));
+        KELVORA_DO(ui::click(*window, QStringLiteral("cmdEditConditions")));
+        QCOMPARE(ui::text(*window, QStringLiteral("txtConditionsPrice")), QStringLiteral("$1,500.00"));
+        KELVORA_REQUIRE_CHILD(QLineEdit, price, *window, QStringLiteral("txtConditionsPrice"));
+        QVERIFY(price->hasFocus());
     }
 
     void priceBoxFormatsWhenTheFocusLeaves_data()
@@ -488,11 +457,13 @@ private slots:
         QFETCH(QString, shown);
         ProgramFolder folder;
         folder.addListing();
-        auto window = openWindow();
-        click(*window, QStringLiteral("cmdEditConditions"));
-        typeInto(*window, QStringLiteral("txtConditionsPrice"), typed);
-        control(*window, QStringLiteral("txtConditionsInfo"))->setFocus();
-        QCOMPARE(text(*window, QStringLiteral("txtConditionsPrice")), shown);
+        auto window = std::make_unique<EditRecord>();
+        KELVORA_DO(ui::showActive(*window));
+        KELVORA_DO(ui::click(*window, QStringLiteral("cmdEditConditions")));
+        KELVORA_DO(ui::typeInto(*window, QStringLiteral("txtConditionsPrice"), typed));
+        KELVORA_REQUIRE_CHILD(QLineEdit, info, *window, QStringLiteral("txtConditionsInfo"));
+        info->setFocus();
+        QCOMPARE(ui::text(*window, QStringLiteral("txtConditionsPrice")), shown);
     }
 
     void conditionsUpdateStoresTheAmountAndDollars()
@@ -502,11 +473,12 @@ private slots:
         EstateRow estate;
         estate.currency = QStringLiteral("EUR");
         const qint64 id = folder.addListing(estate);
-        auto window = openWindow();
-        click(*window, QStringLiteral("cmdEditConditions"));
-        typeInto(*window, QStringLiteral("txtConditionsPrice"), QStringLiteral("2750.5"));
-        typeInto(*window, QStringLiteral("txtConditionsInfo"), QStringLiteral("Sea view"));
-        click(*window, QStringLiteral("cmdConditionsUpdate"));
+        auto window = std::make_unique<EditRecord>();
+        KELVORA_DO(ui::showActive(*window));
+        KELVORA_DO(ui::click(*window, QStringLiteral("cmdEditConditions")));
+        KELVORA_DO(ui::typeInto(*window, QStringLiteral("txtConditionsPrice"), QStringLiteral("2750.5")));
+        KELVORA_DO(ui::typeInto(*window, QStringLiteral("txtConditionsInfo"), QStringLiteral("Sea view")));
+        KELVORA_DO(ui::click(*window, QStringLiteral("cmdConditionsUpdate")));
 
         QVERIFY(doubles.messages->isEmpty());
         const QVariantList row = estateRow(folder, id);
@@ -515,8 +487,8 @@ private slots:
         QCOMPARE(row.at(3).toString(), QStringLiteral("Sea view"));
         QCOMPARE(row.at(4).toString(), QStringLiteral("12 Oak Street"));
         QCOMPARE(window->mode(), EditRecord::Mode::Display);
-        QCOMPARE(text(*window, QStringLiteral("lblConditionsPrice")), QStringLiteral("$2,750.50"));
-        QCOMPARE(text(*window, QStringLiteral("lblConditionsInfo")), QStringLiteral("Sea view"));
+        QCOMPARE(ui::text(*window, QStringLiteral("lblConditionsPrice")), QStringLiteral("$2,750.50"));
+        QCOMPARE(ui::text(*window, QStringLiteral("lblConditionsInfo")), QStringLiteral("Sea view"));
     }
 
     // The price is saved as the box shows it after formatting; Update also answers its access
@@ -533,13 +505,15 @@ private slots:
         QFETCH(bool, byAccessKey);
         ProgramFolder folder;
         const qint64 id = folder.addListing();
-        auto window = openWindow();
-        click(*window, QStringLiteral("cmdEditConditions"));
-        typeInto(*window, QStringLiteral("txtConditionsPrice"), QStringLiteral("2750.555"));
+        auto window = std::make_unique<EditRecord>();
+        KELVORA_DO(ui::showActive(*window));
+        KELVORA_DO(ui::click(*window, QStringLiteral("cmdEditConditions")));
+        KELVORA_DO(ui::typeInto(*window, QStringLiteral("txtConditionsPrice"), QStringLiteral("2750.555")));
+        KELVORA_REQUIRE_CHILD(QLineEdit, price, *window, QStringLiteral("txtConditionsPrice"));
         if (byAccessKey)
-            QTest::keyClick(control(*window, QStringLiteral("txtConditionsPrice")), Qt::Key_U, Qt::AltModifier);
+            QTest::keyClick(price, Qt::Key_U, Qt::AltModifier);
         else
-            click(*window, QStringLiteral("cmdConditionsUpdate"));
+            KELVORA_DO(ui::click(*window, QStringLiteral("cmdConditionsUpdate")));
         QTRY_COMPARE(window->mode(), EditRecord::Mode::Display);
         QCOMPARE(estateRow(folder, id).at(1).toLongLong(), 27505600);
     }
@@ -551,9 +525,10 @@ private slots:
         estate.currency = QString();
         estate.price = qint64(15001234); // more decimals than the currency text shows
         const qint64 id = folder.addListing(estate);
-        auto window = openWindow();
-        click(*window, QStringLiteral("cmdEditConditions"));
-        click(*window, QStringLiteral("cmdConditionsUpdate"));
+        auto window = std::make_unique<EditRecord>();
+        KELVORA_DO(ui::showActive(*window));
+        KELVORA_DO(ui::click(*window, QStringLiteral("cmdEditConditions")));
+        KELVORA_DO(ui::click(*window, QStringLiteral("cmdConditionsUpdate")));
         QCOMPARE(estateRow(folder, id).at(2).toString(), QStringLiteral("USD"));
         // What the box showed is what is stored.
         QCOMPARE(estateRow(folder, id).at(1).toLongLong(), 15001200);
@@ -564,14 +539,15 @@ private slots:
         ProgramFolder folder;
         const qint64 id = folder.addListing();
         const QVariantList before = estateRow(folder, id);
-        auto window = openWindow();
-        click(*window, QStringLiteral("cmdEditConditions"));
-        typeInto(*window, QStringLiteral("txtConditionsPrice"), QStringLiteral("99"));
-        typeInto(*window, QStringLiteral("txtConditionsInfo"), QStringLiteral("Changed"));
-        click(*window, QStringLiteral("cmdConditionsCancel"));
+        auto window = std::make_unique<EditRecord>();
+        KELVORA_DO(ui::showActive(*window));
+        KELVORA_DO(ui::click(*window, QStringLiteral("cmdEditConditions")));
+        KELVORA_DO(ui::typeInto(*window, QStringLiteral("txtConditionsPrice"), QStringLiteral("99")));
+        KELVORA_DO(ui::typeInto(*window, QStringLiteral("txtConditionsInfo"), QStringLiteral("Changed")));
+        KELVORA_DO(ui::click(*window, QStringLiteral("cmdConditionsCancel")));
         QCOMPARE(window->mode(), EditRecord::Mode::Display);
-        QCOMPARE(text(*window, QStringLiteral("txtConditionsPrice")), QStringLiteral("$1,500.00"));
-        QCOMPARE(text(*window, QStringLiteral("txtConditionsInfo")), QStringLiteral("Three bedrooms"));
+        QCOMPARE(ui::text(*window, QStringLiteral("txtConditionsPrice")), QStringLiteral("$1,500.00"));
+        QCOMPARE(ui::text(*window, QStringLiteral("txtConditionsInfo")), QStringLiteral("Three bedrooms"));
         QCOMPARE(estateRow(folder, id), before);
     }
 
@@ -595,15 +571,16 @@ private slots:
         EstateRow estate;
         estate.price = price;
         const qint64 id = folder.addListing(estate);
-        auto window = openWindow();
+        auto window = std::make_unique<EditRecord>();
+        KELVORA_DO(ui::showActive(*window));
         if (!discardedConditions.isEmpty()) {
-            click(*window, QStringLiteral("cmdEditConditions"));
-            click(*window, QStringLiteral("cmdConditionsCancel"));
-            QCOMPARE(text(*window, QStringLiteral("txtConditionsPrice")), discardedConditions);
+            KELVORA_DO(ui::click(*window, QStringLiteral("cmdEditConditions")));
+            KELVORA_DO(ui::click(*window, QStringLiteral("cmdConditionsCancel")));
+            QCOMPARE(ui::text(*window, QStringLiteral("txtConditionsPrice")), discardedConditions);
         }
-        click(*window, QStringLiteral("cmdEditCustomer"));
-        typeInto(*window, QStringLiteral("txtIsim"), QStringLiteral("Johnny"));
-        click(*window, QStringLiteral("cmdCustomerUpdate"));
+        KELVORA_DO(ui::click(*window, QStringLiteral("cmdEditCustomer")));
+        KELVORA_DO(ui::typeInto(*window, QStringLiteral("txtIsim"), QStringLiteral("Johnny")));
+        KELVORA_DO(ui::click(*window, QStringLiteral("cmdCustomerUpdate")));
         QCOMPARE(estateRow(folder, id).at(1).toLongLong(), price);
         QCOMPARE(folder.scalar(QStringLiteral("SELECT ISIM FROM MUSTERI")).toString(), QStringLiteral("Johnny"));
     }
@@ -616,24 +593,25 @@ private slots:
         folder.addListing(secondEstate(), secondCustomer());
         const auto linksBefore = links(folder);
         auto before = customers(folder);
-        auto window = openWindow();
-        click(*window, QStringLiteral("cmdEditCustomer"));
-        typeInto(*window, QStringLiteral("txtIsim"), QStringLiteral("Jack"));
-        typeInto(*window, QStringLiteral("txtSoyad"), QStringLiteral("Brown"));
-        typeInto(*window, QStringLiteral("txtAdres"), QStringLiteral("3 Hill Road"));
-        typeInto(*window, QStringLiteral("txtAdres2"), QString());
-        typeInto(*window, QStringLiteral("txtTelefon1"), QStringLiteral("555-0111"));
-        typeInto(*window, QStringLiteral("txtTelefon2"), QStringLiteral("555-0112"));
-        click(*window, QStringLiteral("cmdCustomerUpdate"));
+        auto window = std::make_unique<EditRecord>();
+        KELVORA_DO(ui::showActive(*window));
+        KELVORA_DO(ui::click(*window, QStringLiteral("cmdEditCustomer")));
+        KELVORA_DO(ui::typeInto(*window, QStringLiteral("txtIsim"), QStringLiteral("Jack")));
+        KELVORA_DO(ui::typeInto(*window, QStringLiteral("txtSoyad"), QStringLiteral("Brown")));
+        KELVORA_DO(ui::typeInto(*window, QStringLiteral("txtAdres"), QStringLiteral("3 Hill Road")));
+        KELVORA_DO(ui::typeInto(*window, QStringLiteral("txtAdres2"), QString()));
+        KELVORA_DO(ui::typeInto(*window, QStringLiteral("txtTelefon1"), QStringLiteral("555-0111")));
+        KELVORA_DO(ui::typeInto(*window, QStringLiteral("txtTelefon2"), QStringLiteral("555-0112")));
+        KELVORA_DO(ui::click(*window, QStringLiteral("cmdCustomerUpdate")));
 
         QVERIFY(doubles.messages->isEmpty());
         before[0] = {before[0][0], "Jack", "Brown", "3 Hill Road", "", "555-0111", "555-0112"};
         QCOMPARE(customers(folder), before);
         QCOMPARE(links(folder), linksBefore);
         QCOMPARE(window->mode(), EditRecord::Mode::Display);
-        QCOMPARE(text(*window, QStringLiteral("lblName")), QStringLiteral("Jack"));
-        QCOMPARE(text(*window, QStringLiteral("lblAdress2")), QString());
-        QCOMPARE(text(*window, QStringLiteral("lblConditionsPrice")), QStringLiteral("$1,500.00"));
+        QCOMPARE(ui::text(*window, QStringLiteral("lblName")), QStringLiteral("Jack"));
+        QCOMPARE(ui::text(*window, QStringLiteral("lblAdress2")), QString());
+        QCOMPARE(ui::text(*window, QStringLiteral("lblConditionsPrice")), QStringLiteral("$1,500.00"));
     }
 
     void pickedCustomerThenBackLeavesTheStoredCustomer()
@@ -645,7 +623,8 @@ private slots:
         const auto before = customers(folder);
         QWidget mainWindow;
         shell::Windows::setMainWindow(&mainWindow);
-        auto window = openWindow();
+        auto window = std::make_unique<EditRecord>();
+        KELVORA_DO(ui::showActive(*window));
         QString pickerName;
         QWidget *pickerOwner = nullptr;
         shell::Windows::setModalRunner([&](QDialog *dialog) {
@@ -655,20 +634,20 @@ private slots:
             list->setCurrentIndex(list->model()->index(1, 0));
             qobject_cast<CustomerList *>(dialog)->pickSelectedLine();
         });
-        click(*window, QStringLiteral("cmdEditCustomer"));
-        click(*window, QStringLiteral("cmdCustomerList"));
+        KELVORA_DO(ui::click(*window, QStringLiteral("cmdEditCustomer")));
+        KELVORA_DO(ui::click(*window, QStringLiteral("cmdCustomerList")));
         shell::Windows::setModalRunner({});
         shell::Windows::setMainWindow(nullptr);
 
         QCOMPARE(pickerName, QStringLiteral("CustomerListForEdit"));
         QCOMPARE(pickerOwner, &mainWindow);
         QCOMPARE(window->mode(), EditRecord::Mode::CustomerEditing);
-        QCOMPARE(text(*window, QStringLiteral("txtIsim")), QStringLiteral("Jane"));
-        QCOMPARE(text(*window, QStringLiteral("txtTelefon2")), QString());
-        click(*window, QStringLiteral("cmdCustomerCancel"));
+        QCOMPARE(ui::text(*window, QStringLiteral("txtIsim")), QStringLiteral("Jane"));
+        QCOMPARE(ui::text(*window, QStringLiteral("txtTelefon2")), QString());
+        KELVORA_DO(ui::click(*window, QStringLiteral("cmdCustomerCancel")));
         QCOMPARE(window->mode(), EditRecord::Mode::Display);
-        QCOMPARE(text(*window, QStringLiteral("txtIsim")), QStringLiteral("John"));
-        QCOMPARE(text(*window, QStringLiteral("txtTelefon2")), QStringLiteral("555-0102"));
+        QCOMPARE(ui::text(*window, QStringLiteral("txtIsim")), QStringLiteral("John"));
+        QCOMPARE(ui::text(*window, QStringLiteral("txtTelefon2")), QStringLiteral("555-0102"));
         QCOMPARE(customers(folder), before);
         QVERIFY(doubles.messages->isEmpty());
     }
@@ -680,16 +659,17 @@ private slots:
         folder.addListing(secondEstate(), secondCustomer());
         const auto linksBefore = links(folder);
         auto before = customers(folder);
-        auto window = openWindow();
+        auto window = std::make_unique<EditRecord>();
+        KELVORA_DO(ui::showActive(*window));
         shell::Windows::setModalRunner([&](QDialog *dialog) {
             auto *list = dialog->findChild<QTreeView *>(QStringLiteral("lstCustomerList"));
             list->setCurrentIndex(list->model()->index(1, 0));
             qobject_cast<CustomerList *>(dialog)->pickSelectedLine();
         });
-        click(*window, QStringLiteral("cmdEditCustomer"));
-        click(*window, QStringLiteral("cmdCustomerList"));
+        KELVORA_DO(ui::click(*window, QStringLiteral("cmdEditCustomer")));
+        KELVORA_DO(ui::click(*window, QStringLiteral("cmdCustomerList")));
         shell::Windows::setModalRunner({});
-        click(*window, QStringLiteral("cmdCustomerUpdate"));
+        KELVORA_DO(ui::click(*window, QStringLiteral("cmdCustomerUpdate")));
 
         before[0] = {before[0][0], "Jane", "Doe", "7 Birch Lane", "", "555-0199", ""};
         QCOMPARE(customers(folder), before);
@@ -701,13 +681,14 @@ private slots:
         ProgramFolder folder;
         folder.addListing();
         const auto before = customers(folder);
-        auto window = openWindow();
-        click(*window, QStringLiteral("cmdEditCustomer"));
-        typeInto(*window, QStringLiteral("txtIsim"), QStringLiteral("Nobody"));
-        typeInto(*window, QStringLiteral("txtTelefon1"), QStringLiteral("000"));
-        click(*window, QStringLiteral("cmdCustomerCancel"));
-        QCOMPARE(text(*window, QStringLiteral("txtIsim")), QStringLiteral("John"));
-        QCOMPARE(text(*window, QStringLiteral("txtTelefon1")), QStringLiteral("555-0101"));
+        auto window = std::make_unique<EditRecord>();
+        KELVORA_DO(ui::showActive(*window));
+        KELVORA_DO(ui::click(*window, QStringLiteral("cmdEditCustomer")));
+        KELVORA_DO(ui::typeInto(*window, QStringLiteral("txtIsim"), QStringLiteral("Nobody")));
+        KELVORA_DO(ui::typeInto(*window, QStringLiteral("txtTelefon1"), QStringLiteral("000")));
+        KELVORA_DO(ui::click(*window, QStringLiteral("cmdCustomerCancel")));
+        QCOMPARE(ui::text(*window, QStringLiteral("txtIsim")), QStringLiteral("John"));
+        QCOMPARE(ui::text(*window, QStringLiteral("txtTelefon1")), QStringLiteral("555-0101"));
         QCOMPARE(customers(folder), before);
     }
 
@@ -769,12 +750,13 @@ private slots:
         } else {
             folder.exec("CREATE TRIGGER refuse BEFORE UPDATE" + when + "SELECT RAISE(ABORT, 'refused'); END");
         }
-        auto window = openWindow();
-        click(*window, QLatin1String(EditButtons[frame]));
+        auto window = std::make_unique<EditRecord>();
+        KELVORA_DO(ui::showActive(*window));
+        KELVORA_DO(ui::click(*window, QLatin1String(EditButtons[frame])));
         if (frame == int(EditRecord::Mode::EstateEditing))
-            click(*window, QStringLiteral("optEstateType(1)"));
-        typeInto(*window, QLatin1String(f.box), QStringLiteral("Refused"));
-        click(*window, QLatin1String(f.update));
+            KELVORA_DO(ui::click(*window, QStringLiteral("optEstateType(1)")));
+        KELVORA_DO(ui::typeInto(*window, QLatin1String(f.box), QStringLiteral("Refused")));
+        KELVORA_DO(ui::click(*window, QLatin1String(f.update)));
 
         QCOMPARE(doubles.messages->shown.size(), 1);
         QCOMPARE(doubles.messages->last().text, message);
@@ -784,18 +766,18 @@ private slots:
         QCOMPARE(estateRow(folder, id), estateBefore);
         QCOMPARE(customers(folder), customersBefore);
         QCOMPARE(window->mode(), EditRecord::Mode(modeAfter));
-        QCOMPARE(text(*window, QLatin1String(f.label)), QLatin1String(f.stored));
+        QCOMPARE(ui::text(*window, QLatin1String(f.label)), QLatin1String(f.stored));
         if (modeAfter == int(EditRecord::Mode::Display)) {
-            QCOMPARE(text(*window, QLatin1String(f.box)), QLatin1String(f.stored));
+            QCOMPARE(ui::text(*window, QLatin1String(f.box)), QLatin1String(f.stored));
             return;
         }
         // Still in editing with the user's values: Update can be pressed again.
-        QCOMPARE(text(*window, QLatin1String(f.box)), QStringLiteral("Refused"));
+        QCOMPARE(ui::text(*window, QLatin1String(f.box)), QStringLiteral("Refused"));
         folder.exec(QStringLiteral("DROP TRIGGER refuse"));
-        click(*window, QLatin1String(f.update));
+        KELVORA_DO(ui::click(*window, QLatin1String(f.update)));
         QCOMPARE(doubles.messages->shown.size(), 1);
         QCOMPARE(window->mode(), EditRecord::Mode::Display);
-        QCOMPARE(text(*window, QLatin1String(f.label)), QStringLiteral("Refused"));
+        QCOMPARE(ui::text(*window, QLatin1String(f.label)), QStringLiteral("Refused"));
         const QString stored = folder.scalar(QStringLiteral("SELECT %1 FROM %2").arg(f.column, f.table)).toString();
         QCOMPARE(stored, QStringLiteral("Refused"));
     }
@@ -808,18 +790,19 @@ private slots:
         estate.currency = QStringLiteral("EUR");
         const qint64 id = folder.addListing(estate);
         const QVariantList before = estateRow(folder, id);
-        auto window = openWindow();
-        click(*window, QStringLiteral("cmdEditConditions"));
-        typeInto(*window, QStringLiteral("txtConditionsPrice"), QStringLiteral("cheap"));
-        typeInto(*window, QStringLiteral("txtConditionsInfo"), QStringLiteral("Sea view"));
-        click(*window, QStringLiteral("cmdConditionsUpdate"));
+        auto window = std::make_unique<EditRecord>();
+        KELVORA_DO(ui::showActive(*window));
+        KELVORA_DO(ui::click(*window, QStringLiteral("cmdEditConditions")));
+        KELVORA_DO(ui::typeInto(*window, QStringLiteral("txtConditionsPrice"), QStringLiteral("cheap")));
+        KELVORA_DO(ui::typeInto(*window, QStringLiteral("txtConditionsInfo"), QStringLiteral("Sea view")));
+        KELVORA_DO(ui::click(*window, QStringLiteral("cmdConditionsUpdate")));
         QCOMPARE(doubles.messages->shown.size(), 1);
         QCOMPARE(doubles.messages->last().text, QStringLiteral("An error occured during update"));
         QCOMPARE(doubles.messages->last().title, QStringLiteral("Kelvora"));
         QCOMPARE(estateRow(folder, id), before);
         QCOMPARE(window->mode(), EditRecord::Mode::ConditionsEditing);
-        QCOMPARE(text(*window, QStringLiteral("txtConditionsPrice")), QStringLiteral("cheap"));
-        QCOMPARE(text(*window, QStringLiteral("txtConditionsInfo")), QStringLiteral("Sea view"));
+        QCOMPARE(ui::text(*window, QStringLiteral("txtConditionsPrice")), QStringLiteral("cheap"));
+        QCOMPARE(ui::text(*window, QStringLiteral("txtConditionsInfo")), QStringLiteral("Sea view"));
     }
 
     // A box's limit is its column's limit, counted in characters, on every row: a stored
@@ -834,21 +817,22 @@ private slots:
         withEmoji.city = fourteen + emoji;
         folder.addListing(withEmoji);
         const qint64 second = folder.addListing(secondEstate(), secondCustomer());
-        auto window = openWindow();
-        auto *city = control<QLineEdit>(*window, QStringLiteral("txtEstateCity"));
-        click(*window, QStringLiteral("cmdEditEstate"));
+        auto window = std::make_unique<EditRecord>();
+        KELVORA_DO(ui::showActive(*window));
+        KELVORA_REQUIRE_CHILD(QLineEdit, city, *window, QStringLiteral("txtEstateCity"));
+        KELVORA_DO(ui::click(*window, QStringLiteral("cmdEditEstate")));
         QCOMPARE(city->text(), fourteen + emoji);
         city->setFocus();
         city->end(false);
         testsupport::typeCharacters(city, QStringLiteral("X"));
         QCOMPARE(city->text(), fourteen + emoji);
-        click(*window, QStringLiteral("cmdEstateCancel"));
+        KELVORA_DO(ui::click(*window, QStringLiteral("cmdEstateCancel")));
 
-        click(*window, QStringLiteral("btnNext"));
-        click(*window, QStringLiteral("cmdEditEstate"));
-        typeInto(*window, QStringLiteral("txtEstateCity"), QStringLiteral("ABCDEFGHIJKLMNOP"));
+        KELVORA_DO(ui::click(*window, QStringLiteral("btnNext")));
+        KELVORA_DO(ui::click(*window, QStringLiteral("cmdEditEstate")));
+        KELVORA_DO(ui::typeInto(*window, QStringLiteral("txtEstateCity"), QStringLiteral("ABCDEFGHIJKLMNOP")));
         QCOMPARE(city->text(), QStringLiteral("ABCDEFGHIJKLMNO"));
-        click(*window, QStringLiteral("cmdEstateUpdate"));
+        KELVORA_DO(ui::click(*window, QStringLiteral("cmdEstateUpdate")));
         QVERIFY(doubles.messages->isEmpty());
         QCOMPARE(window->mode(), EditRecord::Mode::Display);
         QCOMPARE(estateRow(folder, second).at(6).toString(), QStringLiteral("ABCDEFGHIJKLMNO"));
@@ -861,13 +845,14 @@ private slots:
         ProgramFolder folder;
         ServiceDoubles doubles;
         folder.addListing();
-        auto window = openWindow();
-        click(*window, QStringLiteral("cmdEditCustomer"));
-        auto *phone = control<QLineEdit>(*window, QStringLiteral("txtTelefon1"));
-        typeInto(*window, QStringLiteral("txtTelefon1"), QString());
+        auto window = std::make_unique<EditRecord>();
+        KELVORA_DO(ui::showActive(*window));
+        KELVORA_DO(ui::click(*window, QStringLiteral("cmdEditCustomer")));
+        KELVORA_REQUIRE_CHILD(QLineEdit, phone, *window, QStringLiteral("txtTelefon1"));
+        KELVORA_DO(ui::typeInto(*window, QStringLiteral("txtTelefon1"), QString()));
         testsupport::typeCharacters(phone, entry + emoji);
         QCOMPARE(phone->text(), entry);
-        click(*window, QStringLiteral("cmdCustomerUpdate"));
+        KELVORA_DO(ui::click(*window, QStringLiteral("cmdCustomerUpdate")));
         QVERIFY(doubles.messages->isEmpty());
         const auto stored = folder.rows(QStringLiteral("SELECT TELEFON1, length(TELEFON1), %1 FROM MUSTERI").arg(folder.hexOf(QStringLiteral("TELEFON1"))));
         QCOMPARE(stored[0][0].toString(), entry);
@@ -898,11 +883,12 @@ private slots:
         estate.currency = QStringLiteral("EUR");
         const qint64 id = folder.addListing(estate);
         const QVariantList before = estateRow(folder, id);
-        auto window = openWindow();
-        click(*window, QStringLiteral("cmdEditConditions"));
-        typeInto(*window, QStringLiteral("txtConditionsPrice"), typed);
-        typeInto(*window, QStringLiteral("txtConditionsInfo"), QStringLiteral("Sea view"));
-        click(*window, QStringLiteral("cmdConditionsUpdate"));
+        auto window = std::make_unique<EditRecord>();
+        KELVORA_DO(ui::showActive(*window));
+        KELVORA_DO(ui::click(*window, QStringLiteral("cmdEditConditions")));
+        KELVORA_DO(ui::typeInto(*window, QStringLiteral("txtConditionsPrice"), typed));
+        KELVORA_DO(ui::typeInto(*window, QStringLiteral("txtConditionsInfo"), QStringLiteral("Sea view")));
+        KELVORA_DO(ui::click(*window, QStringLiteral("cmdConditionsUpdate")));
 
         QCOMPARE(doubles.messages->shown.size(), 1);
         QCOMPARE(doubles.messages->last().text, message);
@@ -910,9 +896,9 @@ private slots:
         QCOMPARE(estateRow(folder, id), before);
         QVERIFY(!store::Database::inTransaction());
         QCOMPARE(window->mode(), EditRecord::Mode::ConditionsEditing);
-        QCOMPARE(text(*window, QStringLiteral("txtConditionsPrice")), typed);
-        QCOMPARE(text(*window, QStringLiteral("txtConditionsInfo")), QStringLiteral("Sea view"));
-        QCOMPARE(text(*window, QStringLiteral("lblConditionsPrice")), QStringLiteral("$1,500.00"));
+        QCOMPARE(ui::text(*window, QStringLiteral("txtConditionsPrice")), typed);
+        QCOMPARE(ui::text(*window, QStringLiteral("txtConditionsInfo")), QStringLiteral("Sea view"));
+        QCOMPARE(ui::text(*window, QStringLiteral("lblConditionsPrice")), QStringLiteral("$1,500.00"));
     }
 
     // Escape is a stray key here, in every mode: the window stays with what was typed.
@@ -928,8 +914,9 @@ private slots:
         QFETCH(int, mode);
         ProgramFolder folder;
         folder.addListing();
-        auto window = openWindow();
-        enterMode(*window, EditRecord::Mode(mode));
+        auto window = std::make_unique<EditRecord>();
+        KELVORA_DO(ui::showActive(*window));
+        KELVORA_DO(enterMode(*window, EditRecord::Mode(mode)));
         QWidget *focused = QApplication::focusWidget() ? QApplication::focusWidget() : window.get();
         if (auto *box = qobject_cast<QLineEdit *>(focused))
             QTest::keyClicks(box, QStringLiteral("Typed"));
@@ -967,18 +954,21 @@ private slots:
         const QVariantList firstBefore = estateRow(folder, first);
         const QVariantList secondBefore = estateRow(folder, second);
         const auto customersBefore = customers(folder);
-        auto window = openWindow();
-        click(*window, QLatin1String(EditButtons[frame]));
-        typeInto(*window, box, QStringLiteral("99"));
-        click(*window, QStringLiteral("btnNext"));
+        auto window = std::make_unique<EditRecord>();
+        KELVORA_DO(ui::showActive(*window));
+        KELVORA_REQUIRE_CHILD(QRadioButton, forSale, *window, QStringLiteral("optEstateType(0)"));
+        KELVORA_REQUIRE_CHILD(QRadioButton, forRent, *window, QStringLiteral("optEstateType(1)"));
+        KELVORA_DO(ui::click(*window, QLatin1String(EditButtons[frame])));
+        KELVORA_DO(ui::typeInto(*window, box, QStringLiteral("99")));
+        KELVORA_DO(ui::click(*window, QStringLiteral("btnNext")));
         QCOMPARE(window->mode(), EditRecord::Mode(frame));
-        QCOMPARE(text(*window, box), secondRow);
+        QCOMPARE(ui::text(*window, box), secondRow);
         if (frame == int(EditRecord::Mode::EstateEditing))
-            QVERIFY(isChecked(*window, QStringLiteral("optEstateType(1)")));
-        click(*window, QStringLiteral("btnPrevious"));
-        QCOMPARE(text(*window, box), firstRow);
+            QVERIFY(forRent->isChecked());
+        KELVORA_DO(ui::click(*window, QStringLiteral("btnPrevious")));
+        QCOMPARE(ui::text(*window, box), firstRow);
         if (frame == int(EditRecord::Mode::EstateEditing))
-            QVERIFY(isChecked(*window, QStringLiteral("optEstateType(0)")));
+            QVERIFY(forSale->isChecked());
         QCOMPARE(estateRow(folder, first), firstBefore);
         QCOMPARE(estateRow(folder, second), secondBefore);
         QCOMPARE(customers(folder), customersBefore);
@@ -1024,15 +1014,16 @@ private slots:
         const qint64 shown = folder.addListing(shownEstate, secondCustomer());
         const QVariantList firstBefore = estateRow(folder, first);
         const QVariantList firstCustomerBefore = customers(folder).first();
-        auto window = openWindow();
-        click(*window, QLatin1String(EditButtons[frame]));
-        click(*window, QStringLiteral("btnNext"));
-        typeInto(*window, box, QStringLiteral("Moved"));
-        click(*window, update);
+        auto window = std::make_unique<EditRecord>();
+        KELVORA_DO(ui::showActive(*window));
+        KELVORA_DO(ui::click(*window, QLatin1String(EditButtons[frame])));
+        KELVORA_DO(ui::click(*window, QStringLiteral("btnNext")));
+        KELVORA_DO(ui::typeInto(*window, box, QStringLiteral("Moved")));
+        KELVORA_DO(ui::click(*window, update));
 
         QVERIFY(doubles.messages->isEmpty());
         QCOMPARE(window->mode(), EditRecord::Mode::Display);
-        QCOMPARE(text(*window, QStringLiteral("lblEmlakNo")), QString::number(shown));
+        QCOMPARE(ui::text(*window, QStringLiteral("lblEmlakNo")), QString::number(shown));
         QCOMPARE(folder.scalar(storedSql, {shown}).toString(), stored);
         QCOMPARE(estateRow(folder, first), firstBefore);
         QCOMPARE(customers(folder).first(), firstCustomerBefore);
@@ -1043,9 +1034,10 @@ private slots:
         ProgramFolder folder;
         ServiceDoubles doubles;
         const qint64 id = folder.addListing();
-        auto window = openWindow();
+        auto window = std::make_unique<EditRecord>();
+        KELVORA_DO(ui::showActive(*window));
         folder.exec(QStringLiteral("DELETE FROM EMLAK WHERE EMLAK_ID = ?"), {id});
-        click(*window, QStringLiteral("cmdEditEstate"));
+        KELVORA_DO(ui::click(*window, QStringLiteral("cmdEditEstate")));
         QCOMPARE(doubles.messages->shown.size(), 1);
         QCOMPARE(doubles.messages->last().text, QStringLiteral("Error Description: No current record."));
         QCOMPARE(doubles.messages->last().title, QStringLiteral("Error"));
@@ -1103,25 +1095,26 @@ private slots:
                     row[column] = value;
             }
         };
-        auto window = openWindow();
-        stepTo(*window, estate);
-        click(*window, QLatin1String(EditButtons[frame]));
+        auto window = std::make_unique<EditRecord>();
+        KELVORA_DO(ui::showActive(*window));
+        KELVORA_DO(stepTo(*window, estate));
+        KELVORA_DO(ui::click(*window, QLatin1String(EditButtons[frame])));
         switch (EditRecord::Mode(frame)) {
         case EditRecord::Mode::EstateEditing:
-            typeInto(*window, QStringLiteral("txtEstateAdress"), QStringLiteral("Saved Road"));
-            click(*window, QStringLiteral("cmdEstateUpdate"));
+            KELVORA_DO(ui::typeInto(*window, QStringLiteral("txtEstateAdress"), QStringLiteral("Saved Road")));
+            KELVORA_DO(ui::click(*window, QStringLiteral("cmdEstateUpdate")));
             change(expected[0], estate, 5, QStringLiteral("Saved Road")); // ADRES
             break;
         case EditRecord::Mode::ConditionsEditing:
-            typeInto(*window, QStringLiteral("txtConditionsPrice"), QStringLiteral("2,222.22"));
-            typeInto(*window, QStringLiteral("txtConditionsInfo"), QStringLiteral("Saved details"));
-            click(*window, QStringLiteral("cmdConditionsUpdate"));
+            KELVORA_DO(ui::typeInto(*window, QStringLiteral("txtConditionsPrice"), QStringLiteral("2,222.22")));
+            KELVORA_DO(ui::typeInto(*window, QStringLiteral("txtConditionsInfo"), QStringLiteral("Saved details")));
+            KELVORA_DO(ui::click(*window, QStringLiteral("cmdConditionsUpdate")));
             change(expected[0], estate, 2, qint64(22222200)); // FIYATI
             change(expected[0], estate, 4, QStringLiteral("Saved details")); // ACIKLAMA
             break;
         default:
-            typeInto(*window, QStringLiteral("txtIsim"), QStringLiteral("Saved"));
-            click(*window, QStringLiteral("cmdCustomerUpdate"));
+            KELVORA_DO(ui::typeInto(*window, QStringLiteral("txtIsim"), QStringLiteral("Saved")));
+            KELVORA_DO(ui::click(*window, QStringLiteral("cmdCustomerUpdate")));
             change(expected[1], shown.customer, 1, QStringLiteral("Saved")); // ISIM
             break;
         }
@@ -1129,7 +1122,7 @@ private slots:
         if (!doubles.messages->isEmpty())
             QFAIL(qPrintable(doubles.messages->last().text));
         QCOMPARE(window->mode(), EditRecord::Mode::Display);
-        QCOMPARE(text(*window, QStringLiteral("lblEmlakNo")), QString::number(estate));
+        QCOMPARE(ui::text(*window, QStringLiteral("lblEmlakNo")), QString::number(estate));
         QCOMPARE(listingRows(folder), expected);
     }
 
@@ -1174,13 +1167,14 @@ private slots:
         ServiceDoubles doubles;
         const ScatteredKeys keys(folder);
         const qint64 estate = 7;
-        auto window = openWindow();
-        stepTo(*window, estate);
-        click(*window, QLatin1String(EditButtons[frame]));
-        typeInto(*window, QLatin1String(frames[frame].box), QStringLiteral("Lost"));
+        auto window = std::make_unique<EditRecord>();
+        KELVORA_DO(ui::showActive(*window));
+        KELVORA_DO(stepTo(*window, estate));
+        KELVORA_DO(ui::click(*window, QLatin1String(EditButtons[frame])));
+        KELVORA_DO(ui::typeInto(*window, QLatin1String(frames[frame].box), QStringLiteral("Lost")));
         folder.exec(change, {estate});
         const auto before = listingRows(folder);
-        click(*window, QLatin1String(frames[frame].update));
+        KELVORA_DO(ui::click(*window, QLatin1String(frames[frame].update)));
 
         QCOMPARE(doubles.messages->shown.size(), 1);
         QCOMPARE(doubles.messages->last().text, message);
@@ -1188,10 +1182,10 @@ private slots:
         QVERIFY(!store::Database::inTransaction());
         if (keepsEditing) {
             QCOMPARE(window->mode(), EditRecord::Mode(frame));
-            QCOMPARE(text(*window, QLatin1String(frames[frame].box)), QStringLiteral("Lost"));
+            QCOMPARE(ui::text(*window, QLatin1String(frames[frame].box)), QStringLiteral("Lost"));
         } else {
             QCOMPARE(window->mode(), EditRecord::Mode::Display);
-            QVERIFY(text(*window, QStringLiteral("lblEmlakNo")) != QString::number(estate));
+            QVERIFY(ui::text(*window, QStringLiteral("lblEmlakNo")) != QString::number(estate));
         }
     }
 };

@@ -1,8 +1,10 @@
 #include "TestEngine.h"
 #include "Doubles.h"
+#include "PinnedRegional.h"
 #include "ProgramFolder.h"
 #include "TestRegistry.h"
 #include "Typing.h"
+#include "Ui.h"
 
 #include "app/WindowList.h"
 #include "records/CustomerList.h"
@@ -26,6 +28,7 @@
 using testsupport::CustomerRow;
 using testsupport::ProgramFolder;
 using testsupport::ServiceDoubles;
+namespace ui = testsupport::ui;
 
 namespace {
 
@@ -33,94 +36,79 @@ const char *const EveryBox[] = {"txtIsim",       "txtSoyad",      "txtAdres",   
                                 "txtTelefon1",   "txtTelefon2",   "txtEmlakAdres", "txtEmlakSehir",
                                 "txtEmlakIlce",  "txtMiktar",     "txtAciklama"};
 
-QLineEdit *box(QWidget &window, const char *name)
+// Types into each box in turn; stops at the first that cannot be typed into.
+ui::Done typeAll(QWidget &window, const QList<std::pair<const char *, QString>> &entries)
 {
-    auto *found = window.findChild<QLineEdit *>(QString::fromLatin1(name));
-    if (!found)
-        qFatal("no box %s", name);
-    return found;
+    for (const auto &[name, text] : entries) {
+        if (ui::Done typed = ui::typeInto(window, QString::fromLatin1(name), text); !typed)
+            return typed;
+    }
+    return {};
 }
 
-QRadioButton *typeOption(QWidget &window, int index)
+ui::Done typeCustomer(QWidget &window, const CustomerRow &customer)
 {
-    return window.findChild<QRadioButton *>(QStringLiteral("optEmlakTipi(%1)").arg(index));
+    return typeAll(window, {{"txtIsim", customer.firstName},
+                            {"txtSoyad", customer.lastName},
+                            {"txtAdres", customer.address},
+                            {"txtAdres2", customer.address2},
+                            {"txtTelefon1", customer.phone1},
+                            {"txtTelefon2", customer.phone2}});
 }
 
-QToolButton *toolbarButton(QWidget &window, const char *key)
+QString typeOption(int index)
 {
-    return window.findChild<QToolBar *>(QStringLiteral("Toolbar"))->findChild<QToolButton *>(QString::fromLatin1(key));
+    return QStringLiteral("optEmlakTipi(%1)").arg(index);
 }
 
-void clickToolbar(QWidget &window, const char *key)
+ui::Done typeEstate(QWidget &window, int type, const QString &price)
 {
-    QTest::mouseClick(toolbarButton(window, key), Qt::LeftButton);
-}
-
-void typeInto(QWidget &window, const char *name, const QString &text)
-{
-    QLineEdit *edit = box(window, name);
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClicks(edit, text);
-}
-
-// A shown, active window, as a user meets it.
-std::unique_ptr<NewRecord> openWindow()
-{
-    auto window = std::make_unique<NewRecord>();
-    window->show();
-    window->activateWindow();
-    if (!QTest::qWaitForWindowActive(window.get()))
-        qFatal("the window did not become active");
-    return window;
-}
-
-void typeCustomer(QWidget &window, const CustomerRow &customer)
-{
-    typeInto(window, "txtIsim", customer.firstName);
-    typeInto(window, "txtSoyad", customer.lastName);
-    typeInto(window, "txtAdres", customer.address);
-    typeInto(window, "txtAdres2", customer.address2);
-    typeInto(window, "txtTelefon1", customer.phone1);
-    typeInto(window, "txtTelefon2", customer.phone2);
-}
-
-void typeEstate(QWidget &window, int type, const QString &price)
-{
-    QTest::mouseClick(typeOption(window, type), Qt::LeftButton);
-    typeInto(window, "txtEmlakAdres", QStringLiteral("12 Oak Street"));
-    typeInto(window, "txtEmlakSehir", QStringLiteral("Texas"));
-    typeInto(window, "txtEmlakIlce", QStringLiteral("Austin"));
-    typeInto(window, "txtMiktar", price);
-    typeInto(window, "txtAciklama", QStringLiteral("Three bedrooms"));
+    if (ui::Done chosen = ui::click(window, typeOption(type)); !chosen)
+        return chosen;
+    return typeAll(window, {{"txtEmlakAdres", QStringLiteral("12 Oak Street")},
+                            {"txtEmlakSehir", QStringLiteral("Texas")},
+                            {"txtEmlakIlce", QStringLiteral("Austin")},
+                            {"txtMiktar", price},
+                            {"txtAciklama", QStringLiteral("Three bedrooms")}});
 }
 
 // Clicks the Customer button and, in the picker, double-clicks the line of `customerId`.
-void pickCustomer(NewRecord &window, qint64 customerId)
+ui::Done pickCustomer(NewRecord &window, qint64 customerId)
 {
-    bool picked = false;
+    QString failure = QStringLiteral("the picker did not open");
     shell::Windows::setModalRunner([&](QDialog *picker) {
         picker->show();
-        auto *list = picker->findChild<QTreeView *>(QStringLiteral("lstCustomerList"));
+        auto *list = ui::child<QTreeView>(*picker, QStringLiteral("lstCustomerList"));
+        if (!list) {
+            failure = ui::noChild(*picker, QStringLiteral("lstCustomerList"), "QTreeView");
+            return;
+        }
         const QModelIndexList lines = list->model()->match(list->model()->index(0, 0), Qt::DisplayRole,
                                                            QString::number(customerId), -1, Qt::MatchExactly);
-        QCOMPARE(lines.size(), 1);
+        if (lines.size() != 1) {
+            failure = QStringLiteral("customer %1 is on %2 lines of the picker").arg(customerId).arg(lines.size());
+            return;
+        }
         const QRect line = list->visualRect(lines.first());
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, line.center());
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, line.center());
-        picked = picker->result() == QDialog::Accepted && !picker->isVisible();
+        const bool picked = picker->result() == QDialog::Accepted && !picker->isVisible();
+        failure = picked ? QString() : QStringLiteral("the picker did not close on the pick");
     });
-    QTest::mouseClick(window.findChild<QToolButton *>(QStringLiteral("cmdShowCustomers")), Qt::LeftButton);
+    const ui::Done clicked = ui::click(window, QStringLiteral("cmdShowCustomers"));
     shell::Windows::setModalRunner({});
-    QVERIFY2(picked, "the picker did not close on the pick");
+    if (!clicked)
+        return clicked;
+    return failure.isEmpty() ? ui::Done() : ui::Done::failed(failure);
 }
 
 } // namespace
 
 class NewRecordTest : public QObject {
     Q_OBJECT
+    const testsupport::PinnedRegional m_regional;
+
 private slots:
-    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
     void cleanup()
     {
         shell::Windows::setModalRunner({});
@@ -130,14 +118,18 @@ private slots:
     void opensEmptyWithNoTypeAndTheFocusInFirstName()
     {
         ProgramFolder folder;
-        auto window = openWindow();
+        auto window = std::make_unique<NewRecord>();
+        KELVORA_DO(ui::showActive(*window));
+        KELVORA_REQUIRE_CHILD(QRadioButton, rent, *window, typeOption(0));
+        KELVORA_REQUIRE_CHILD(QRadioButton, sale, *window, typeOption(1));
+        KELVORA_REQUIRE_CHILD(QLineEdit, txtIsim, *window, "txtIsim");
         QCOMPARE(window->windowTitle(), QStringLiteral("New Record"));
         QCOMPARE(window->palette().color(QPalette::Window), QColor(192, 192, 255));
         for (const char *name : EveryBox)
-            QVERIFY2(box(*window, name)->text().isEmpty(), name);
-        QVERIFY(!typeOption(*window, 0)->isChecked());
-        QVERIFY(!typeOption(*window, 1)->isChecked());
-        QCOMPARE(QApplication::focusWidget(), box(*window, "txtIsim"));
+            QVERIFY2(ui::text(*window, name).isEmpty(), name);
+        QVERIFY(!rent->isChecked());
+        QVERIFY(!sale->isChecked());
+        QCOMPARE(QApplication::focusWidget(), txtIsim);
     }
 
     void framesAndTheirCaptions_data()
@@ -172,13 +164,14 @@ private slots:
     void framesStandOneAboveTheOther()
     {
         ProgramFolder folder;
-        auto window = openWindow();
-        const auto *toolbar = window->findChild<QToolBar *>(QStringLiteral("Toolbar"));
+        auto window = std::make_unique<NewRecord>();
+        KELVORA_DO(ui::showActive(*window));
+        KELVORA_REQUIRE_CHILD(QToolBar, toolbar, *window, QStringLiteral("Toolbar"));
         int bottom = toolbar->geometry().bottom();
         for (const char *name : {"Frame2", "Frame1", "Frame4", "Frame3"}) {
-            const QRect frame = window->findChild<QGroupBox *>(QString::fromLatin1(name))->geometry();
-            QVERIFY2(frame.top() > bottom, name);
-            bottom = frame.bottom();
+            KELVORA_REQUIRE_CHILD(QGroupBox, frame, *window, QString::fromLatin1(name));
+            QVERIFY2(frame->geometry().top() > bottom, name);
+            bottom = frame->geometry().bottom();
         }
     }
 
@@ -209,7 +202,8 @@ private slots:
         QFETCH(QString, caption);
         QFETCH(int, maxLength);
         ProgramFolder folder;
-        auto window = openWindow();
+        auto window = std::make_unique<NewRecord>();
+        KELVORA_DO(ui::showActive(*window));
         auto *edit = window->findChild<QLineEdit *>(boxName);
         auto *label = window->findChild<QLabel *>(labelName);
         QVERIFY(edit && label);
@@ -237,31 +231,34 @@ private slots:
         QFETCH(QString, labelName);
         QFETCH(QString, caption);
         ProgramFolder folder;
-        auto window = openWindow();
-        QRadioButton *option = typeOption(*window, index);
-        QVERIFY(option);
+        auto window = std::make_unique<NewRecord>();
+        KELVORA_DO(ui::showActive(*window));
+        KELVORA_REQUIRE_CHILD(QRadioButton, option, *window, typeOption(index));
+        KELVORA_REQUIRE_CHILD(QRadioButton, other, *window, typeOption(1 - index));
         QVERIFY(option->text().isEmpty());
-        QCOMPARE(window->findChild<QLabel *>(labelName)->text(), caption);
+        QCOMPARE(ui::text(*window, labelName), caption);
         QTest::mouseClick(option, Qt::LeftButton);
         QVERIFY(option->isChecked());
-        QVERIFY(!typeOption(*window, 1 - index)->isChecked()); // one group
+        QVERIFY(!other->isChecked()); // one group
     }
 
     void tabOrderFollowsTheEntryOrder()
     {
         ProgramFolder folder;
-        auto window = openWindow();
+        auto window = std::make_unique<NewRecord>();
+        KELVORA_DO(ui::showActive(*window));
+        KELVORA_REQUIRE_CHILD(QLineEdit, txtIsim, *window, "txtIsim");
         const QStringList entryOrder{"txtIsim",       "txtSoyad",        "txtAdres",        "txtAdres2",
                                      "txtTelefon1",   "txtTelefon2",     "optEmlakTipi(0)", "optEmlakTipi(1)",
                                      "txtEmlakAdres", "txtEmlakSehir",   "txtEmlakIlce",    "txtMiktar",
                                      "txtAciklama",   "cmdShowCustomers"};
         QStringList chain;
-        QWidget *control = box(*window, "txtIsim");
+        QWidget *control = txtIsim;
         do {
             if (control->focusPolicy() & Qt::TabFocus)
                 chain.append(control->objectName());
             control = control->nextInFocusChain();
-        } while (control != box(*window, "txtIsim"));
+        } while (control != txtIsim);
         QCOMPARE(chain, entryOrder);
     }
 
@@ -269,8 +266,12 @@ private slots:
     {
         ProgramFolder folder;
         ServiceDoubles doubles;
-        auto window = openWindow();
-        box(*window, "txtTelefon2")->setFocus();
+        auto window = std::make_unique<NewRecord>();
+        KELVORA_DO(ui::showActive(*window));
+        KELVORA_REQUIRE_CHILD(QRadioButton, rent, *window, typeOption(0));
+        KELVORA_REQUIRE_CHILD(QRadioButton, sale, *window, typeOption(1));
+        KELVORA_REQUIRE_CHILD(QLineEdit, txtTelefon2, *window, "txtTelefon2");
+        txtTelefon2->setFocus();
         QStringList visited;
         for (int i = 0; i < 3; ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -280,16 +281,16 @@ private slots:
 
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
-        QCOMPARE(QApplication::focusWidget(), typeOption(*window, 0));
-        QTest::keyClick(typeOption(*window, 0), Qt::Key_Space);
-        QVERIFY(typeOption(*window, 0)->isChecked());
-        QTest::keyClick(typeOption(*window, 0), Qt::Key_Right);
-        QCOMPARE(QApplication::focusWidget(), typeOption(*window, 1));
-        QVERIFY(typeOption(*window, 1)->isChecked());
-        QVERIFY(!typeOption(*window, 0)->isChecked());
+        QCOMPARE(QApplication::focusWidget(), rent);
+        QTest::keyClick(rent, Qt::Key_Space);
+        QVERIFY(rent->isChecked());
+        QTest::keyClick(rent, Qt::Key_Right);
+        QCOMPARE(QApplication::focusWidget(), sale);
+        QVERIFY(sale->isChecked());
+        QVERIFY(!rent->isChecked());
 
-        typeInto(*window, "txtMiktar", QStringLiteral("5"));
-        clickToolbar(*window, "Save");
+        KELVORA_DO(ui::typeInto(*window, "txtMiktar", QStringLiteral("5")));
+        KELVORA_DO(ui::clickToolbar(*window, "Save"));
         QCOMPARE(folder.scalar(QStringLiteral("SELECT EMLAKTIPI FROM EMLAK")).toString(), QStringLiteral("For Sale"));
     }
 
@@ -342,12 +343,13 @@ private slots:
         QFETCH(QString, message);
         ProgramFolder folder;
         ServiceDoubles doubles;
-        auto window = openWindow();
-        typeCustomer(*window, CustomerRow{});
+        auto window = std::make_unique<NewRecord>();
+        KELVORA_DO(ui::showActive(*window));
+        KELVORA_DO(typeCustomer(*window, CustomerRow{}));
         if (type >= 0)
-            QTest::mouseClick(typeOption(*window, type), Qt::LeftButton);
-        typeInto(*window, "txtMiktar", price);
-        clickToolbar(*window, "Save");
+            KELVORA_DO(ui::click(*window, typeOption(type)));
+        KELVORA_DO(ui::typeInto(*window, "txtMiktar", price));
+        KELVORA_DO(ui::clickToolbar(*window, "Save"));
 
         QCOMPARE(doubles.messages->shown.size(), 1);
         QCOMPARE(doubles.messages->last().text, message);
@@ -357,21 +359,23 @@ private slots:
         QCOMPARE(folder.count(QStringLiteral("EMLAK")), 0);
         QCOMPARE(folder.count(QStringLiteral("MUSTERI_EMLAK")), 0);
         QVERIFY(window->isVisible());
-        QCOMPARE(box(*window, "txtIsim")->text(), QStringLiteral("John"));
-        QCOMPARE(box(*window, "txtMiktar")->text(), price);
+        QCOMPARE(ui::text(*window, "txtIsim"), QStringLiteral("John"));
+        QCOMPARE(ui::text(*window, "txtMiktar"), price);
     }
 
     void goodSaveWritesOneListingAndCloses()
     {
         ProgramFolder folder;
         ServiceDoubles doubles;
-        auto window = openWindow();
-        typeCustomer(*window, CustomerRow{});
-        typeEstate(*window, 1, QStringLiteral("1500"));
-        typeInto(*window, "txtMiktar", QStringLiteral("1500"));
-        QTest::keyClick(box(*window, "txtMiktar"), Qt::Key_Tab);
-        QCOMPARE(box(*window, "txtMiktar")->text(), QStringLiteral("$1,500.00"));
-        clickToolbar(*window, "Save");
+        auto window = std::make_unique<NewRecord>();
+        KELVORA_DO(ui::showActive(*window));
+        KELVORA_REQUIRE_CHILD(QLineEdit, txtMiktar, *window, "txtMiktar");
+        KELVORA_DO(typeCustomer(*window, CustomerRow{}));
+        KELVORA_DO(typeEstate(*window, 1, QStringLiteral("1500")));
+        KELVORA_DO(ui::typeInto(*window, "txtMiktar", QStringLiteral("1500")));
+        QTest::keyClick(txtMiktar, Qt::Key_Tab);
+        QCOMPARE(ui::text(*window, "txtMiktar"), QStringLiteral("$1,500.00"));
+        KELVORA_DO(ui::clickToolbar(*window, "Save"));
 
         QCOMPARE(doubles.messages->shown.size(), 1);
         QCOMPARE(doubles.messages->last().text, QStringLiteral("Real Estate and Customer Informations are saved!"));
@@ -383,8 +387,9 @@ private slots:
             QStringLiteral("SELECT MUSTERI_ID, ISIM, SOYAD, ADRES, ADRES2, TELEFON1, TELEFON2 FROM MUSTERI"));
         QCOMPARE(customers.size(), 1);
         QCOMPARE(customers[0].mid(1), (QVariantList{"John", "Smith", "4 Elm Road", "Apt 2", "555-0101", "555-0102"}));
-        const auto estates = folder.rows(QStringLiteral(
-            "SELECT EMLAK_ID, EMLAKTIPI, FIYATI, typeof(FIYATI), PARABIRIMI, ACIKLAMA, ADRES, IL, ILCE FROM EMLAK"));
+        const auto estates = folder.rows(
+            QStringLiteral("SELECT EMLAK_ID, EMLAKTIPI, FIYATI, %1, PARABIRIMI, ACIKLAMA, ADRES, IL, ILCE FROM EMLAK")
+                .arg(folder.storedTypeOf(QStringLiteral("FIYATI"))));
         QCOMPARE(estates.size(), 1);
         QCOMPARE(estates[0].mid(1), (QVariantList{"For Sale", 15000000, "integer", "USD", "Three bedrooms",
                                                   "12 Oak Street", "Texas", "Austin"}));
@@ -413,21 +418,26 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, shown);
         ProgramFolder folder;
-        auto window = openWindow();
-        typeInto(*window, "txtMiktar", typed);
-        QCOMPARE(box(*window, "txtMiktar")->text(), typed);
-        QTest::keyClick(box(*window, "txtMiktar"), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), box(*window, "txtAciklama"));
-        QCOMPARE(box(*window, "txtMiktar")->text(), shown);
+        auto window = std::make_unique<NewRecord>();
+        KELVORA_DO(ui::showActive(*window));
+        KELVORA_REQUIRE_CHILD(QLineEdit, txtMiktar, *window, "txtMiktar");
+        KELVORA_REQUIRE_CHILD(QLineEdit, txtAciklama, *window, "txtAciklama");
+        KELVORA_DO(ui::typeInto(*window, "txtMiktar", typed));
+        QCOMPARE(ui::text(*window, "txtMiktar"), typed);
+        QTest::keyClick(txtMiktar, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), txtAciklama);
+        QCOMPARE(ui::text(*window, "txtMiktar"), shown);
     }
 
     void priceBoxFormatsWhenLeftByMouse()
     {
         ProgramFolder folder;
-        auto window = openWindow();
-        typeInto(*window, "txtMiktar", QStringLiteral("250000"));
-        QTest::mouseClick(box(*window, "txtEmlakIlce"), Qt::LeftButton);
-        QCOMPARE(box(*window, "txtMiktar")->text(), QStringLiteral("$250,000.00"));
+        auto window = std::make_unique<NewRecord>();
+        KELVORA_DO(ui::showActive(*window));
+        KELVORA_REQUIRE_CHILD(QLineEdit, txtEmlakIlce, *window, "txtEmlakIlce");
+        KELVORA_DO(ui::typeInto(*window, "txtMiktar", QStringLiteral("250000")));
+        QTest::mouseClick(txtEmlakIlce, Qt::LeftButton);
+        QCOMPARE(ui::text(*window, "txtMiktar"), QStringLiteral("$250,000.00"));
     }
 
     void savedPriceIsTheExactAmount_data()
@@ -452,16 +462,18 @@ private slots:
         QFETCH(qint64, stored);
         ProgramFolder folder;
         ServiceDoubles doubles;
-        auto window = openWindow();
-        typeEstate(*window, 0, QString());
-        typeInto(*window, "txtMiktar", typed);
+        auto window = std::make_unique<NewRecord>();
+        KELVORA_DO(ui::showActive(*window));
+        KELVORA_REQUIRE_CHILD(QLineEdit, txtMiktar, *window, "txtMiktar");
+        KELVORA_DO(typeEstate(*window, 0, QString()));
+        KELVORA_DO(ui::typeInto(*window, "txtMiktar", typed));
         if (leaveTheBox)
-            QTest::keyClick(box(*window, "txtMiktar"), Qt::Key_Tab);
+            QTest::keyClick(txtMiktar, Qt::Key_Tab);
         QString shownWhenSaved;
         doubles.messages->onShow = [&](const testsupport::ShownMessage &) {
-            shownWhenSaved = box(*window, "txtMiktar")->text();
+            shownWhenSaved = ui::text(*window, "txtMiktar");
         };
-        clickToolbar(*window, "Save");
+        KELVORA_DO(ui::clickToolbar(*window, "Save"));
         QCOMPARE(doubles.messages->last().title, QStringLiteral("Record Saved"));
         QCOMPARE(shownWhenSaved, shownAtSave);
         QCOMPARE(folder.scalar(QStringLiteral("SELECT FIYATI FROM EMLAK")).toLongLong(), stored);
@@ -472,10 +484,11 @@ private slots:
     {
         ProgramFolder folder;
         ServiceDoubles doubles;
-        auto window = openWindow();
-        QTest::mouseClick(typeOption(*window, 1), Qt::LeftButton);
-        typeInto(*window, "txtMiktar", QStringLiteral("10"));
-        clickToolbar(*window, "Save");
+        auto window = std::make_unique<NewRecord>();
+        KELVORA_DO(ui::showActive(*window));
+        KELVORA_DO(ui::click(*window, typeOption(1)));
+        KELVORA_DO(ui::typeInto(*window, "txtMiktar", QStringLiteral("10")));
+        KELVORA_DO(ui::clickToolbar(*window, "Save"));
         QCOMPARE(doubles.messages->last().title, QStringLiteral("Record Saved"));
         QCOMPARE(folder.scalar(QStringLiteral("SELECT count(*) FROM MUSTERI WHERE ISIM = '' AND SOYAD = '' AND "
                                               "ADRES = '' AND ADRES2 = '' AND TELEFON1 = '' AND TELEFON2 = ''"))
@@ -513,13 +526,15 @@ private slots:
         ServiceDoubles doubles;
         if (!refusal.isEmpty())
             folder.exec(refusal);
-        auto window = openWindow();
+        auto window = std::make_unique<NewRecord>();
+        KELVORA_DO(ui::showActive(*window));
+        KELVORA_REQUIRE_CHILD(QRadioButton, rent, *window, typeOption(0));
         CustomerRow customer;
         customer.lastName = lastName;
-        typeCustomer(*window, customer);
-        typeEstate(*window, 0, QStringLiteral("1500"));
-        QCOMPARE(box(*window, "txtSoyad")->text(), lastName); // the box has no limit of its own
-        clickToolbar(*window, "Save");
+        KELVORA_DO(typeCustomer(*window, customer));
+        KELVORA_DO(typeEstate(*window, 0, QStringLiteral("1500")));
+        QCOMPARE(ui::text(*window, "txtSoyad"), lastName); // the box has no limit of its own
+        KELVORA_DO(ui::clickToolbar(*window, "Save"));
 
         QCOMPARE(doubles.messages->shown.size(), 1);
         QVERIFY(doubles.messages->last().text.startsWith(QStringLiteral("Error Description: ")));
@@ -530,26 +545,27 @@ private slots:
         QCOMPARE(folder.count(QStringLiteral("EMLAK")), 0);
         QCOMPARE(folder.count(QStringLiteral("MUSTERI_EMLAK")), 0);
         QVERIFY(window->isVisible());
-        QCOMPARE(box(*window, "txtIsim")->text(), QStringLiteral("John"));
-        QCOMPARE(box(*window, "txtSoyad")->text(), lastName);
-        QCOMPARE(box(*window, "txtMiktar")->text(), QStringLiteral("$1,500.00"));
-        QCOMPARE(box(*window, "txtAciklama")->text(), QStringLiteral("Three bedrooms"));
-        QVERIFY(typeOption(*window, 0)->isChecked());
+        QCOMPARE(ui::text(*window, "txtIsim"), QStringLiteral("John"));
+        QCOMPARE(ui::text(*window, "txtSoyad"), lastName);
+        QCOMPARE(ui::text(*window, "txtMiktar"), QStringLiteral("$1,500.00"));
+        QCOMPARE(ui::text(*window, "txtAciklama"), QStringLiteral("Three bedrooms"));
+        QVERIFY(rent->isChecked());
     }
 
     void correctedEntriesSaveAfterARefusal()
     {
         ProgramFolder folder;
         ServiceDoubles doubles;
-        auto window = openWindow();
+        auto window = std::make_unique<NewRecord>();
+        KELVORA_DO(ui::showActive(*window));
         CustomerRow customer;
         customer.lastName = QStringLiteral("Abcdefghijklmnop");
-        typeCustomer(*window, customer);
-        typeEstate(*window, 1, QStringLiteral("1500"));
-        clickToolbar(*window, "Save");
+        KELVORA_DO(typeCustomer(*window, customer));
+        KELVORA_DO(typeEstate(*window, 1, QStringLiteral("1500")));
+        KELVORA_DO(ui::clickToolbar(*window, "Save"));
         QCOMPARE(doubles.messages->last().title, QStringLiteral("Error"));
-        typeInto(*window, "txtSoyad", QStringLiteral("Abcdefghijklmno"));
-        clickToolbar(*window, "Save");
+        KELVORA_DO(ui::typeInto(*window, "txtSoyad", QStringLiteral("Abcdefghijklmno")));
+        KELVORA_DO(ui::clickToolbar(*window, "Save"));
         QCOMPARE(doubles.messages->last().title, QStringLiteral("Record Saved"));
         QCOMPARE(folder.scalar(QStringLiteral("SELECT SOYAD FROM MUSTERI")).toString(),
                  QStringLiteral("Abcdefghijklmno"));
@@ -559,12 +575,14 @@ private slots:
 
     void missingDatabaseShowsTheErrorForm()
     {
+        KELVORA_FILE_ONLY();
         ProgramFolder folder;
         ServiceDoubles doubles;
-        auto window = openWindow();
-        typeEstate(*window, 0, QStringLiteral("1500"));
+        auto window = std::make_unique<NewRecord>();
+        KELVORA_DO(ui::showActive(*window));
+        KELVORA_DO(typeEstate(*window, 0, QStringLiteral("1500")));
         QVERIFY(QFile::remove(folder.databaseFile()));
-        clickToolbar(*window, "Save");
+        KELVORA_DO(ui::clickToolbar(*window, "Save"));
         QCOMPARE(doubles.messages->shown.size(), 1);
         QVERIFY(doubles.messages->last().text.startsWith(QStringLiteral("Error Description: ")));
         QCOMPARE(doubles.messages->last().title, QStringLiteral("Error"));
@@ -576,19 +594,20 @@ private slots:
     {
         ProgramFolder folder;
         ServiceDoubles doubles;
-        auto window = openWindow();
-        typeCustomer(*window, CustomerRow{});
-        typeEstate(*window, 1, QStringLiteral("1500"));
-        clickToolbar(*window, "Print");
+        auto window = std::make_unique<NewRecord>();
+        KELVORA_DO(ui::showActive(*window));
+        KELVORA_DO(typeCustomer(*window, CustomerRow{}));
+        KELVORA_DO(typeEstate(*window, 1, QStringLiteral("1500")));
+        KELVORA_DO(ui::clickToolbar(*window, "Print"));
         QCOMPARE(doubles.printer->printed.size(), 1);
         QCOMPARE(doubles.printer->printed.first().size(), window->size());
         QCOMPARE(doubles.printer->printouts.first().jobName,
-                 QStringLiteral("Kelvora – New Record ") + box(*window, "txtEmlakAdres")->text());
+                 QStringLiteral("Kelvora – New Record ") + ui::text(*window, "txtEmlakAdres"));
         QVERIFY(doubles.messages->isEmpty());
         QCOMPARE(folder.count(QStringLiteral("MUSTERI")), 0);
         QCOMPARE(folder.count(QStringLiteral("EMLAK")), 0);
         QVERIFY(window->isVisible());
-        QCOMPARE(box(*window, "txtIsim")->text(), QStringLiteral("John"));
+        QCOMPARE(ui::text(*window, "txtIsim"), QStringLiteral("John"));
     }
 
     void savesTheEntriesAsPdfAndNothingInTheDatabase()
@@ -596,16 +615,17 @@ private slots:
         ProgramFolder folder;
         ServiceDoubles doubles;
         doubles.printer->pdfFileAnswer = QStringLiteral("/tmp/new.pdf");
-        auto window = openWindow();
-        typeCustomer(*window, CustomerRow{});
+        auto window = std::make_unique<NewRecord>();
+        KELVORA_DO(ui::showActive(*window));
+        KELVORA_DO(typeCustomer(*window, CustomerRow{}));
 
-        testsupport::savePdfFromMenuAndShortcut(window.get(), window->findChild<QWidget *>(QStringLiteral("Print")));
+        KELVORA_DO(ui::savePdfFromMenuAndShortcut(*window, QStringLiteral("Print")));
 
         QCOMPARE(doubles.printer->savedPdfFiles, QStringList(2, QStringLiteral("/tmp/new.pdf")));
         QCOMPARE(doubles.printer->suggestedPdfFiles.first().section(QLatin1Char('/'), -1),
                  QStringLiteral("Kelvora – New Record.pdf"));
         QCOMPARE(folder.count(QStringLiteral("MUSTERI")), 0);
-        QCOMPARE(box(*window, "txtIsim")->text(), QStringLiteral("John"));
+        QCOMPARE(ui::text(*window, "txtIsim"), QStringLiteral("John"));
     }
 
     void failedPrintShowsItsMessage()
@@ -613,18 +633,20 @@ private slots:
         ProgramFolder folder;
         ServiceDoubles doubles;
         doubles.printer->fail = true;
-        auto window = openWindow();
-        typeCustomer(*window, CustomerRow{});
-        typeEstate(*window, 1, QStringLiteral("1500"));
-        clickToolbar(*window, "Print");
+        auto window = std::make_unique<NewRecord>();
+        KELVORA_DO(ui::showActive(*window));
+        KELVORA_REQUIRE_CHILD(QRadioButton, sale, *window, typeOption(1));
+        KELVORA_DO(typeCustomer(*window, CustomerRow{}));
+        KELVORA_DO(typeEstate(*window, 1, QStringLiteral("1500")));
+        KELVORA_DO(ui::clickToolbar(*window, "Print"));
         QCOMPARE(doubles.messages->shown.size(), 1);
         QCOMPARE(doubles.messages->last().text, QStringLiteral("There is an error occured when printing!"));
         QCOMPARE(doubles.messages->last().title, QStringLiteral("Print Error Occured"));
         QCOMPARE(folder.count(QStringLiteral("MUSTERI")), 0);
         QCOMPARE(folder.count(QStringLiteral("EMLAK")), 0);
         QVERIFY(window->isVisible());
-        QCOMPARE(box(*window, "txtIsim")->text(), QStringLiteral("John"));
-        QVERIFY(typeOption(*window, 1)->isChecked());
+        QCOMPARE(ui::text(*window, "txtIsim"), QStringLiteral("John"));
+        QVERIFY(sale->isChecked());
     }
 
     void closeDiscardsWithoutAsking_data()
@@ -639,13 +661,14 @@ private slots:
         QFETCH(bool, byCloseBox);
         ProgramFolder folder;
         ServiceDoubles doubles;
-        auto window = openWindow();
-        typeCustomer(*window, CustomerRow{});
-        typeEstate(*window, 1, QStringLiteral("1500"));
+        auto window = std::make_unique<NewRecord>();
+        KELVORA_DO(ui::showActive(*window));
+        KELVORA_DO(typeCustomer(*window, CustomerRow{}));
+        KELVORA_DO(typeEstate(*window, 1, QStringLiteral("1500")));
         if (byCloseBox)
             window->close();
         else
-            clickToolbar(*window, "Close");
+            KELVORA_DO(ui::clickToolbar(*window, "Close"));
         QVERIFY(!window->isVisible());
         QCOMPARE(window->result(), int(QDialog::Rejected));
         QVERIFY(doubles.messages->isEmpty());
@@ -667,17 +690,19 @@ private slots:
         QFETCH(QString, focused);
         ProgramFolder folder;
         ServiceDoubles doubles;
-        auto window = openWindow();
-        typeCustomer(*window, CustomerRow{});
-        typeEstate(*window, 1, QStringLiteral("1500"));
-        QWidget *control = window->findChild<QWidget *>(focused);
+        auto window = std::make_unique<NewRecord>();
+        KELVORA_DO(ui::showActive(*window));
+        KELVORA_REQUIRE_CHILD(QRadioButton, sale, *window, typeOption(1));
+        KELVORA_DO(typeCustomer(*window, CustomerRow{}));
+        KELVORA_DO(typeEstate(*window, 1, QStringLiteral("1500")));
+        KELVORA_REQUIRE_CHILD(QWidget, control, *window, focused);
         control->setFocus();
         QTest::keyClick(control, Qt::Key_Escape);
         QVERIFY(window->isVisible());
-        QCOMPARE(box(*window, "txtIsim")->text(), QStringLiteral("John"));
-        QCOMPARE(box(*window, "txtAciklama")->text(), QStringLiteral("Three bedrooms"));
-        QVERIFY(typeOption(*window, 1)->isChecked());
-        clickToolbar(*window, "Save");
+        QCOMPARE(ui::text(*window, "txtIsim"), QStringLiteral("John"));
+        QCOMPARE(ui::text(*window, "txtAciklama"), QStringLiteral("Three bedrooms"));
+        QVERIFY(sale->isChecked());
+        KELVORA_DO(ui::clickToolbar(*window, "Save"));
         QCOMPARE(doubles.messages->last().title, QStringLiteral("Record Saved"));
         QCOMPARE(folder.count(QStringLiteral("MUSTERI_EMLAK")), 1);
     }
@@ -719,10 +744,12 @@ private slots:
         QFETCH(QString, kept);
         ProgramFolder folder;
         ServiceDoubles doubles;
-        auto window = openWindow();
-        typeCustomer(*window, CustomerRow{});
-        typeEstate(*window, 0, QStringLiteral("1500"));
-        QLineEdit *city = box(*window, "txtEmlakIlce");
+        auto window = std::make_unique<NewRecord>();
+        KELVORA_DO(ui::showActive(*window));
+        KELVORA_REQUIRE_CHILD(QLineEdit, txtEmlakIlce, *window, "txtEmlakIlce");
+        KELVORA_DO(typeCustomer(*window, CustomerRow{}));
+        KELVORA_DO(typeEstate(*window, 0, QStringLiteral("1500")));
+        QLineEdit *city = txtEmlakIlce;
         city->setFocus();
         city->selectAll();
         QTest::keyClick(city, Qt::Key_Delete);
@@ -731,7 +758,7 @@ private slots:
             testsupport::pasteText(city, pasted);
         QCOMPARE(city->text(), kept);
 
-        clickToolbar(*window, "Save");
+        KELVORA_DO(ui::clickToolbar(*window, "Save"));
         QCOMPARE(doubles.messages->last().text, QStringLiteral("Real Estate and Customer Informations are saved!"));
         // Stored whole, as valid UTF-8 that any client reads.
         const auto stored = folder.rows(QStringLiteral("SELECT ILCE, length(ILCE), %1 FROM EMLAK").arg(folder.hexOf(QStringLiteral("ILCE"))));
@@ -745,10 +772,11 @@ private slots:
     {
         ProgramFolder folder;
         ServiceDoubles doubles;
-        auto window = openWindow();
-        typeEstate(*window, 1, QStringLiteral("1500"));
-        clickToolbar(*window, "PlaceHolder1");
-        clickToolbar(*window, "PlaceHolder2");
+        auto window = std::make_unique<NewRecord>();
+        KELVORA_DO(ui::showActive(*window));
+        KELVORA_DO(typeEstate(*window, 1, QStringLiteral("1500")));
+        KELVORA_DO(ui::clickToolbar(*window, "PlaceHolder1"));
+        KELVORA_DO(ui::clickToolbar(*window, "PlaceHolder2"));
         QVERIFY(window->isVisible());
         QVERIFY(doubles.messages->isEmpty());
         QVERIFY(doubles.printer->printed.isEmpty());
@@ -761,7 +789,8 @@ private slots:
         folder.addCustomer();
         QWidget mainWindow;
         shell::Windows::setMainWindow(&mainWindow);
-        auto window = openWindow();
+        auto window = std::make_unique<NewRecord>();
+        KELVORA_DO(ui::showActive(*window));
         QPointer<QDialog> opened;
         QString name;
         QWidget *owner = nullptr;
@@ -770,7 +799,7 @@ private slots:
             name = picker->objectName();
             owner = picker->parentWidget();
         });
-        QTest::mouseClick(window->findChild<QToolButton *>(QStringLiteral("cmdShowCustomers")), Qt::LeftButton);
+        KELVORA_DO(ui::click(*window, QStringLiteral("cmdShowCustomers")));
         QCOMPARE(name, QStringLiteral("CustomerList"));
         QCOMPARE(owner, &mainWindow);
         QVERIFY(opened.isNull()); // discarded once it has closed
@@ -783,21 +812,24 @@ private slots:
         const qint64 picked = folder.addCustomer({QStringLiteral("Mary"), QStringLiteral("Jones"),
                                                   QStringLiteral("9 Pine Lane"), QString(), QStringLiteral("555-0199"),
                                                   QString()});
-        auto window = openWindow();
-        typeCustomer(*window, {QStringLiteral("Old"), QStringLiteral("Old"), QStringLiteral("Old"),
-                               QStringLiteral("Old second line"), QStringLiteral("Old"), QStringLiteral("Old phone")});
-        typeEstate(*window, 0, QStringLiteral("700"));
-        pickCustomer(*window, picked);
+        auto window = std::make_unique<NewRecord>();
+        KELVORA_DO(ui::showActive(*window));
+        KELVORA_REQUIRE_CHILD(QRadioButton, rent, *window, typeOption(0));
+        KELVORA_DO(typeCustomer(*window, {QStringLiteral("Old"), QStringLiteral("Old"), QStringLiteral("Old"),
+                                          QStringLiteral("Old second line"), QStringLiteral("Old"),
+                                          QStringLiteral("Old phone")}));
+        KELVORA_DO(typeEstate(*window, 0, QStringLiteral("700")));
+        KELVORA_DO(pickCustomer(*window, picked));
 
-        QCOMPARE(box(*window, "txtIsim")->text(), QStringLiteral("Mary"));
-        QCOMPARE(box(*window, "txtSoyad")->text(), QStringLiteral("Jones"));
-        QCOMPARE(box(*window, "txtAdres")->text(), QStringLiteral("9 Pine Lane"));
-        QCOMPARE(box(*window, "txtAdres2")->text(), QString());
-        QCOMPARE(box(*window, "txtTelefon1")->text(), QStringLiteral("555-0199"));
-        QCOMPARE(box(*window, "txtTelefon2")->text(), QString());
-        QCOMPARE(box(*window, "txtEmlakAdres")->text(), QStringLiteral("12 Oak Street"));
-        QCOMPARE(box(*window, "txtMiktar")->text(), QStringLiteral("$700.00"));
-        QVERIFY(typeOption(*window, 0)->isChecked());
+        QCOMPARE(ui::text(*window, "txtIsim"), QStringLiteral("Mary"));
+        QCOMPARE(ui::text(*window, "txtSoyad"), QStringLiteral("Jones"));
+        QCOMPARE(ui::text(*window, "txtAdres"), QStringLiteral("9 Pine Lane"));
+        QCOMPARE(ui::text(*window, "txtAdres2"), QString());
+        QCOMPARE(ui::text(*window, "txtTelefon1"), QStringLiteral("555-0199"));
+        QCOMPARE(ui::text(*window, "txtTelefon2"), QString());
+        QCOMPARE(ui::text(*window, "txtEmlakAdres"), QStringLiteral("12 Oak Street"));
+        QCOMPARE(ui::text(*window, "txtMiktar"), QStringLiteral("$700.00"));
+        QVERIFY(rent->isChecked());
         QVERIFY(window->isVisible());
         QCOMPARE(folder.count(QStringLiteral("MUSTERI")), 2);
     }
@@ -808,10 +840,11 @@ private slots:
         ServiceDoubles doubles;
         const qint64 picked = folder.addCustomer();
         for (const QString &price : {QStringLiteral("1500"), QStringLiteral("2500")}) {
-            auto window = openWindow();
-            pickCustomer(*window, picked);
-            typeEstate(*window, 1, price);
-            clickToolbar(*window, "Save");
+            auto window = std::make_unique<NewRecord>();
+            KELVORA_DO(ui::showActive(*window));
+            KELVORA_DO(pickCustomer(*window, picked));
+            KELVORA_DO(typeEstate(*window, 1, price));
+            KELVORA_DO(ui::clickToolbar(*window, "Save"));
             QCOMPARE(doubles.messages->last().title, QStringLiteral("Record Saved"));
         }
         const auto listings = folder.rows(QStringLiteral(
@@ -844,14 +877,16 @@ private slots:
             QVERIFY(window);
             QCOMPARE(window->parentWidget(), &mainForm);
             window->show();
-            seen.append(box(*window, "txtIsim")->text() + QLatin1Char('|') +
-                        QString::number(typeOption(*window, 0)->isChecked() || typeOption(*window, 1)->isChecked()));
-            typeInto(*window, "txtIsim", QStringLiteral("Ann"));
-            typeEstate(*window, 0, QStringLiteral("900"));
-            clickToolbar(*window, "Save");
+            KELVORA_REQUIRE_CHILD(QRadioButton, rent, *window, typeOption(0));
+            KELVORA_REQUIRE_CHILD(QRadioButton, sale, *window, typeOption(1));
+            seen.append(ui::text(*window, "txtIsim") + QLatin1Char('|') +
+                        QString::number(rent->isChecked() || sale->isChecked()));
+            KELVORA_DO(ui::typeInto(*window, "txtIsim", QStringLiteral("Ann")));
+            KELVORA_DO(typeEstate(*window, 0, QStringLiteral("900")));
+            KELVORA_DO(ui::clickToolbar(*window, "Save"));
         });
-        mainForm.findChild<QAction *>(QStringLiteral("mnuNewRecord"))->trigger();
-        QTest::mouseClick(mainForm.findChild<QToolButton *>(QStringLiteral("New")), Qt::LeftButton);
+        KELVORA_DO(ui::chooseMenuItem(mainForm, QStringLiteral("mnuNewRecord")));
+        KELVORA_DO(ui::click(mainForm, QStringLiteral("New")));
         shell::Windows::clear();
         QCOMPARE(seen, (QStringList{"|0", "|0"}));
         QCOMPARE(folder.count(QStringLiteral("MUSTERI_EMLAK")), 2);

@@ -1,7 +1,9 @@
 #include "TestEngine.h"
 #include "Doubles.h"
+#include "PinnedRegional.h"
 #include "ProgramFolder.h"
 #include "TestRegistry.h"
+#include "Ui.h"
 
 #include "app/WindowList.h"
 #include "report/MonthlyReport.h"
@@ -19,6 +21,7 @@
 using store::Money;
 using testsupport::ProgramFolder;
 using testsupport::ServiceDoubles;
+namespace ui = testsupport::ui;
 
 namespace {
 
@@ -55,14 +58,9 @@ struct OpenedPages {
 
 class MonthlyReportTest : public QObject {
     Q_OBJECT
-private slots:
-    void initTestCase()
-    {
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        shell::Regional::setToday(QDate(2005, 4, 9));
-    }
-    void cleanupTestCase() { shell::Regional::setToday(QDate()); }
+    const testsupport::PinnedRegional m_regional{QDate(2005, 4, 9)};
 
+private slots:
     void startsWithMonthsAndTheYearsOfTheEntries()
     {
         ProgramFolder folder;
@@ -74,9 +72,8 @@ private slots:
         MonthlyReport window(nullptr);
 
         QCOMPARE(window.windowTitle(), QStringLiteral("Monthly Report"));
-        auto *month = window.findChild<QComboBox *>(QStringLiteral("cmbMonth"));
-        auto *year = window.findChild<QComboBox *>(QStringLiteral("cmbYear"));
-        QVERIFY(month && year);
+        KELVORA_REQUIRE_CHILD(QComboBox, month, window, QStringLiteral("cmbMonth"));
+        KELVORA_REQUIRE_CHILD(QComboBox, year, window, QStringLiteral("cmbYear"));
         QCOMPARE(items(year), (QStringList{QStringLiteral("2004"), QStringLiteral("2005")}));
         QCOMPARE(items(month), (QStringList{"January", "February", "March ", "April", "May ", "June", "July ",
                                             "August ", "September", "October ", "November", "December"}));
@@ -84,7 +81,7 @@ private slots:
         QCOMPARE(year->currentText(), QStringLiteral("Select Year"));
         QVERIFY(month->isEditable());
         QVERIFY(year->isEditable());
-        QCOMPARE(window.findChild<QLabel *>(QStringLiteral("Label2"))->text(),
+        QCOMPARE(ui::text(window, QStringLiteral("Label2")),
                  QStringLiteral("Select Month and Year to create Report"));
     }
 
@@ -106,11 +103,13 @@ private slots:
         ServiceDoubles doubles;
         OpenedPages opened;
         MonthlyReport window(nullptr);
+        KELVORA_REQUIRE_CHILD(QComboBox, cmbMonth, window, QStringLiteral("cmbMonth"));
+        KELVORA_REQUIRE_CHILD(QComboBox, cmbYear, window, QStringLiteral("cmbYear"));
         if (month >= 0)
-            window.findChild<QComboBox *>(QStringLiteral("cmbMonth"))->setCurrentIndex(month);
+            cmbMonth->setCurrentIndex(month);
         if (year >= 0)
-            window.findChild<QComboBox *>(QStringLiteral("cmbYear"))->setCurrentIndex(year);
-        QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("cmdCreateReport")), Qt::LeftButton);
+            cmbYear->setCurrentIndex(year);
+        KELVORA_DO(ui::click(window, QStringLiteral("cmdCreateReport")));
 
         QCOMPARE(doubles.messages->shown.size(), 1);
         QCOMPARE(doubles.messages->last().text,
@@ -127,11 +126,11 @@ private slots:
         ServiceDoubles doubles;
         OpenedPages opened;
         MonthlyReport window(nullptr);
-        auto *month = window.findChild<QComboBox *>(QStringLiteral("cmbMonth"));
-        auto *year = window.findChild<QComboBox *>(QStringLiteral("cmbYear"));
+        KELVORA_REQUIRE_CHILD(QComboBox, month, window, QStringLiteral("cmbMonth"));
+        KELVORA_REQUIRE_CHILD(QComboBox, year, window, QStringLiteral("cmbYear"));
         month->setCurrentIndex(2);
         year->setCurrentIndex(0);
-        auto *ok = window.findChild<QPushButton *>(QStringLiteral("cmdCreateReport"));
+        KELVORA_REQUIRE_CHILD(QPushButton, ok, window, QStringLiteral("cmdCreateReport"));
         QTest::mouseClick(ok, Qt::LeftButton);
         QTest::mouseClick(ok, Qt::LeftButton);
 
@@ -161,12 +160,12 @@ private slots:
         ServiceDoubles doubles;
         OpenedPages opened;
         MonthlyReport window(nullptr);
-        window.show();
-        QApplication::setActiveWindow(&window);
-        QVERIFY(QTest::qWaitForWindowActive(&window));
-        window.findChild<QComboBox *>(QStringLiteral("cmbMonth"))->setCurrentIndex(2);
-        window.findChild<QComboBox *>(QStringLiteral("cmbYear"))->setCurrentIndex(0);
-        auto *ok = window.findChild<QPushButton *>(QStringLiteral("cmdCreateReport"));
+        KELVORA_DO(ui::showActive(window));
+        KELVORA_REQUIRE_CHILD(QComboBox, cmbMonth, window, QStringLiteral("cmbMonth"));
+        KELVORA_REQUIRE_CHILD(QComboBox, cmbYear, window, QStringLiteral("cmbYear"));
+        cmbMonth->setCurrentIndex(2);
+        cmbYear->setCurrentIndex(0);
+        KELVORA_REQUIRE_CHILD(QPushButton, ok, window, QStringLiteral("cmdCreateReport"));
         ok->setFocus();
         QTest::keyClick(ok, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
         QCOMPARE(opened.names, QStringList{QStringLiteral("MonthlyReportPrintPage")});
@@ -180,17 +179,19 @@ private slots:
         ServiceDoubles doubles;
         OpenedPages opened;
         MonthlyReport window(nullptr);
-        window.findChild<QComboBox *>(QStringLiteral("cmbMonth"))->setCurrentIndex(0);
-        QLineEdit *yearText = window.findChild<QComboBox *>(QStringLiteral("cmbYear"))->lineEdit();
+        KELVORA_REQUIRE_CHILD(QComboBox, cmbMonth, window, QStringLiteral("cmbMonth"));
+        KELVORA_REQUIRE_CHILD(QComboBox, cmbYear, window, QStringLiteral("cmbYear"));
+        cmbMonth->setCurrentIndex(0);
+        QLineEdit *yearText = cmbYear->lineEdit();
         yearText->selectAll();
         QTest::keyClicks(yearText, QStringLiteral("1999"));
-        QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("cmdCreateReport")), Qt::LeftButton);
+        KELVORA_DO(ui::click(window, QStringLiteral("cmdCreateReport")));
 
         QVERIFY(doubles.messages->isEmpty());
         QCOMPARE(opened.names.size(), 1);
         QCOMPARE(opened.titles.first(), QStringLiteral("Real Estate January Report"));
         QCOMPARE(opened.summaries.first(), QString());
-        QCOMPARE(window.findChild<QComboBox *>(QStringLiteral("cmbYear"))->count(), 1); // typing adds no item
+        QCOMPARE(cmbYear->count(), 1); // typing adds no item
     }
 
     void opensFromTheWindowList()

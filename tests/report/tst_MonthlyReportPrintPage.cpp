@@ -1,7 +1,9 @@
 #include "TestEngine.h"
 #include "Doubles.h"
+#include "PinnedRegional.h"
 #include "ProgramFolder.h"
 #include "TestRegistry.h"
+#include "Ui.h"
 
 #include "report/MonthlyReportPrintPage.h"
 #include "shell/Appearance.h"
@@ -20,6 +22,7 @@ using shell::Appearance::twips;
 using store::Money;
 using testsupport::ProgramFolder;
 using testsupport::ServiceDoubles;
+namespace ui = testsupport::ui;
 
 namespace {
 
@@ -47,35 +50,28 @@ void addEntries(ProgramFolder &folder, const QList<Entry> &entries)
     }
 }
 
+// The controls this file reads by place and size; a test requires them of each page it
+// reads so, and the readers below take them as found.
+const QStringList PlacedControls{
+    "lblAddress", "lblPrice", "lblTitle", "lineRentedTotal", "lblRentedTotal", "lblRentedTotalText",
+    "LineRentSeperator", "lblSoldTextLine1(0)", "lblSoldTextLine2(3)", "lblSoldTextLine3(0)",
+    "lblSoldTextLine3(4)", "lineSoldTotal", "lblSoldTotal", "lineSoldSeperator", "lblSummary",
+    "lblSummaryTotal", "lblSummaryTotalText", "STotLine1", "STotLine2", "lblDateSold", "Sheet",
+    "cmdPrint", "cmdClose"};
+
 QLabel *label(const QWidget &page, const QString &name)
 {
-    auto *found = page.findChild<QLabel *>(name);
-    if (!found)
-        qFatal("no label %s", qPrintable(name));
-    return found;
-}
-
-QString text(const QWidget &page, const QString &name)
-{
-    return label(page, name)->text();
-}
-
-QWidget *control(const QWidget &page, const QString &name)
-{
-    auto *found = page.findChild<QWidget *>(name);
-    if (!found)
-        qFatal("no control %s", qPrintable(name));
-    return found;
+    return ui::child<QLabel>(page, name);
 }
 
 int top(const QWidget &page, const QString &name)
 {
-    return control(page, name)->y();
+    return ui::child(page, name)->y();
 }
 
 int bottom(const QWidget &page, const QString &name)
 {
-    const QWidget *w = control(page, name);
+    const QWidget *w = ui::child(page, name);
     return w->y() + w->height();
 }
 
@@ -91,14 +87,9 @@ Q_DECLARE_METATYPE(Entry)
 
 class MonthlyReportPrintPageTest : public QObject {
     Q_OBJECT
-private slots:
-    void initTestCase()
-    {
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        shell::Regional::setToday(QDate(2005, 4, 9));
-    }
-    void cleanupTestCase() { shell::Regional::setToday(QDate()); }
+    const testsupport::PinnedRegional m_regional{QDate(2005, 4, 9)};
 
+private slots:
     void pageShowsTheMonth_data()
     {
         QTest::addColumn<QList<Entry>>("entries");
@@ -172,14 +163,14 @@ private slots:
 
         QVERIFY2(doubles.messages->isEmpty(), qPrintable(doubles.messages->isEmpty() ? QString()
                                                                                       : doubles.messages->last().text));
-        QTEST(text(page, QStringLiteral("lblDateSold")), "rentedDates");
-        QTEST(text(page, QStringLiteral("lblPrice")), "rentedPrices");
-        QTEST(text(page, QStringLiteral("lblSoldTextLine3(0)")), "soldDates");
-        QTEST(text(page, QStringLiteral("lblSoldTextLine3(4)")), "soldPrices");
-        QTEST(text(page, QStringLiteral("lblRentedTotal")), "rentedTotal");
-        QTEST(text(page, QStringLiteral("lblSoldTotal")), "soldTotal");
-        QTEST(text(page, QStringLiteral("lblSummaryTotal")), "summary");
-        QCOMPARE(text(page, QStringLiteral("lblDate")), QStringLiteral("4/9/2005"));
+        QTEST(ui::text(page, QStringLiteral("lblDateSold")), "rentedDates");
+        QTEST(ui::text(page, QStringLiteral("lblPrice")), "rentedPrices");
+        QTEST(ui::text(page, QStringLiteral("lblSoldTextLine3(0)")), "soldDates");
+        QTEST(ui::text(page, QStringLiteral("lblSoldTextLine3(4)")), "soldPrices");
+        QTEST(ui::text(page, QStringLiteral("lblRentedTotal")), "rentedTotal");
+        QTEST(ui::text(page, QStringLiteral("lblSoldTotal")), "soldTotal");
+        QTEST(ui::text(page, QStringLiteral("lblSummaryTotal")), "summary");
+        QCOMPARE(ui::text(page, QStringLiteral("lblDate")), QStringLiteral("4/9/2005"));
     }
 
     void columnsListEveryValueOfAnEntry()
@@ -194,13 +185,14 @@ private slots:
                               QStringLiteral("Boise"), QStringLiteral("Idaho"));
         MonthlyReportPrintPage page(QStringLiteral("March "), QStringLiteral("2005"), nullptr);
 
-        QCOMPARE(text(page, QStringLiteral("lblAddress")), lines({"<b>2</b> Lake Rd", "5 Hill St"}));
-        QCOMPARE(text(page, QStringLiteral("lblCity")), lines({"Reno", "Austin"}));
-        QCOMPARE(text(page, QStringLiteral("lblState")), lines({"Nevada", "Texas"}));
-        QCOMPARE(text(page, QStringLiteral("lblSoldTextLine3(1)")), lines({"9 Elm Ave"}));
-        QCOMPARE(text(page, QStringLiteral("lblSoldTextLine3(2)")), lines({"Boise"}));
-        QCOMPARE(text(page, QStringLiteral("lblSoldTextLine3(3)")), lines({"Idaho"}));
+        QCOMPARE(ui::text(page, QStringLiteral("lblAddress")), lines({"<b>2</b> Lake Rd", "5 Hill St"}));
+        QCOMPARE(ui::text(page, QStringLiteral("lblCity")), lines({"Reno", "Austin"}));
+        QCOMPARE(ui::text(page, QStringLiteral("lblState")), lines({"Nevada", "Texas"}));
+        QCOMPARE(ui::text(page, QStringLiteral("lblSoldTextLine3(1)")), lines({"9 Elm Ave"}));
+        QCOMPARE(ui::text(page, QStringLiteral("lblSoldTextLine3(2)")), lines({"Boise"}));
+        QCOMPARE(ui::text(page, QStringLiteral("lblSoldTextLine3(3)")), lines({"Idaho"}));
         // Every column of a section has as many lines, so the lines of an entry stand side by side.
+        KELVORA_REQUIRE_CHILDREN(page, PlacedControls);
         QCOMPARE(label(page, QStringLiteral("lblAddress"))->height(),
                  label(page, QStringLiteral("lblPrice"))->height());
     }
@@ -210,13 +202,14 @@ private slots:
         ProgramFolder folder;
         MonthlyReportPrintPage page(QStringLiteral("March "), QStringLiteral("2005"), nullptr);
         QCOMPARE(page.windowTitle(), QStringLiteral("Monthly Report"));
-        QCOMPARE(text(page, QStringLiteral("lblTitle")), QStringLiteral("Real Estate March  Report"));
-        QCOMPARE(text(page, QStringLiteral("lblSummaryTotalText")), QStringLiteral("March  Total:"));
+        QCOMPARE(ui::text(page, QStringLiteral("lblTitle")), QStringLiteral("Real Estate March  Report"));
+        QCOMPARE(ui::text(page, QStringLiteral("lblSummaryTotalText")), QStringLiteral("March  Total:"));
         QVERIFY(page.windowState() & Qt::WindowMaximized);
         QCOMPARE(page.palette().color(QPalette::Window), QColor(Qt::white));
 
         // The longest title is shown whole, still centred where the title stands.
         MonthlyReportPrintPage september(QStringLiteral("September"), QStringLiteral("2005"), nullptr);
+        KELVORA_REQUIRE_CHILDREN(september, PlacedControls);
         const QLabel *title = label(september, QStringLiteral("lblTitle"));
         QVERIFY(title->width() >= title->fontMetrics().horizontalAdvance(title->text()));
         QVERIFY(qAbs(title->geometry().center().x() - twipRect(2520, 600, 6615, 615).center().x()) <= 1);
@@ -234,8 +227,10 @@ private slots:
             more += {{QDate(2005, 3, day), Rent, cents(day * 100)}, {QDate(2005, 3, day), Sale, cents(day * 100)}};
         addEntries(folder, more);
         MonthlyReportPrintPage long_(QStringLiteral("March "), QStringLiteral("2005"), nullptr);
-        QCOMPARE(text(long_, QStringLiteral("lblRentedTotal")), QStringLiteral("$211.00"));
+        QCOMPARE(ui::text(long_, QStringLiteral("lblRentedTotal")), QStringLiteral("$211.00"));
 
+        KELVORA_REQUIRE_CHILDREN(short_, PlacedControls);
+        KELVORA_REQUIRE_CHILDREN(long_, PlacedControls);
         const int lineHeight = label(short_, QStringLiteral("lblPrice"))->fontMetrics().lineSpacing();
         const int rentedGrowth = label(long_, QStringLiteral("lblPrice"))->height()
                                  - label(short_, QStringLiteral("lblPrice"))->height();
@@ -295,12 +290,13 @@ private slots:
         QVERIFY2(message.contains(QLatin1String("\r\nError Source:")), qPrintable(message));
         QCOMPARE(doubles.messages->last().title, QStringLiteral("Kelvora"));
         // What was built before stays; nothing after it was filled or moved.
-        QCOMPARE(text(page, QStringLiteral("lblTitle")),
+        QCOMPARE(ui::text(page, QStringLiteral("lblTitle")),
                  QStringLiteral("Real Estate ") + month + QStringLiteral(" Report"));
-        QCOMPARE(text(page, QStringLiteral("lblDate")), QStringLiteral("4/9/2005"));
-        QCOMPARE(text(page, QStringLiteral("lblDateSold")), QString());
-        QCOMPARE(text(page, QStringLiteral("lblRentedTotal")), QString());
-        QCOMPARE(text(page, QStringLiteral("lblSummaryTotal")), QString());
+        QCOMPARE(ui::text(page, QStringLiteral("lblDate")), QStringLiteral("4/9/2005"));
+        QCOMPARE(ui::text(page, QStringLiteral("lblDateSold")), QString());
+        QCOMPARE(ui::text(page, QStringLiteral("lblRentedTotal")), QString());
+        QCOMPARE(ui::text(page, QStringLiteral("lblSummaryTotal")), QString());
+        KELVORA_REQUIRE_CHILDREN(page, PlacedControls);
         QCOMPARE(top(page, QStringLiteral("lineRentedTotal")), twips(4680));
         QCOMPARE(top(page, QStringLiteral("STotLine2")), twips(9120));
     }
@@ -312,15 +308,16 @@ private slots:
         ServiceDoubles doubles;
         MonthlyReportPrintPage page(QStringLiteral("March "), QStringLiteral("2005"), nullptr);
         page.show();
-        QTest::mouseClick(control(page, QStringLiteral("cmdPrint")), Qt::LeftButton);
+        KELVORA_DO(ui::click(page, QStringLiteral("cmdPrint")));
 
         QCOMPARE(doubles.printer->printed.size(), 1);
-        QCOMPARE(doubles.printer->printed.first().size(), control(page, QStringLiteral("Sheet"))->size());
+        KELVORA_REQUIRE_CHILDREN(page, PlacedControls);
+        QCOMPARE(doubles.printer->printed.first().size(), ui::child(page, QStringLiteral("Sheet"))->size());
         QCOMPARE(doubles.printer->printouts.first().jobName, QStringLiteral("Kelvora – Monthly Report March 2005"));
         QVERIFY(doubles.messages->isEmpty());
         QVERIFY(!page.isVisible());
-        QVERIFY(control(page, QStringLiteral("cmdPrint"))->isHidden());
-        QVERIFY(control(page, QStringLiteral("cmdClose"))->isHidden());
+        QVERIFY(ui::child(page, QStringLiteral("cmdPrint"))->isHidden());
+        QVERIFY(ui::child(page, QStringLiteral("cmdClose"))->isHidden());
     }
 
     void printFailureKeepsThePageOpen()
@@ -330,14 +327,15 @@ private slots:
         doubles.printer->fail = true;
         MonthlyReportPrintPage page(QStringLiteral("March "), QStringLiteral("2005"), nullptr);
         page.show();
-        QTest::mouseClick(control(page, QStringLiteral("cmdPrint")), Qt::LeftButton);
+        KELVORA_DO(ui::click(page, QStringLiteral("cmdPrint")));
 
         QCOMPARE(doubles.messages->shown.size(), 1);
         QCOMPARE(doubles.messages->last().text, QStringLiteral("There is an error occured when printing!"));
         QCOMPARE(doubles.messages->last().title, QStringLiteral("Print Error Occured"));
         QVERIFY(page.isVisible());
-        QVERIFY(control(page, QStringLiteral("cmdPrint"))->isHidden());
-        QVERIFY(control(page, QStringLiteral("cmdClose"))->isHidden());
+        KELVORA_REQUIRE_CHILDREN(page, PlacedControls);
+        QVERIFY(ui::child(page, QStringLiteral("cmdPrint"))->isHidden());
+        QVERIFY(ui::child(page, QStringLiteral("cmdClose"))->isHidden());
     }
 
     // A month longer than the screen scrolls, and prints on as many sheets as it needs,
@@ -353,9 +351,10 @@ private slots:
         page.setGeometry(0, 0, 900, 700);
         page.show();
 
-        QWidget *sheet = control(page, QStringLiteral("Sheet"));
+        KELVORA_REQUIRE_CHILDREN(page, PlacedControls);
+        QWidget *sheet = ui::child(page, QStringLiteral("Sheet"));
         QVERIFY(sheet->height() > bottom(page, QStringLiteral("STotLine2")));
-        auto *scroll = page.findChild<QScrollArea *>(QStringLiteral("Scroll"));
+        KELVORA_REQUIRE_CHILD(QScrollArea, scroll, page, QStringLiteral("Scroll"));
         QVERIFY(scroll->verticalScrollBar()->maximum() > 0);
         scroll->ensureWidgetVisible(label(page, QStringLiteral("lblSummaryTotal")));
         QVERIFY(!label(page, QStringLiteral("lblSummaryTotal"))->visibleRegion().isEmpty());
@@ -387,8 +386,8 @@ private slots:
         ServiceDoubles doubles;
         doubles.printer->pdfFileAnswer = QStringLiteral("/tmp/report.pdf");
         MonthlyReportPrintPage page(QStringLiteral("March "), QStringLiteral("2005"), nullptr);
-        QWidget *print = control(page, QStringLiteral("cmdPrint"));
-        testsupport::savePdfFromMenuAndShortcut(&page, print);
+        KELVORA_REQUIRE_CHILD(QWidget, print, page, QStringLiteral("cmdPrint"));
+        KELVORA_DO(ui::savePdfFromMenuAndShortcut(page, QStringLiteral("cmdPrint")));
 
         QCOMPARE(doubles.printer->savedPdfFiles, QStringList(2, QStringLiteral("/tmp/report.pdf")));
         QVERIFY(doubles.printer->suggestedPdfFiles.first().endsWith(
@@ -405,7 +404,7 @@ private slots:
         ServiceDoubles doubles;
         MonthlyReportPrintPage page(QStringLiteral("March "), QStringLiteral("2005"), nullptr);
         page.show();
-        QTest::mouseClick(control(page, QStringLiteral("cmdClose")), Qt::LeftButton);
+        KELVORA_DO(ui::click(page, QStringLiteral("cmdClose")));
         QVERIFY(!page.isVisible());
         QVERIFY(doubles.printer->printed.isEmpty());
     }

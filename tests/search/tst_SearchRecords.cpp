@@ -1,7 +1,9 @@
 #include "TestEngine.h"
 #include "Doubles.h"
+#include "PinnedRegional.h"
 #include "ProgramFolder.h"
 #include "TestRegistry.h"
+#include "Ui.h"
 
 #include "app/WindowList.h"
 #include "search/SearchRecords.h"
@@ -34,6 +36,7 @@ using testsupport::EstateRow;
 using testsupport::ProgramFolder;
 using testsupport::ServiceDoubles;
 using testsupport::ShownMessage;
+namespace ui = testsupport::ui;
 
 Q_DECLARE_METATYPE(QList<ShownMessage>)
 
@@ -76,73 +79,76 @@ QString describe(const QList<ShownMessage> &messages)
     return parts.join(QLatin1Char(' '));
 }
 
-// The search window shown as a user sees it, with helpers to drive it.
+// The search window as a user sees it, with helpers to drive it. A test shows it first:
+// KELVORA_DO(ui::showExposed(w.window)).
 class Window {
 public:
-    Window()
-    {
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-    }
-
-    QTreeView *list() const { return window.findChild<QTreeView *>(QStringLiteral("lstRecords")); }
-    QLineEdit *keyword(int index) const
-    {
-        return window.findChild<QLineEdit *>(QStringLiteral("txtKeyword(%1)").arg(index));
-    }
+    QTreeView *list() const { return ui::child<QTreeView>(window, QStringLiteral("lstRecords")); }
+    static QString keywordBox(int index) { return QStringLiteral("txtKeyword(%1)").arg(index); }
+    QLineEdit *keyword(int index) const { return ui::child<QLineEdit>(window, keywordBox(index)); }
     QRadioButton *option(int index) const
     {
-        return window.findChild<QRadioButton *>(QStringLiteral("Option1(%1)").arg(index));
+        return ui::child<QRadioButton>(window, QStringLiteral("Option1(%1)").arg(index));
     }
 
-    void choose(int criterion) const { QTest::mouseClick(option(criterion), Qt::LeftButton); }
+    ui::Done choose(int criterion) const { return ui::click(window, QStringLiteral("Option1(%1)").arg(criterion)); }
     // Types each character as a keyboard of its language sends it (QTest::keyClicks only types Latin-1).
-    void type(int criterion, const QString &text) const
+    ui::Done type(int criterion, const QString &text) const
     {
+        QLineEdit *box = keyword(criterion);
+        if (!box)
+            return ui::Done::failed(ui::noChild(window, keywordBox(criterion), "QLineEdit"));
         for (const QChar c : text) {
             QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
             QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
-            QApplication::sendEvent(keyword(criterion), &press);
-            QApplication::sendEvent(keyword(criterion), &release);
+            QApplication::sendEvent(box, &press);
+            QApplication::sendEvent(box, &release);
         }
+        return {};
     }
-    void clickButton(const char *name) const
+    ui::Done search(int criterion, const QString &text) const
     {
-        QTest::mouseClick(window.findChild<QAbstractButton *>(QString::fromLatin1(name)), Qt::LeftButton);
+        return choose(criterion)
+            .then([&] {
+                if (QLineEdit *box = keyword(criterion))
+                    box->clear();
+                return type(criterion, text);
+            })
+            .then([&] { return ui::click(window, QStringLiteral("cmdSearch")); });
     }
-    void search(int criterion, const QString &text) const
-    {
-        choose(criterion);
-        keyword(criterion)->clear();
-        type(criterion, text);
-        clickButton("cmdSearch");
-    }
-    void listAll() const { clickButton("cmdListAll"); }
+    ui::Done listAll() const { return ui::click(window, QStringLiteral("cmdListAll")); }
 
-    void clickHeader(const QString &text) const
+    ui::Done clickHeader(const QString &text) const
     {
-        QHeaderView *header = list()->header();
+        QTreeView *shown = list();
+        if (!shown)
+            return ui::Done::failed(ui::noChild(window, QStringLiteral("lstRecords"), "QTreeView"));
+        QHeaderView *header = shown->header();
         for (int column = 0; column < header->count(); ++column) {
             if (header->model()->headerData(column, Qt::Horizontal).toString() == text) {
                 const QPoint middle(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
                                     header->height() / 2);
                 QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, middle);
-                return;
+                return {};
             }
         }
-        QFAIL(qPrintable(QStringLiteral("no header ") + text));
+        return ui::Done::failed(QStringLiteral("no header ") + text);
     }
 
+    // The texts of a column, or the missing list's name.
     QStringList column(int column) const
     {
+        const QTreeView *shown = list();
+        if (!shown)
+            return {ui::noChild(window, QStringLiteral("lstRecords"), "QTreeView")};
         QStringList texts;
-        const QAbstractItemModel *model = list()->model();
+        const QAbstractItemModel *model = shown->model();
         for (int row = 0; row < model->rowCount(); ++row)
             texts.append(model->index(row, column).data().toString());
         return texts;
     }
     QStringList shownIds() const { return column(0); }
-    int rows() const { return list()->model()->rowCount(); }
+    int rows() const { return list() ? list()->model()->rowCount() : -1; } // -1: there is no list
 
     SearchRecords window{nullptr};
 };
@@ -159,26 +165,29 @@ QStringList ids(std::initializer_list<qint64> keys)
 
 class SearchRecordsTest : public QObject {
     Q_OBJECT
-private slots:
-    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+    const testsupport::PinnedRegional m_regional;
 
+private slots:
     void opensWithEstateNumberChosenEmptyBoxesAndSevenHeaders()
     {
         ProgramFolder folder;
         folder.addListing();
         ServiceDoubles doubles;
         Window w;
+        KELVORA_DO(ui::showExposed(w.window));
         QCOMPARE(w.window.windowTitle(), QStringLiteral("Search & List Records"));
         for (int i = 0; i < SearchRecords::CriteriaCount; ++i) {
-            QCOMPARE(w.option(i)->isChecked(), i == 0);
-            QVERIFY(w.keyword(i)->text().isEmpty());
+            KELVORA_REQUIRE_CHILD(QRadioButton, option, w.window, QStringLiteral("Option1(%1)").arg(i));
+            QCOMPARE(option->isChecked(), i == 0);
+            QVERIFY(ui::text(w.window, Window::keywordBox(i)).isEmpty());
             QCOMPARE(shell::TextLimit::of(w.keyword(i)), 15);
         }
         QCOMPARE(w.rows(), 0);
         QVERIFY(!w.window.sortsAutomatically());
         QVERIFY(doubles.messages->isEmpty());
 
-        const QHeaderView *header = w.list()->header();
+        KELVORA_REQUIRE_CHILD(QTreeView, list, w.window, QStringLiteral("lstRecords"));
+        const QHeaderView *header = list->header();
         const QStringList headers{"ID", "TYPE", "ADRESS", "STATE", "CITY", "PRICE", "CUR."};
         const int widths[] = {400, 800, 2000, 1000, 1000, 1000, 900};
         QCOMPARE(header->count(), 7);
@@ -219,6 +228,7 @@ private slots:
         QFETCH(QString, caption);
         ProgramFolder folder;
         Window w;
+        KELVORA_DO(ui::showExposed(w.window));
         QCOMPARE(w.window.size(), QSize(twips(7665), twips(6825)));
         auto *control = w.window.findChild<QWidget *>(name);
         QVERIFY(control);
@@ -298,10 +308,11 @@ private slots:
         folder.addListing(estate("Texas", "El Paso"), customer("Ann", "Lee"));
         ServiceDoubles doubles;
         Window w;
+        KELVORA_DO(ui::showExposed(w.window));
         store::Database::close();
         const QStringList connectionsBefore = QSqlDatabase::connectionNames();
 
-        w.search(criterion, keyword);
+        KELVORA_DO(w.search(criterion, keyword));
 
         QCOMPARE(w.shownIds(), listed);
         QCOMPARE(describe(doubles.messages->shown), describe(messages));
@@ -381,10 +392,8 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, stored);
         QFETCH(bool, found);
-        QLocale::setDefault(QLocale(locale));
-        UErrorCode status = U_ZERO_ERROR;
-        icu::Locale::setDefault(icu::Locale(locale.toLatin1().constData()), status);
-        QVERIFY(U_SUCCESS(status));
+        const testsupport::PinnedRegional regional{QLocale(locale)};
+        QCOMPARE(QString::fromLatin1(icu::Locale::getDefault().getName()), locale);
         const bool place = criterion == 1 || criterion == 2;
         ProgramFolder folder;
         folder.exec(QStringLiteral("BEGIN")); // one write of the file for the three listings
@@ -399,13 +408,12 @@ private slots:
         folder.exec(QStringLiteral("COMMIT"));
         ServiceDoubles doubles;
         Window w;
+        KELVORA_DO(ui::showExposed(w.window));
 
-        w.search(criterion, typed);
+        KELVORA_DO(w.search(criterion, typed));
 
         QCOMPARE(w.shownIds(), found ? ids({storedEstate}) : QStringList());
         QCOMPARE(describe(doubles.messages->shown), describe(found ? QList<ShownMessage>() : QList{NotFound}));
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        icu::Locale::setDefault(icu::Locale("en_US"), status);
     }
 
     void onlyTheChosenKeywordIsUsedAndTheOthersEmptied()
@@ -415,15 +423,16 @@ private slots:
         folder.addListing(estate("Ohio", "Dayton"), customer("Mary", "Jones"));
         ServiceDoubles doubles;
         Window w;
+        KELVORA_DO(ui::showExposed(w.window));
         const QStringList typed{"2", "Ohio", "Austin", "Mary", "Jones"};
         for (int i = 0; i < 5; ++i)
-            w.type(i, typed[i]);
-        w.choose(2);
-        w.clickButton("cmdSearch");
+            KELVORA_DO(w.type(i, typed[i]));
+        KELVORA_DO(w.choose(2));
+        KELVORA_DO(ui::click(w.window, QStringLiteral("cmdSearch")));
 
         QCOMPARE(w.shownIds(), ids({1}));
         for (int i = 0; i < 5; ++i)
-            QCOMPARE(w.keyword(i)->text(), i == 2 ? typed[i] : QString());
+            QCOMPARE(ui::text(w.window, Window::keywordBox(i)), i == 2 ? typed[i] : QString());
         QVERIFY(doubles.messages->isEmpty());
     }
 
@@ -440,8 +449,9 @@ private slots:
         folder.exec(QStringLiteral("INSERT INTO MUSTERI_EMLAK (EMLAK_ID, MUSTERI_ID) VALUES (?, ?)"), {third, kate});
         ServiceDoubles doubles;
         Window w;
+        KELVORA_DO(ui::showExposed(w.window));
 
-        w.search(4, QStringLiteral("Smith"));
+        KELVORA_DO(w.search(4, QStringLiteral("Smith")));
 
         QCOMPARE(w.shownIds(), ids({first, second, third}));
         QVERIFY(doubles.messages->isEmpty());
@@ -454,8 +464,9 @@ private slots:
         folder.addCustomer(customer("Zoe", "Nolink"));
         ServiceDoubles doubles;
         Window w;
+        KELVORA_DO(ui::showExposed(w.window));
 
-        w.search(4, QStringLiteral("Nolink"));
+        KELVORA_DO(w.search(4, QStringLiteral("Nolink")));
 
         QCOMPARE(w.rows(), 0);
         QCOMPARE(describe(doubles.messages->shown), describe({NotFound}));
@@ -476,18 +487,20 @@ private slots:
             folder.addEstate(estate("Utah", "Provo", 100 + i));
         ServiceDoubles doubles;
         Window w;
+        KELVORA_DO(ui::showExposed(w.window));
 
-        w.listAll();
+        KELVORA_DO(w.listAll());
 
         QCOMPARE(w.rows(), 300);
+        KELVORA_REQUIRE_CHILD(QTreeView, list, w.window, QStringLiteral("lstRecords"));
         QStringList firstRow;
         for (int column = 0; column < 7; ++column)
-            firstRow.append(w.list()->model()->index(0, column).data().toString());
+            firstRow.append(list->model()->index(0, column).data().toString());
         QCOMPARE(firstRow, (QStringList{"1", "For Rent", QStringLiteral("Hauptstraße 5 – Dachgeschoß"), "Texas", "Austin",
                                          "$1,500.01", "EUR"}));
-        QCOMPARE(w.list()->model()->index(1, 5).data().toString(), QString()); // no price, no text
-        QCOMPARE(w.list()->model()->index(299, 0).data().toString(), QStringLiteral("300"));
-        QCOMPARE(w.list()->model()->index(299, 5).data().toString(), QStringLiteral("$397.00"));
+        QCOMPARE(list->model()->index(1, 5).data().toString(), QString()); // no price, no text
+        QCOMPARE(list->model()->index(299, 0).data().toString(), QStringLiteral("300"));
+        QCOMPARE(list->model()->index(299, 5).data().toString(), QStringLiteral("$397.00"));
         QVERIFY(doubles.messages->isEmpty());
     }
 
@@ -496,8 +509,9 @@ private slots:
         ProgramFolder folder;
         ServiceDoubles doubles;
         Window w;
+        KELVORA_DO(ui::showExposed(w.window));
 
-        w.listAll();
+        KELVORA_DO(w.listAll());
 
         QCOMPARE(w.rows(), 0);
         QCOMPARE(describe(doubles.messages->shown), describe({NoneAtAll}));
@@ -510,10 +524,11 @@ private slots:
         folder.addListing(estate("Ohio", "Dayton"));
         ServiceDoubles doubles;
         Window w;
-        w.search(1, QStringLiteral("Ohio"));
+        KELVORA_DO(ui::showExposed(w.window));
+        KELVORA_DO(w.search(1, QStringLiteral("Ohio")));
         QCOMPARE(w.shownIds(), ids({2}));
 
-        w.listAll();
+        KELVORA_DO(w.listAll());
 
         QCOMPARE(w.shownIds(), ids({1, 2}));
     }
@@ -539,10 +554,11 @@ private slots:
             folder.addListing(estate(i % 2 ? "Texas" : "Ohio", "Austin", (12 - i) * 1000));
         ServiceDoubles doubles;
         Window w;
-        w.search(1, QStringLiteral("Ohio"));
+        KELVORA_DO(ui::showExposed(w.window));
+        KELVORA_DO(w.search(1, QStringLiteral("Ohio")));
         QCOMPARE(w.rows(), 5);
 
-        w.clickHeader(header);
+        KELVORA_DO(w.clickHeader(header));
 
         QCOMPARE(w.shownIds(), listed);
         QCOMPARE(w.window.sortKey(), sortKey);
@@ -550,7 +566,7 @@ private slots:
         QVERIFY(doubles.messages->isEmpty());
 
         // A later search is shown as read, whatever the last header was.
-        w.search(1, QStringLiteral("Texas"));
+        KELVORA_DO(w.search(1, QStringLiteral("Texas")));
         QCOMPARE(w.shownIds(), ids({1, 3, 5, 7, 9, 11}));
     }
 
@@ -562,16 +578,17 @@ private slots:
             folder.addListing(estate("Texas", city));
         ServiceDoubles doubles;
         Window w;
-        w.listAll();
+        KELVORA_DO(ui::showExposed(w.window));
+        KELVORA_DO(w.listAll());
 
-        w.clickHeader(QStringLiteral("CITY"));
+        KELVORA_DO(w.clickHeader(QStringLiteral("CITY")));
         const QStringList expected{"10 Mile", "austin", "Austin", "Boston", "dallas", "El Paso"};
         QCOMPARE(w.column(4), expected);
         QCOMPARE(w.shownIds(), ids({6, 1, 3, 2, 5, 4}));
         QCOMPARE(w.window.sortKey(), 4);
         QVERIFY(w.window.sortsAutomatically());
 
-        w.clickHeader(QStringLiteral("CITY"));
+        KELVORA_DO(w.clickHeader(QStringLiteral("CITY")));
         QCOMPARE(w.shownIds(), ids({6, 1, 3, 2, 5, 4}));
         QVERIFY(doubles.messages->isEmpty());
     }
@@ -616,9 +633,10 @@ private slots:
             expectedIds.append(QString::number(id));
         ServiceDoubles doubles;
         Window w;
-        w.listAll();
+        KELVORA_DO(ui::showExposed(w.window));
+        KELVORA_DO(w.listAll());
 
-        w.clickHeader(header);
+        KELVORA_DO(w.clickHeader(header));
 
         QCOMPARE(w.shownIds(), expectedIds);
         QVERIFY(w.column(column).contains(texts.constLast())); // shown whole
@@ -637,22 +655,24 @@ private slots:
         folder.exec(QStringLiteral("COMMIT"));
         ServiceDoubles doubles;
         Window w;
-        QAbstractItemModelTester tester(w.list()->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        KELVORA_DO(ui::showExposed(w.window));
+        KELVORA_REQUIRE_CHILD(QTreeView, list, w.window, QStringLiteral("lstRecords"));
+        QAbstractItemModelTester tester(list->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
 
-        w.search(1, QStringLiteral("Ohio"));
+        KELVORA_DO(w.search(1, QStringLiteral("Ohio")));
         QCOMPARE(w.rows(), 100);
-        w.listAll();
+        KELVORA_DO(w.listAll());
         QCOMPARE(w.rows(), 300);
-        w.list()->setCurrentIndex(w.list()->model()->index(10, 0));
+        list->setCurrentIndex(list->model()->index(10, 0));
         for (const char *text : {"CITY", "ADRESS", "TYPE"}) {
-            w.clickHeader(QString::fromLatin1(text));
-            QCOMPARE(w.list()->currentIndex().data().toString(), QStringLiteral("11"));
+            KELVORA_DO(w.clickHeader(QString::fromLatin1(text)));
+            QCOMPARE(list->currentIndex().data().toString(), QStringLiteral("11"));
         }
-        w.clickHeader(QStringLiteral("PRICE"));
+        KELVORA_DO(w.clickHeader(QStringLiteral("PRICE")));
         QCOMPARE(w.rows(), 300);
-        w.clickHeader(QStringLiteral("ID"));
+        KELVORA_DO(w.clickHeader(QStringLiteral("ID")));
         QCOMPARE(w.shownIds().constFirst(), QStringLiteral("1"));
-        w.search(1, QStringLiteral("Utah"));
+        KELVORA_DO(w.search(1, QStringLiteral("Utah")));
         QCOMPARE(w.rows(), 0);
         QCOMPARE(describe(doubles.messages->shown), describe({NotFound}));
     }
@@ -664,9 +684,10 @@ private slots:
         folder.addListing(estate("Texas", "Austin", 10, "10 Oak Street"));
         ServiceDoubles doubles;
         Window w;
-        w.listAll();
+        KELVORA_DO(ui::showExposed(w.window));
+        KELVORA_DO(w.listAll());
 
-        w.clickHeader(QStringLiteral("ADRESS"));
+        KELVORA_DO(w.clickHeader(QStringLiteral("ADRESS")));
 
         QCOMPARE(w.column(2), (QStringList{"10 Oak Street", "9 Oak Street"}));
         QCOMPARE(w.column(5), (QStringList{"$10.00", "$9.00"}));
@@ -689,15 +710,16 @@ private slots:
         folder.addListing();
         ServiceDoubles doubles;
         Window w;
+        KELVORA_DO(ui::showExposed(w.window));
 
-        w.clickHeader(header);
+        KELVORA_DO(w.clickHeader(header));
 
         QCOMPARE(w.rows(), 0);
         QCOMPARE(w.window.sortKey(), sortKey);
         QVERIFY(w.window.sortsAutomatically());
         QVERIFY(doubles.messages->isEmpty());
         for (int i = 0; i < SearchRecords::CriteriaCount; ++i)
-            QVERIFY(w.keyword(i)->text().isEmpty());
+            QVERIFY(ui::text(w.window, Window::keywordBox(i)).isEmpty());
     }
 
     void failuresEndSilently()
@@ -708,17 +730,18 @@ private slots:
         folder.addListing(estate("Ohio", "Dayton"));
         ServiceDoubles doubles;
         Window w;
-        w.listAll();
+        KELVORA_DO(ui::showExposed(w.window));
+        KELVORA_DO(w.listAll());
         QCOMPARE(w.rows(), 2);
         store::Database::close();
         QVERIFY(QFile::remove(folder.databaseFile()));
 
-        w.listAll(); // the database cannot be opened: the list keeps its rows
+        KELVORA_DO(w.listAll()); // the database cannot be opened: the list keeps its rows
         QCOMPARE(w.rows(), 2);
-        w.clickHeader(QStringLiteral("PRICE")); // the relist fails before it could switch sorting off
+        KELVORA_DO(w.clickHeader(QStringLiteral("PRICE"))); // the relist fails before it could switch sorting off
         QCOMPARE(w.rows(), 2);
         QVERIFY(w.window.sortsAutomatically());
-        w.search(1, QStringLiteral("Texas")); // a search empties the list before it reads
+        KELVORA_DO(w.search(1, QStringLiteral("Texas"))); // a search empties the list before it reads
         QCOMPARE(w.rows(), 0);
         QVERIFY(doubles.messages->isEmpty());
     }
@@ -756,9 +779,9 @@ private slots:
         QStringList opened;
         shell::Windows::setModalRunner([&](QDialog *d) { opened.append(d->windowTitle()); });
         if (fromToolbar)
-            QTest::mouseClick(mainForm.findChild<QAbstractButton *>(QStringLiteral("Search")), Qt::LeftButton);
+            KELVORA_DO(ui::click(mainForm, QStringLiteral("Search")));
         else
-            mainForm.findChild<QAction *>(QStringLiteral("mnuSearchRecords"))->trigger();
+            KELVORA_DO(ui::chooseMenuItem(mainForm, QStringLiteral("mnuSearchRecords")));
         shell::Windows::setModalRunner({});
         shell::Windows::setMainWindow(nullptr);
         QCOMPARE(opened, QStringList{QStringLiteral("Search & List Records")});

@@ -1,6 +1,7 @@
 // Every window under a dark desktop theme: the texts keep a contrast of at least 4.5:1
 // against what is painted behind them.
 #include "Doubles.h"
+#include "PinnedRegional.h"
 #include "ProgramFolder.h"
 #include "TestRegistry.h"
 
@@ -208,11 +209,11 @@ void showAndCheck(QWidget *window)
 
 class DarkThemeTest : public QObject {
     Q_OBJECT
+    const testsupport::PinnedRegional m_regional;
 
 private slots:
     void initTestCase()
     {
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         m_style = QApplication::style()->name();
         m_palette = QApplication::palette();
         QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));

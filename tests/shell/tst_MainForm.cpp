@@ -1,6 +1,8 @@
 #include "Doubles.h"
+#include "PinnedRegional.h"
 #include "ProgramFolder.h"
 #include "TestRegistry.h"
+#include "Ui.h"
 
 #include "shell/MainForm.h"
 #include "shell/Regional.h"
@@ -56,17 +58,11 @@ void arrange(ProgramFolder &folder, Data data)
 }
 
 // Clicks a menu item (by its objectName) or a toolbar button (by its key, prefixed "tb:").
-void activate(MainForm &form, const QString &control)
+testsupport::ui::Done activate(MainForm &form, const QString &control)
 {
-    if (control.startsWith(QLatin1String("tb:"))) {
-        auto *button = form.findChild<QToolButton *>(control.mid(3));
-        QVERIFY2(button, qPrintable(control));
-        QTest::mouseClick(button, Qt::LeftButton);
-    } else {
-        auto *item = form.findChild<QAction *>(control);
-        QVERIFY2(item, qPrintable(control));
-        item->trigger();
-    }
+    if (control.startsWith(QLatin1String("tb:")))
+        return testsupport::ui::click(form, control.mid(3));
+    return testsupport::ui::chooseMenuItem(form, control);
 }
 
 } // namespace
@@ -90,8 +86,9 @@ class MainFormTest : public QObject {
         Windows::setModalRunner([](QDialog *) {});
     }
 
+    const testsupport::PinnedRegional m_regional;
+
 private slots:
-    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
     void init()
     {
         opened.clear();
@@ -105,9 +102,8 @@ private slots:
 
     void captionCarriesTodaysShortDate()
     {
-        Regional::setToday(QDate(2005, 12, 31));
+        const testsupport::PinnedRegional lastDayOf2005{QDate(2005, 12, 31)};
         MainForm form;
-        Regional::setToday(QDate());
         QCOMPARE(form.windowTitle(), QStringLiteral("Kelvora 12/31/2005"));
     }
 
@@ -118,20 +114,22 @@ private slots:
                                    QStringLiteral("mnuSearch"), QStringLiteral("mnuReport"), QStringLiteral("mnuYardım")};
         for (const QString &menu : menus)
             QVERIFY2(form.findChild<QMenu *>(menu), qPrintable(menu));
-        QCOMPARE(form.findChild<QAction *>(QStringLiteral("mnuDeleteRecord"))->text(), QStringLiteral("&Sold or Rented Record"));
-        QCOMPARE(form.findChild<QAction *>(QStringLiteral("mnuAbout"))->text(), QStringLiteral("About Kelvora"));
+        QCOMPARE(testsupport::ui::text(form, QStringLiteral("mnuDeleteRecord")), QStringLiteral("&Sold or Rented Record"));
+        QCOMPARE(testsupport::ui::text(form, QStringLiteral("mnuAbout")), QStringLiteral("About Kelvora"));
         for (QAction *item : form.findChildren<QAction *>())
             QVERIFY(item->shortcut().isEmpty());
 
         QStringList captions;
-        for (QToolButton *button : form.findChild<QToolBar *>(QStringLiteral("ToolBar"))->findChildren<QToolButton *>())
+        KELVORA_REQUIRE_CHILD(QToolBar, toolbar, form, QStringLiteral("ToolBar"));
+        for (QToolButton *button : toolbar->findChildren<QToolButton *>())
             if (button->objectName() != QLatin1String("qt_toolbar_ext_button"))
                 captions.append(button->text().isEmpty() ? QStringLiteral("gap") : button->text());
         QCOMPARE(captions, (QStringList{QStringLiteral("New Record"), QStringLiteral("gap"), QStringLiteral("For Rent"),
                                         QStringLiteral("gap"), QStringLiteral("For Sale"), QStringLiteral("gap"),
                                         QStringLiteral("Upload Picture"), QStringLiteral("gap"), QStringLiteral("Search"),
                                         QStringLiteral("gap"), QStringLiteral("Exit")}));
-        QCOMPARE(form.findChild<QToolButton *>(QStringLiteral("ForSale"))->toolTip(), QStringLiteral("Show Records For Sale"));
+        KELVORA_REQUIRE_CHILD(QToolButton, forSale, form, QStringLiteral("ForSale"));
+        QCOMPARE(forSale->toolTip(), QStringLiteral("Show Records For Sale"));
     }
 
     void openingChecks_data()
@@ -181,7 +179,7 @@ private slots:
         arrange(folder, data);
         ServiceDoubles doubles;
         MainForm form;
-        activate(form, control);
+        KELVORA_DO(activate(form, control));
 
         QCOMPARE(opened, window.isEmpty() ? QStringList() : QStringList{window});
         if (message.isEmpty()) {
@@ -209,7 +207,7 @@ private slots:
         ServiceDoubles doubles;
         MainForm form;
         form.show();
-        activate(form, control);
+        KELVORA_DO(activate(form, control));
 
         QVERIFY(opened.isEmpty());
         QCOMPARE(doubles.messages->shown.size(), 1);
@@ -219,7 +217,7 @@ private slots:
         QCOMPARE(doubles.messages->last().title, QStringLiteral("Error"));
         QVERIFY(!QFile::exists(folder.databaseFile()));
         QVERIFY(form.isVisible());
-        activate(form, QStringLiteral("mnuNewRecord")); // still usable
+        KELVORA_DO(activate(form, QStringLiteral("mnuNewRecord"))); // still usable
         QCOMPARE(opened, QStringList{QStringLiteral("NewRecord")});
     }
 
@@ -231,7 +229,7 @@ private slots:
         MainForm form;
         form.show();
         for (const char *gap : {"PlaceHolder1", "PlaceHolder2", "PlaceHolder3", "PlaceHolder4", "PlaceHolder5"})
-            activate(form, QStringLiteral("tb:") + QString::fromLatin1(gap));
+            KELVORA_DO(activate(form, QStringLiteral("tb:") + QString::fromLatin1(gap)));
         QVERIFY(opened.isEmpty());
         QVERIFY(doubles.messages->isEmpty());
         QVERIFY(form.isVisible());
@@ -251,7 +249,7 @@ private slots:
         MainForm form;
         form.show();
         const QString caption = form.windowTitle();
-        activate(form, control);
+        KELVORA_DO(activate(form, control));
         QCOMPARE(doubles.messages->shown.size(), 1);
         QCOMPARE(doubles.messages->last().text, QStringLiteral("Are you sure to exit?"));
         QCOMPARE(doubles.messages->last().title, QStringLiteral("Kelvora"));
@@ -268,7 +266,7 @@ private slots:
         doubles.messages->answers = {Answer::Ok};
         MainForm form;
         form.show();
-        activate(form, QStringLiteral("mnuAbout"));
+        KELVORA_DO(activate(form, QStringLiteral("mnuAbout")));
         QPointer<SplashScreen> about;
         for (QWidget *w : QApplication::topLevelWidgets())
             if (auto *s = qobject_cast<SplashScreen *>(w))
@@ -278,7 +276,7 @@ private slots:
         hidden->setAttribute(Qt::WA_DeleteOnClose);
         QPointer<QWidget> hiddenWindow(hidden);
 
-        activate(form, control);
+        KELVORA_DO(activate(form, control));
         QVERIFY(!form.isVisible());
         QTRY_VERIFY(!about);
         QTRY_VERIFY(!hiddenWindow);
@@ -300,7 +298,7 @@ private slots:
         QCoreApplication::processEvents();
         const QString caption = form.windowTitle();
         const Qt::WindowStates state = form.windowState();
-        activate(form, QStringLiteral("mnuAbout"));
+        KELVORA_DO(activate(form, QStringLiteral("mnuAbout")));
         QPointer<SplashScreen> about;
         for (QWidget *w : QApplication::topLevelWidgets())
             if (auto *s = qobject_cast<SplashScreen *>(w))
@@ -309,7 +307,7 @@ private slots:
         QVERIFY(about->isVisible());
         QVERIFY(!about->isModal());
         QVERIFY(form.isEnabled());
-        QCOMPARE(about->findChild<QLabel *>(QStringLiteral("lblVersion"))->text(), QStringLiteral("Ver. 2.3.1"));
+        QCOMPARE(testsupport::ui::text(*about, QStringLiteral("lblVersion")), QStringLiteral("Ver. 2.3.1"));
         QTRY_VERIFY_WITH_TIMEOUT(!about, 5000);
         QVERIFY(form.isVisible());
         QCOMPARE(form.windowTitle(), caption);

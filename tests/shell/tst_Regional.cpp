@@ -1,3 +1,4 @@
+#include "PinnedRegional.h"
 #include "TestRegistry.h"
 
 #include "shell/Regional.h"
@@ -21,9 +22,9 @@ Money cents(qint64 value)
 
 class RegionalTest : public QObject {
     Q_OBJECT
-private slots:
-    void cleanup() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+    const testsupport::PinnedRegional m_regional;
 
+private slots:
     void currencyText_data()
     {
         QTest::addColumn<QString>("locale");
@@ -47,7 +48,7 @@ private slots:
         QFETCH(QString, locale);
         QFETCH(qint64, tenThousandths);
         QFETCH(QString, expected);
-        QLocale::setDefault(QLocale(locale));
+        const testsupport::PinnedRegional pinned{QLocale(locale)};
         QCOMPARE(Regional::currencyText(Money::fromTenThousandths(tenThousandths)), expected);
     }
 
@@ -97,7 +98,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(bool, numeric);
         QFETCH(qint64, tenThousandths);
-        QLocale::setDefault(QLocale(locale));
+        const testsupport::PinnedRegional pinned{QLocale(locale)};
         QCOMPARE(Regional::isNumeric(text), numeric);
         QCOMPARE(Regional::isTooLarge(text), tenThousandths == TooLarge);
         QCOMPARE(Regional::readAmount(text).has_value(), numeric && tenThousandths != TooLarge);
@@ -125,7 +126,7 @@ private slots:
         QFETCH(QString, locale);
         QFETCH(qint64, tenThousandths);
         QFETCH(qint64, shown);
-        QLocale::setDefault(QLocale(locale));
+        const testsupport::PinnedRegional pinned{QLocale(locale)};
         const Money amount = Regional::shownAmount(Money::fromTenThousandths(tenThousandths));
         QCOMPARE(amount.tenThousandths(), shown);
         if (shown != tenThousandths || shown % 10000 == 0)
@@ -145,7 +146,7 @@ private slots:
     {
         QFETCH(QString, locale);
         QFETCH(QList<qint64>, amountsInCents);
-        QLocale::setDefault(QLocale(locale));
+        const testsupport::PinnedRegional pinned{QLocale(locale)};
         for (qint64 c : amountsInCents) {
             const QString text = Regional::currencyText(cents(c));
             const auto back = Regional::readAmount(text);
@@ -156,7 +157,7 @@ private slots:
 
     void amountEditTextReadsBack()
     {
-        QLocale::setDefault(QLocale(DE));
+        const testsupport::PinnedRegional pinned{QLocale(DE)};
         QCOMPARE(Regional::amountEditText(Money::fromTenThousandths(15005000)), QStringLiteral("1500,5"));
         QCOMPARE(Regional::readAmount(QStringLiteral("1500,5"))->tenThousandths(), 15005000);
     }
@@ -203,7 +204,7 @@ private slots:
         QFETCH(QString, currency);
         QFETCH(qint64, currencyReadsAs);
         QFETCH(QString, editText);
-        QLocale::setDefault(QLocale(locale));
+        const testsupport::PinnedRegional pinned{QLocale(locale)};
         const auto amount = Regional::readAmount(typed);
         QVERIFY(amount.has_value());
         QCOMPARE(amount->tenThousandths(), tenThousandths);
@@ -227,7 +228,7 @@ private slots:
         QFETCH(QString, locale);
         QFETCH(QDate, date);
         QFETCH(QString, expected);
-        QLocale::setDefault(QLocale(locale));
+        const testsupport::PinnedRegional pinned{QLocale(locale)};
         QCOMPARE(Regional::shortDate(date), expected);
     }
 

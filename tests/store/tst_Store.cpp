@@ -1,6 +1,8 @@
+#include "PinnedRegional.h"
 #include "ProgramFolder.h"
 #include "ScatteredKeys.h"
 #include "TestEngine.h"
+#include "Ui.h"
 
 #include "shell/Paths.h"
 #include "shell/RecordBar.h"
@@ -22,12 +24,13 @@ using shell::RecordBar;
 using testsupport::ProgramFolder;
 using testsupport::ScatteredKeys;
 using testsupport::listingRows;
+namespace ui = testsupport::ui;
 
 class StoreTest : public QObject {
     Q_OBJECT
-private slots:
-    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+    const testsupport::PinnedRegional m_regional;
 
+private slots:
     void missingDatabaseFailsWithoutCreatingIt()
     {
         KELVORA_FILE_ONLY();
@@ -249,7 +252,7 @@ private slots:
         QCOMPARE(repositions, 1);
         QCOMPARE(address.text(), QStringLiteral("First"));
         QCOMPARE(price.text(), QStringLiteral("1500"));
-        QTest::mouseClick(browser.findChild<QWidget *>(QStringLiteral("btnNext")), Qt::LeftButton);
+        KELVORA_DO(ui::click(browser, QStringLiteral("btnNext")));
         QCOMPARE(repositions, 2);
         QCOMPARE(address.text(), QStringLiteral("<b>2</b> Second"));
         QCOMPARE(address.textFormat(), Qt::PlainText); // shown as typed, not as markup

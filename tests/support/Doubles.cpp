@@ -2,9 +2,6 @@
 
 #include "shell/PrintSheets.h"
 
-#include <QAction>
-#include <QTest>
-#include <QWidget>
 #include <memory>
 
 namespace testsupport {
@@ -44,22 +41,6 @@ QString RecordingPrinter::askPdfFileName(QWidget *, const QString &suggestedFile
 {
     suggestedPdfFiles.append(suggestedFile);
     return pdfFileAnswer;
-}
-
-void savePdfFromMenuAndShortcut(QWidget *window, QWidget *printButton)
-{
-    if (printButton) {
-        QCOMPARE(printButton->contextMenuPolicy(), Qt::CustomContextMenu);
-        QVERIFY(printButton->actions().isEmpty()); // no drop-down arrow on the button
-        auto *save = printButton->findChild<QAction *>(QStringLiteral("actSaveAsPdf"));
-        QVERIFY(save);
-        QCOMPARE(save->text(), QStringLiteral("Save as PDF…"));
-        save->trigger();
-    }
-    window->show();
-    window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(window));
-    QTest::keyClick(window, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
 }
 
 ServiceDoubles::ServiceDoubles()

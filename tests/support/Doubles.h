@@ -50,10 +50,6 @@ public:
     QList<shell::Printout> savedPdfs;  // what went into them
 };
 
-// Asks for a window's PDF as a user would: "Save as PDF…" from its Print button's context
-// menu (when it has one), then Ctrl+Shift+P in the window. Fails the test when either is missing.
-void savePdfFromMenuAndShortcut(QWidget *window, QWidget *printButton);
-
 // Installs both doubles for the lifetime of the object and restores the real services after.
 class ServiceDoubles {
 public:

@@ -310,6 +310,12 @@ QString ProgramFolder::hexOf(const QString &column) const
                     : QStringLiteral("hex(%1)").arg(column);
 }
 
+QString ProgramFolder::storedTypeOf(const QString &column) const
+{
+    return m_server ? QStringLiteral("CASE WHEN %1 = trunc(%1) THEN 'integer' ELSE 'real' END").arg(column)
+                    : QStringLiteral("typeof(%1)").arg(column);
+}
+
 qint64 ProgramFolder::addPictureRecord(qint64 estateId, const QString &name)
 {
     exec(QStringLiteral("INSERT INTO RESIM (EMLAK_ID, RESIM) VALUES (?, ?)"), {estateId, name});

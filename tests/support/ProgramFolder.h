@@ -69,6 +69,8 @@ public:
     void allowWrites(const QString &table);
     // SQL that gives a text column's UTF-8 bytes in upper-case hex.
     QString hexOf(const QString &column) const;
+    // SQL that gives "integer" for a money column holding a whole number, as a file's typeof() does.
+    QString storedTypeOf(const QString &column) const;
 
     // Checking what the file holds. Each throws (a failed QVERIFY is not possible here),
     // so a broken statement ends the test with the engine's message.
