@@ -4,6 +4,7 @@
 #include "server/CopyToServer.h"
 #include "shell/DataFolder.h"
 #include "shell/Paths.h"
+#include "store/Database.h"
 #include "store/ServerAddress.h"
 #include "store/ServerSchema.h"
 #include "store/StoreError.h"
@@ -95,9 +96,11 @@ int ServerCommandLine::run(const QStringList &arguments)
             out << CopyToServer::describe(counts) << Qt::endl;
         }
     } catch (const store::StoreError &error) {
+        store::Database::close();
         err << "Kelvora: " << error.message() << Qt::endl;
         return Failed;
     }
+    store::Database::close(); // the server connection ends before the program does
     return 0;
 }
 
