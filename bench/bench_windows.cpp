@@ -16,8 +16,6 @@
 #include <QDir>
 #include <QLocale>
 #include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <memory>
@@ -34,14 +32,6 @@ QString sizeName(qint64 estates)
     return QString::number(estates);
 }
 
-// Runs a statement the server does not prepare (TRUNCATE, ANALYZE) on the program's connection.
-void runOnServer(const QString &sql)
-{
-    QSqlQuery query(store::Database::connection());
-    if (!query.exec(sql))
-        throw store::Database::failure(query.lastError());
-}
-
 // Copies the generated estates into the server database (emptied first) and times the search
 // window on it, beside the raw read through a connection of the benchmark's own.
 bool measureSearchOnServer(const bench::BenchContext &context, const store::ServerAddress &server,
@@ -49,12 +39,12 @@ bool measureSearchOnServer(const bench::BenchContext &context, const store::Serv
 {
     try {
         store::Database::useServer(server);
-        runOnServer(QStringLiteral("TRUNCATE EMLAK, MUSTERI, MUSTERI_EMLAK, RESIM, REPORT, PICTURE_FILE RESTART IDENTITY"));
+        store::Database::exec(QStringLiteral("TRUNCATE EMLAK, MUSTERI, MUSTERI_EMLAK, RESIM, REPORT, PICTURE_FILE RESTART IDENTITY"));
         QElapsedTimer copying;
         copying.start();
         const server::CopyToServer::Counts counts = server::CopyToServer::copy(
             context.databaseFile, QDir(context.programFolder).filePath(QStringLiteral("Pictures")), server);
-        runOnServer(QStringLiteral("ANALYZE"));
+        store::Database::exec(QStringLiteral("ANALYZE"));
         std::printf("%s: copied to the server in %.0f s: %s\n", qPrintable(context.size),
                     bench::milliseconds(copying) / 1000, qPrintable(server::CopyToServer::describe(counts)));
     } catch (const store::StoreError &error) {
@@ -66,7 +56,6 @@ bool measureSearchOnServer(const bench::BenchContext &context, const store::Serv
     {
         QSqlDatabase raw = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), rawConnection);
         server.applyTo(raw);
-        raw.setNumericalPrecisionPolicy(QSql::HighPrecision);
         raw.open();
         bench::measureSearchOnServer(context, rawConnection, table);
         raw.close();

@@ -1,6 +1,7 @@
 #include "server/CopyToServer.h"
 
 #include "store/Database.h"
+#include "store/PictureFileRows.h"
 #include "store/SearchKeys.h"
 #include "store/ServerAddress.h"
 #include "store/ServerSchema.h"
@@ -92,11 +93,6 @@ public:
     }
 };
 
-QVariant searchKeyOf(const QVariant &text)
-{
-    return text.isNull() ? QVariant(QMetaType::fromType<QString>()) : QVariant(store::SearchKeys::fold(text.toString()));
-}
-
 qint64 copyTable(const SourceFile &source, const CopiedTable &table)
 {
     QSqlQuery rows = source.read(table.read);
@@ -108,7 +104,7 @@ qint64 copyTable(const SourceFile &source, const CopiedTable &table)
             values.append(rows.value(column));
         for (const int folded : table.foldedFrom) {
             if (folded >= 0)
-                values.append(searchKeyOf(rows.value(folded)));
+                values.append(store::SearchKeys::keyOf(rows.value(folded)));
         }
         store::Database::execPrepared(QString::fromLatin1(table.write), values).finish();
         ++copied;
@@ -128,9 +124,7 @@ qint64 copyPictureFiles(const QString &folder)
         if (!file.open(QIODevice::ReadOnly))
             throw store::StoreError(
                 QStringLiteral("The picture file %1 cannot be read: %2").arg(info.absoluteFilePath(), file.errorString()));
-        store::Database::execPrepared(QStringLiteral("INSERT INTO PICTURE_FILE (NAME, BYTES) VALUES (?, ?)"),
-                                      {info.fileName(), file.readAll()})
-            .finish();
+        store::PictureFileRows::add(info.fileName(), file.readAll());
         ++copied;
     }
     return copied;

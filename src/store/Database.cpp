@@ -178,7 +178,6 @@ QSqlDatabase Database::serverConnection()
     }
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), ConnectionName);
     chosenServer()->applyTo(db);
-    db.setConnectOptions(QStringLiteral("connect_timeout=10;application_name=Kelvora"));
     if (!db.open()) {
         const QString engine = errorText(db.lastError());
         db = QSqlDatabase();
@@ -186,7 +185,6 @@ QSqlDatabase Database::serverConnection()
         throw StoreError::machineFault(QStringLiteral("The database server %1 cannot be reached: %2")
                                            .arg(shownLocation(), engine));
     }
-    db.setNumericalPrecisionPolicy(QSql::HighPrecision);
     try {
         ServerSchema::prepareOpened();
     } catch (const StoreError &) {
@@ -222,6 +220,12 @@ QSqlQuery Database::exec(const QString &sql, const QVariantList &values)
 {
     QSqlQuery query(connection());
     query.setForwardOnly(true);
+    // A server prepares only statements that can take values (not TRUNCATE or ANALYZE, say).
+    if (values.isEmpty() && onServer()) {
+        if (!query.exec(sql))
+            throw failure(query.lastError());
+        return query;
+    }
     if (!query.prepare(sql))
         throw failure(query.lastError());
     bindAndRun(query, values);

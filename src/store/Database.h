@@ -35,7 +35,7 @@ public:
     static sqlite3 *handle();
 
     // Runs one statement with bound values; throws on failure. The query is positioned
-    // before its first row.
+    // before its first row. On a server a statement without values is not prepared.
     static QSqlQuery exec(const QString &sql, const QVariantList &values = {});
     // Runs a statement kept prepared for the life of the connection and re-bound on every
     // call, for the reads repeated at each step of a record bar. The query is positioned

@@ -241,6 +241,11 @@ QString SearchKeys::fold(const QString &text)
     return isAscii(text) ? text.toLower() : foldUnicode(text);
 }
 
+QVariant SearchKeys::keyOf(const QVariant &text)
+{
+    return text.isNull() ? QVariant(QMetaType::fromType<QString>()) : QVariant(fold(text.toString()));
+}
+
 void SearchKeys::attach(sqlite3 *db)
 {
     if (sqlite3_create_function_v2(db, "search_key", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,

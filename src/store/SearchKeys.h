@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QVariant>
 
 struct sqlite3;
 
@@ -26,6 +27,8 @@ public:
     // Latin letters without a decomposition written as ASCII letters (ı is i, ł is l, ø is o).
     // The same for every locale: İ, I, ı and i all give i. Blanks are kept as they are.
     static QString fold(const QString &text);
+    // The key column's value for a text column's value: the fold, or NULL for NULL.
+    static QVariant keyOf(const QVariant &text);
 
     // Gives `db` the SQL function search_key(text) (the same fold) and the temporary triggers
     // that refill cleared keys. Throws StoreError.

@@ -78,6 +78,8 @@ void ServerAddress::applyTo(QSqlDatabase &db) const
         db.setUserName(m_user);
     if (!m_password.isEmpty())
         db.setPassword(m_password);
+    db.setConnectOptions(QStringLiteral("connect_timeout=10;application_name=Kelvora"));
+    db.setNumericalPrecisionPolicy(QSql::HighPrecision);
 }
 
 } // namespace store

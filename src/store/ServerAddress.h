@@ -18,7 +18,8 @@ public:
 
     // The address as the user may see it: never with its password.
     QString shownText() const;
-    // Sets up a QPSQL connection to it.
+    // Sets up a QPSQL connection to it: where it is, how long to wait for it, and money read
+    // exactly (numbers of the server's NUMERIC columns as text, never as a double).
     void applyTo(QSqlDatabase &db) const;
 
     const QString &database() const { return m_database; }

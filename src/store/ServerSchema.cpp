@@ -99,7 +99,6 @@ void ServerSchema::create(const ServerAddress &server)
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), SetupConnection);
         server.applyTo(db);
-        db.setConnectOptions(QStringLiteral("connect_timeout=10;application_name=Kelvora"));
         try {
             if (!db.open())
                 throw StoreError(QStringLiteral("The database server %1 cannot be reached: %2")

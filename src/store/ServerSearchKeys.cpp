@@ -23,11 +23,6 @@ const KeyedTable KeyedTables[] = {
      "UPDATE MUSTERI SET ISIM_KEY = NULL, SOYAD_KEY = NULL"},
 };
 
-QVariant keyOf(const QVariant &text)
-{
-    return text.isNull() ? QVariant(QMetaType::fromType<QString>()) : QVariant(SearchKeys::fold(text.toString()));
-}
-
 struct ClearedRow {
     QVariant key;
     QVariant first;
@@ -71,7 +66,7 @@ void ServerSearchKeys::makeCleared()
 {
     for (const KeyedTable &table : KeyedTables) {
         for (const ClearedRow &row : clearedRowsOf(table))
-            Database::execPrepared(QString::fromLatin1(table.makeKeys), {keyOf(row.first), keyOf(row.second), row.key})
+            Database::execPrepared(QString::fromLatin1(table.makeKeys), {SearchKeys::keyOf(row.first), SearchKeys::keyOf(row.second), row.key})
                 .finish();
     }
 }

@@ -44,7 +44,6 @@ public:
                                                     Name);
         if (testsupport::onServer()) {
             testsupport::PostgresCluster::shared().address().applyTo(db);
-            db.setNumericalPrecisionPolicy(QSql::HighPrecision);
         } else {
             db.setDatabaseName(folder.databaseFile());
         }

@@ -48,7 +48,6 @@ public:
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), Name);
         address.applyTo(db);
-        db.setNumericalPrecisionPolicy(QSql::HighPrecision); // money is exact
         db.open();
     }
     ~ServerReader()
@@ -139,7 +138,6 @@ private slots:
     {
         QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("told");
-        const QString socket = QDir(PostgresCluster::shared().url()).path();
         QTest::newRow("another kind of address") << "mysql://kelvora@localhost/office" << "is no database server address";
         QTest::newRow("no database named") << "postgresql://kelvora@localhost" << "names no database";
         QTest::newRow("no such database, with a password")

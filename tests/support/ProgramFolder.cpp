@@ -87,7 +87,6 @@ void ProgramFolder::openServerConnection()
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_connection);
     PostgresCluster::shared().address().applyTo(db);
-    db.setNumericalPrecisionPolicy(QSql::HighPrecision); // money is exact
     if (!db.open())
         throw std::runtime_error(db.lastError().text().toStdString());
 }
@@ -130,9 +129,7 @@ void ProgramFolder::makeClearedServerKeys()
 {
     const auto make = [this](const QString &select, const QString &update) {
         for (const QVariantList &row : rows(select))
-            rows(update, {row.at(1).isNull() ? QVariant() : QVariant(store::SearchKeys::fold(row.at(1).toString())),
-                          row.at(2).isNull() ? QVariant() : QVariant(store::SearchKeys::fold(row.at(2).toString())),
-                          row.at(0)});
+            rows(update, {store::SearchKeys::keyOf(row.at(1)), store::SearchKeys::keyOf(row.at(2)), row.at(0)});
     };
     make(QStringLiteral("SELECT EMLAK_ID, IL, ILCE FROM EMLAK WHERE (IL_KEY IS NULL AND IL IS NOT NULL) "
                         "OR (ILCE_KEY IS NULL AND ILCE IS NOT NULL)"),
