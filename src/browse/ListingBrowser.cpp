@@ -78,32 +78,24 @@ ListingBrowser::ListingBrowser(Kind kind, QWidget *owner)
 QGroupBox *ListingBrowser::makeEstateFrame(const Configuration &config)
 {
     QGroupBox *box = frame(config.estateFrame, QStringLiteral("Real Estate Information"), this);
-    shell::layOutFieldRows(box,
-                           {
-                               {QStringLiteral("Label12(1)"), QStringLiteral("Estate Id:"), QStringLiteral("lblEmlakNo"),
-                                KeyColumn, 0, 0, true, 1500},
-                               {QStringLiteral("Label12(0)"), QStringLiteral("Address :"), QStringLiteral("Label2"),
-                                store::Column::Address, 1, 0, true, 3900},
-                               {QStringLiteral("Label13(0)"), QStringLiteral("State :"), QStringLiteral("Label4"),
-                                store::Column::State, 2, 0, false, 1650},
-                               {QStringLiteral("Label5"), QStringLiteral("City :"), QStringLiteral("Label6"),
-                                store::Column::City, 2, 1, false, 1650},
-                           },
-                           m_browser);
+    const QList<shell::FieldRow> rows{
+        {QStringLiteral("Label12(1)"), QStringLiteral("Estate Id:"), QStringLiteral("lblEmlakNo"), KeyColumn, 0, 0, true, 1500},
+        {QStringLiteral("Label12(0)"), QStringLiteral("Address :"), QStringLiteral("Label2"), store::Column::Address, 1, 0, true, 3900},
+        {QStringLiteral("Label13(0)"), QStringLiteral("State :"), QStringLiteral("Label4"), store::Column::State, 2, 0, false, 1650},
+        {QStringLiteral("Label5"), QStringLiteral("City :"), QStringLiteral("Label6"), store::Column::City, 2, 1, false, 1650},
+    };
+    shell::layOutFieldRows(box, rows, m_browser);
     return box;
 }
 
 QGroupBox *ListingBrowser::makeConditionsFrame(const Configuration &config)
 {
     QGroupBox *box = frame(config.conditionsFrame, QStringLiteral("Conditions"), this);
-    m_price = shell::layOutFieldRows(box,
-                                     {
-                                         {QStringLiteral("Label7"), QStringLiteral("Price :"), QStringLiteral("Label8"),
-                                          QString(), 0, 0, false, 2400},
-                                         {QStringLiteral("Label9"), QStringLiteral("Details :"),
-                                          QStringLiteral("Label10"), store::Column::Details, 1, 0, false, 3900},
-                                     },
-                                     m_browser)
+    const QList<shell::FieldRow> rows{
+        {QStringLiteral("Label7"), QStringLiteral("Price :"), QStringLiteral("Label8"), QString(), 0, 0, false, 2400},
+        {QStringLiteral("Label9"), QStringLiteral("Details :"), QStringLiteral("Label10"), store::Column::Details, 1, 0, false, 3900},
+    };
+    m_price = shell::layOutFieldRows(box, rows, m_browser)
                   .at(0);
     return box;
 }

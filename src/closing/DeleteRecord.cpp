@@ -73,21 +73,14 @@ DeleteRecord::DeleteRecord(QWidget *owner)
 QWidget *DeleteRecord::estateFrame()
 {
     QGroupBox *box = frame(QStringLiteral("Frame4"), QStringLiteral("Real Estate Informartions"), this);
-    const QList<QLabel *> values = shell::layOutFieldRows(
-        box,
-        {
-            {QStringLiteral("Label12(1)"), QStringLiteral("Estate Id :"), QStringLiteral("lblEmlakNo"),
-             store::Column::EstateId, 0, 0, false, 1200},
-            {QStringLiteral("Label3"), QStringLiteral("Type:"), QStringLiteral("lblType"), store::Column::EstateType, 0,
-             1, false, 1200},
-            {QStringLiteral("Label12(0)"), QStringLiteral("Address :"), QStringLiteral("lblAdress"), store::Column::Address,
-             1, 0, true, 1200},
-            {QStringLiteral("Label13(0)"), QStringLiteral("State :"), QStringLiteral("lblState(1)"), store::Column::State, 2,
-             0, false, 1200},
-            {QStringLiteral("Label5(1)"), QStringLiteral("City :"), QStringLiteral("lblCity(1)"), store::Column::City, 2,
-             1, false, 1200},
-        },
-        m_browser);
+    const QList<shell::FieldRow> rows{
+        {QStringLiteral("Label12(1)"), QStringLiteral("Estate Id :"), QStringLiteral("lblEmlakNo"), store::Column::EstateId, 0, 0, false, 1200},
+        {QStringLiteral("Label3"), QStringLiteral("Type:"), QStringLiteral("lblType"), store::Column::EstateType, 0, 1, false, 1200},
+        {QStringLiteral("Label12(0)"), QStringLiteral("Address :"), QStringLiteral("lblAdress"), store::Column::Address, 1, 0, true, 1200},
+        {QStringLiteral("Label13(0)"), QStringLiteral("State :"), QStringLiteral("lblState(1)"), store::Column::State, 2, 0, false, 1200},
+        {QStringLiteral("Label5(1)"), QStringLiteral("City :"), QStringLiteral("lblCity(1)"), store::Column::City, 2, 1, false, 1200},
+    };
+    const QList<QLabel *> values = shell::layOutFieldRows(box, rows, m_browser);
     m_estateNo = values.at(0);
     m_type = values.at(1);
     m_address = values.at(2);
@@ -100,14 +93,11 @@ QWidget *DeleteRecord::estateFrame()
 QWidget *DeleteRecord::conditionsFrame()
 {
     QGroupBox *box = frame(QStringLiteral("Frame3"), QStringLiteral("Conditions"), this);
-    const QList<QLabel *> values = shell::layOutFieldRows(
-        box,
-        {
-            {QStringLiteral("Label7"), QStringLiteral("Price :"), QStringLiteral("lblPrice"), QString(), 0, 0, false, 1200},
-            {QStringLiteral("Label9"), QStringLiteral("Details :"), QStringLiteral("Label10"), store::Column::Details, 1,
-             0, false, 1200},
-        },
-        m_browser);
+    const QList<shell::FieldRow> rows{
+        {QStringLiteral("Label7"), QStringLiteral("Price :"), QStringLiteral("lblPrice"), QString(), 0, 0, false, 1200},
+        {QStringLiteral("Label9"), QStringLiteral("Details :"), QStringLiteral("Label10"), store::Column::Details, 1, 0, false, 1200},
+    };
+    const QList<QLabel *> values = shell::layOutFieldRows(box, rows, m_browser);
     m_price = values.at(0);
     m_details = values.at(1);
     shell::fieldGridOf(box)->setHorizontalSpacing(8);

@@ -49,20 +49,14 @@ QWidget *RemovePicture::buildEstateFrame()
     QGroupBox *estateFrame = frame(QStringLiteral("Frame4"), QStringLiteral("Real Estate Informations"), this);
     m_browser = new shell::RecordBar(QStringLiteral("EMLAKLISTESI"), QStringLiteral("Select the Real Estate"), this);
     m_browser->setRecordSource(QStringLiteral("EMLAK"));
-    shell::layOutFieldRows(estateFrame,
-                           {
-                               {QStringLiteral("Label12(1)"), QStringLiteral("Estate Id :"), QStringLiteral("lblEmlakNo"),
-                                store::Column::EstateId, 0, 0},
-                               {QStringLiteral("Label3"), QStringLiteral("Type:"), QStringLiteral("lblType"),
-                                store::Column::EstateType, 0, 1},
-                               {QStringLiteral("Label12(0)"), QStringLiteral("Address :"), QStringLiteral("Label2"),
-                                store::Column::Address, 1, 0, true},
-                               {QStringLiteral("Label13(0)"), QStringLiteral("State :"), QStringLiteral("Label4(1)"),
-                                store::Column::State, 2, 0},
-                               {QStringLiteral("Label5(1)"), QStringLiteral("City :"), QStringLiteral("Label6(1)"),
-                                store::Column::City, 2, 1},
-                           },
-                           m_browser);
+    const QList<shell::FieldRow> rows{
+        {QStringLiteral("Label12(1)"), QStringLiteral("Estate Id :"), QStringLiteral("lblEmlakNo"), store::Column::EstateId, 0, 0},
+        {QStringLiteral("Label3"), QStringLiteral("Type:"), QStringLiteral("lblType"), store::Column::EstateType, 0, 1},
+        {QStringLiteral("Label12(0)"), QStringLiteral("Address :"), QStringLiteral("Label2"), store::Column::Address, 1, 0, true},
+        {QStringLiteral("Label13(0)"), QStringLiteral("State :"), QStringLiteral("Label4(1)"), store::Column::State, 2, 0},
+        {QStringLiteral("Label5(1)"), QStringLiteral("City :"), QStringLiteral("Label6(1)"), store::Column::City, 2, 1},
+    };
+    shell::layOutFieldRows(estateFrame, rows, m_browser);
     useNormalFont(estateFrame);
     return estateFrame;
 }

@@ -74,18 +74,14 @@ void UploadPicture::buildEstateFrame(QWidget *estateFrame)
     m_browser = new shell::RecordBar(QStringLiteral("datEmlakSec"),
                                      QStringLiteral("Select the Real Estate to Upload Picture"), estateFrame);
     m_browser->setRecordSource(QStringLiteral("EMLAK"));
-    const QList<QLabel *> values = shell::layOutFieldRows(
-        estateFrame,
-        {
-            {QStringLiteral("Label12(1)"), QStringLiteral("Estate Id:"), QStringLiteral("lblEmlakNo"),
-             store::Column::EstateId, 0, 0},
-            {QStringLiteral("Label9"), QStringLiteral("Type:"), QStringLiteral("lblType"), store::Column::EstateType, 0, 1},
-            {QStringLiteral("Label12(0)"), QStringLiteral("Address :"), QStringLiteral("Label2(1)"), store::Column::Address,
-             1, 0, true},
-            {QStringLiteral("Label13(0)"), QStringLiteral("State :"), QStringLiteral("Label4(1)"), store::Column::State, 2, 0},
-            {QStringLiteral("Label5(1)"), QStringLiteral("City :"), QStringLiteral("Label6(1)"), store::Column::City, 2, 1},
-        },
-        m_browser);
+    const QList<shell::FieldRow> rows{
+        {QStringLiteral("Label12(1)"), QStringLiteral("Estate Id:"), QStringLiteral("lblEmlakNo"), store::Column::EstateId, 0, 0},
+        {QStringLiteral("Label9"), QStringLiteral("Type:"), QStringLiteral("lblType"), store::Column::EstateType, 0, 1},
+        {QStringLiteral("Label12(0)"), QStringLiteral("Address :"), QStringLiteral("Label2(1)"), store::Column::Address, 1, 0, true},
+        {QStringLiteral("Label13(0)"), QStringLiteral("State :"), QStringLiteral("Label4(1)"), store::Column::State, 2, 0},
+        {QStringLiteral("Label5(1)"), QStringLiteral("City :"), QStringLiteral("Label6(1)"), store::Column::City, 2, 1},
+    };
+    const QList<QLabel *> values = shell::layOutFieldRows(estateFrame, rows, m_browser);
     m_type = values.at(1);
     shell::fieldGridOf(estateFrame)->addWidget(m_browser, 3, 0, 1, 4);
     useNormalFont(estateFrame);

@@ -336,6 +336,8 @@ private slots:
             const char *stored;
             bool found;
         };
+        // One case a line: what is typed, what is stored, and whether the search finds it.
+        // clang-format off
         const Case cases[] = {
             {2, "Austin", "Austin", true},
             {2, "MÜNCHEN", "München", true},
@@ -374,6 +376,7 @@ private slots:
             {4, "YILMAZ", "Yılmaz", true},
             {4, "Yil", "Yılmaz", false},
         };
+        // clang-format on
         for (const char *locale : {"en_US", "de_DE", "tr_TR"}) {
             for (const Case &c : cases) {
                 const QString typed = QString::fromUtf8(c.typed);
