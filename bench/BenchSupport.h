@@ -57,7 +57,7 @@ private:
 // One row of the printed table: a window's figure, the raw engine's figure of the same work
 // measured in the same run, and whether the target is met.
 struct Figure {
-    QString size;   // "100k", "1M"
+    QString size; // "100k", "1M"
     QString what;
     double kelvora = 0; // ms, or MB where `unit` says so
     double raw = 0;     // 0 when there is no raw counterpart

@@ -22,58 +22,92 @@ struct Place {
 
 // Every text fits the column limits of the schema (states and cities 15 characters).
 const Place Places[] = {
-    {"Texas", "Austin"},          {"Texas", "Dallas"},           {"Texas", "Houston"},
-    {"Texas", "El Paso"},         {"Texas", "San Antonio"},      {"California", "Los Angeles"},
-    {"California", "San Diego"},  {"California", "San Francisco"}, {"California", "Sacramento"},
-    {"California", "Fresno"},     {"New York", "New York"},      {"New York", "Buffalo"},
-    {"New York", "Albany"},       {"Florida", "Miami"},          {"Florida", "Orlando"},
-    {"Florida", "Tampa"},         {"Florida", "Jacksonville"},   {"Illinois", "Chicago"},
-    {"Illinois", "Springfield"},  {"Ohio", "Columbus"},          {"Ohio", "Cleveland"},
-    {"Ohio", "Dayton"},           {"Georgia", "Atlanta"},        {"Georgia", "Savannah"},
-    {"Washington", "Seattle"},    {"Washington", "Spokane"},     {"Oregon", "Portland"},
-    {"Oregon", "Eugene"},         {"Idaho", "Boise"},            {"Idaho", "Coeur d'Alene"},
-    {"Utah", "Salt Lake City"},   {"Utah", "Provo"},             {"Colorado", "Denver"},
-    {"Colorado", "Boulder"},      {"Arizona", "Phoenix"},        {"Arizona", "Tucson"},
-    {"Nevada", "Las Vegas"},      {"Nevada", "Reno"},            {"Massachusetts", "Boston"},
-    {"Massachusetts", "Worcester"}, {"Pennsylvania", "Philadelphia"}, {"Pennsylvania", "Pittsburgh"},
-    {"North Carolina", "Charlotte"}, {"North Carolina", "Raleigh"}, {"Tennessee", "Nashville"},
-    {"Tennessee", "Memphis"},     {"Michigan", "Detroit"},       {"Michigan", "Ann Arbor"},
-    {"Minnesota", "Minneapolis"}, {"Louisiana", "New Orleans"},
+    {"Texas", "Austin"},
+    {"Texas", "Dallas"},
+    {"Texas", "Houston"},
+    {"Texas", "El Paso"},
+    {"Texas", "San Antonio"},
+    {"California", "Los Angeles"},
+    {"California", "San Diego"},
+    {"California", "San Francisco"},
+    {"California", "Sacramento"},
+    {"California", "Fresno"},
+    {"New York", "New York"},
+    {"New York", "Buffalo"},
+    {"New York", "Albany"},
+    {"Florida", "Miami"},
+    {"Florida", "Orlando"},
+    {"Florida", "Tampa"},
+    {"Florida", "Jacksonville"},
+    {"Illinois", "Chicago"},
+    {"Illinois", "Springfield"},
+    {"Ohio", "Columbus"},
+    {"Ohio", "Cleveland"},
+    {"Ohio", "Dayton"},
+    {"Georgia", "Atlanta"},
+    {"Georgia", "Savannah"},
+    {"Washington", "Seattle"},
+    {"Washington", "Spokane"},
+    {"Oregon", "Portland"},
+    {"Oregon", "Eugene"},
+    {"Idaho", "Boise"},
+    {"Idaho", "Coeur d'Alene"},
+    {"Utah", "Salt Lake City"},
+    {"Utah", "Provo"},
+    {"Colorado", "Denver"},
+    {"Colorado", "Boulder"},
+    {"Arizona", "Phoenix"},
+    {"Arizona", "Tucson"},
+    {"Nevada", "Las Vegas"},
+    {"Nevada", "Reno"},
+    {"Massachusetts", "Boston"},
+    {"Massachusetts", "Worcester"},
+    {"Pennsylvania", "Philadelphia"},
+    {"Pennsylvania", "Pittsburgh"},
+    {"North Carolina", "Charlotte"},
+    {"North Carolina", "Raleigh"},
+    {"Tennessee", "Nashville"},
+    {"Tennessee", "Memphis"},
+    {"Michigan", "Detroit"},
+    {"Michigan", "Ann Arbor"},
+    {"Minnesota", "Minneapolis"},
+    {"Louisiana", "New Orleans"},
     // Places written with letters beyond ASCII, for searches typed without them.
-    {"İstanbul", "Kadıköy"},      {"İstanbul", "Üsküdar"},       {"İzmir", "Karşıyaka"},
-    {"Bayern", "München"},        {"São Paulo", "São Paulo"},
+    {"İstanbul", "Kadıköy"},
+    {"İstanbul", "Üsküdar"},
+    {"İzmir", "Karşıyaka"},
+    {"Bayern", "München"},
+    {"São Paulo", "São Paulo"},
 };
 
 const char *const Streets[] = {
-    "Oak",     "Maple",    "Cedar",    "Elm",      "Pine",      "Walnut",   "Willow",  "Birch",    "Lake",
-    "Hill",    "Park",     "Main",     "Church",   "Mill",      "River",    "Sunset",  "Highland", "Meadow",
-    "Forest",  "Spring",   "Valley",   "Ridge",    "Washington", "Lincoln", "Jefferson", "Madison", "Franklin",
-    "Adams",   "Jackson",  "Harbor",   "Bay",      "Chestnut",  "Hickory",  "Magnolia", "Dogwood", "Aspen",
+    "Oak",    "Maple",   "Cedar",  "Elm",    "Pine",       "Walnut",  "Willow",    "Birch",    "Lake",
+    "Hill",   "Park",    "Main",   "Church", "Mill",       "River",   "Sunset",    "Highland", "Meadow",
+    "Forest", "Spring",  "Valley", "Ridge",  "Washington", "Lincoln", "Jefferson", "Madison",  "Franklin",
+    "Adams",  "Jackson", "Harbor", "Bay",    "Chestnut",   "Hickory", "Magnolia",  "Dogwood",  "Aspen",
 };
 const char *const StreetKinds[] = {"Street", "Avenue", "Road", "Lane", "Drive", "Court", "Place", "Boulevard", "Way"};
 const char *const Details[] = {
-    "2 bedrooms, 1 bath",          "3 bedrooms, 2 baths, garage", "Studio near downtown",
-    "4 bedrooms, pool",            "Corner lot, new roof",        "Furnished, pets allowed",
-    "Ground floor, garden",        "Lake view, 2 car garage",     "Needs some repairs",
-    "Close to schools and parks",  "Top floor, balcony",          "Duplex, separate entrances",
-    "Office space, 120 m2",        "Ranch house on 2 acres",      "Renovated kitchen",
+    "2 bedrooms, 1 bath",   "3 bedrooms, 2 baths, garage", "Studio near downtown", "4 bedrooms, pool",
+    "Corner lot, new roof", "Furnished, pets allowed",     "Ground floor, garden", "Lake view, 2 car garage",
+    "Needs some repairs",   "Close to schools and parks",  "Top floor, balcony",   "Duplex, separate entrances",
+    "Office space, 120 m2", "Ranch house on 2 acres",      "Renovated kitchen",
 };
 const char *const FirstNames[] = {
-    "James",   "Mary",    "John",    "Patricia", "Robert",  "Jennifer", "Michael", "Linda",   "William",
-    "Barbara", "David",   "Susan",   "Richard",  "Jessica", "Joseph",   "Sarah",   "Thomas",  "Karen",
-    "Charles", "Nancy",   "Daniel",  "Lisa",     "Matthew", "Betty",    "Anthony", "Sandra",  "Mark",
-    "Ashley",  "Paul",    "Emily",   "Steven",   "Donna",   "Andrew",   "Michelle", "Kenneth", "Carol",
-    "Joshua",  "Amanda",  "Kevin",   "Melissa",  "Brian",   "Deborah",  "George",  "Stephanie", "Edward",
-    "Rebecca", "Ronald",  "Laura",   "Timothy",  "Helen",
+    "James",  "Mary",    "John",    "Patricia",  "Robert",  "Jennifer", "Michael", "Linda",  "William", "Barbara",
+    "David",  "Susan",   "Richard", "Jessica",   "Joseph",  "Sarah",    "Thomas",  "Karen",  "Charles", "Nancy",
+    "Daniel", "Lisa",    "Matthew", "Betty",     "Anthony", "Sandra",   "Mark",    "Ashley", "Paul",    "Emily",
+    "Steven", "Donna",   "Andrew",  "Michelle",  "Kenneth", "Carol",    "Joshua",  "Amanda", "Kevin",   "Melissa",
+    "Brian",  "Deborah", "George",  "Stephanie", "Edward",  "Rebecca",  "Ronald",  "Laura",  "Timothy", "Helen",
 };
 const char *const LastNames[] = {
-    "Smith",    "Johnson",  "Williams", "Brown",    "Jones",    "Garcia",   "Miller",   "Davis",   "Rodriguez",
-    "Martinez", "Hernandez", "Lopez",   "Gonzalez", "Wilson",   "Anderson", "Thomas",   "Taylor",  "Moore",
-    "Jackson",  "Martin",   "Lee",      "Perez",    "Thompson", "White",    "Harris",   "Sanchez", "Clark",
-    "Ramirez",  "Lewis",    "Robinson", "Walker",   "Young",    "Allen",    "King",     "Wright",  "Scott",
-    "Torres",   "Nguyen",   "Hill",     "Flores",   "Green",    "Adams",    "Nelson",   "Baker",   "Hall",
-    "Rivera",   "Campbell", "Mitchell", "Carter",   "Roberts",  "O'Brien",  "O'Connor", "D'Angelo", "Kowalski",
-    "Schmidt",  "Novak",    "Yilmaz",   "Kaya",     "Demir",    "Sahin",
+    "Smith",    "Johnson",   "Williams", "Brown",    "Jones",    "Garcia",   "Miller",   "Davis",    "Rodriguez",
+    "Martinez", "Hernandez", "Lopez",    "Gonzalez", "Wilson",   "Anderson", "Thomas",   "Taylor",   "Moore",
+    "Jackson",  "Martin",    "Lee",      "Perez",    "Thompson", "White",    "Harris",   "Sanchez",  "Clark",
+    "Ramirez",  "Lewis",     "Robinson", "Walker",   "Young",    "Allen",    "King",     "Wright",   "Scott",
+    "Torres",   "Nguyen",    "Hill",     "Flores",   "Green",    "Adams",    "Nelson",   "Baker",    "Hall",
+    "Rivera",   "Campbell",  "Mitchell", "Carter",   "Roberts",  "O'Brien",  "O'Connor", "D'Angelo", "Kowalski",
+    "Schmidt",  "Novak",     "Yilmaz",   "Kaya",     "Demir",    "Sahin",
 };
 const char *const SecondLines[] = {"", "", "", "Apt 2B", "Apt 14", "Suite 200", "Unit 7", "PO Box 1182", "Floor 3"};
 
@@ -90,8 +124,8 @@ qint64 between(std::mt19937_64 &random, qint64 low, qint64 high)
 
 std::string streetAddress(std::mt19937_64 &random)
 {
-    return std::to_string(between(random, 1, 9999)) + ' ' + pickFrom(random, Streets) + ' ' +
-           pickFrom(random, StreetKinds);
+    return std::to_string(between(random, 1, 9999)) + ' ' + pickFrom(random, Streets) + ' '
+           + pickFrom(random, StreetKinds);
 }
 
 std::string phoneNumber(std::mt19937_64 &random)
@@ -165,10 +199,10 @@ void bindText(sqlite3_stmt *statement, int place, const std::string &text)
 
 void fillListings(Connection &db, std::mt19937_64 &random, const GeneratorOptions &options, GeneratedCounts &counts)
 {
-    sqlite3_stmt *customer = db.prepare(
-        "INSERT INTO MUSTERI (ISIM, SOYAD, ADRES, ADRES2, TELEFON1, TELEFON2) VALUES (?, ?, ?, ?, ?, ?)");
-    sqlite3_stmt *estate = db.prepare(
-        "INSERT INTO EMLAK (EMLAKTIPI, FIYATI, PARABIRIMI, ACIKLAMA, ADRES, IL, ILCE) VALUES (?, ?, 'USD', ?, ?, ?, ?)");
+    sqlite3_stmt *customer =
+        db.prepare("INSERT INTO MUSTERI (ISIM, SOYAD, ADRES, ADRES2, TELEFON1, TELEFON2) VALUES (?, ?, ?, ?, ?, ?)");
+    sqlite3_stmt *estate = db.prepare("INSERT INTO EMLAK (EMLAKTIPI, FIYATI, PARABIRIMI, ACIKLAMA, ADRES, IL, ILCE) "
+                                      "VALUES (?, ?, 'USD', ?, ?, ?, ?)");
     sqlite3_stmt *link = db.prepare("INSERT INTO MUSTERI_EMLAK (EMLAK_ID, MUSTERI_ID) VALUES (?, ?)");
     sqlite3_stmt *picture = db.prepare("INSERT INTO RESIM (EMLAK_ID, RESIM) VALUES (?, ?)");
 
@@ -210,8 +244,8 @@ void fillListings(Connection &db, std::mt19937_64 &random, const GeneratorOption
 // Report entries of estates closed over the eight years before a fixed day.
 void fillReport(Connection &db, std::mt19937_64 &random, const GeneratorOptions &options, GeneratedCounts &counts)
 {
-    sqlite3_stmt *entry = db.prepare(
-        "INSERT INTO REPORT (DateRemoved, Address, Type, City, State, Price) VALUES (?, ?, ?, ?, ?, ?)");
+    sqlite3_stmt *entry =
+        db.prepare("INSERT INTO REPORT (DateRemoved, Address, Type, City, State, Price) VALUES (?, ?, ?, ?, ?, ?)");
     const QDate lastDay(2024, 12, 31);
     const qint64 spread = qint64(options.estates) * options.reportEntriesPerTenEstates / 10;
     const QDate busyMonth(BusyMonthYear, BusyMonth, 1);

@@ -14,9 +14,9 @@ namespace bench {
 
 namespace {
 
-const QString FirstCustomers = QStringLiteral(
-    "SELECT MUSTERI_ID, ISIM, SOYAD, ADRES, ADRES2, TELEFON1, TELEFON2 FROM MUSTERI "
-    "WHERE MUSTERI_ID > ? ORDER BY MUSTERI_ID LIMIT ?");
+const QString FirstCustomers =
+    QStringLiteral("SELECT MUSTERI_ID, ISIM, SOYAD, ADRES, ADRES2, TELEFON1, TELEFON2 FROM MUSTERI "
+                   "WHERE MUSTERI_ID > ? ORDER BY MUSTERI_ID LIMIT ?");
 constexpr qint64 BoundedBytes = 16 * 1024 * 1024;
 
 } // namespace
@@ -34,17 +34,17 @@ void measureCustomerPicker(const BenchContext &context, FigureTable &table)
     qint64 mostAdded = 0;
     qint64 secondPageAfter = 0;
     for (int run = 0; run < context.runs; ++run) {
-        const Opening opening = openByClick(customerButton, QStringLiteral("lstCustomerList"),
-                                            [&](QDialog *picker, PaintWatch &watch) {
-            auto *list = picker->findChild<QAbstractItemView *>(QStringLiteral("lstCustomerList"));
-            list->setFocus();
-            QElapsedTimer timer;
-            timer.start();
-            QTest::keyClick(list, Qt::Key_End); // to the last line read: the list reads the next page
-            watch.waitForPaint();
-            nextPages.push_back(milliseconds(timer));
-            secondPageAfter = list->model()->index(CustomerListModel::PageSize - 1, 0).data().toLongLong();
-        });
+        const Opening opening =
+            openByClick(customerButton, QStringLiteral("lstCustomerList"), [&](QDialog *picker, PaintWatch &watch) {
+                auto *list = picker->findChild<QAbstractItemView *>(QStringLiteral("lstCustomerList"));
+                list->setFocus();
+                QElapsedTimer timer;
+                timer.start();
+                QTest::keyClick(list, Qt::Key_End); // to the last line read: the list reads the next page
+                watch.waitForPaint();
+                nextPages.push_back(milliseconds(timer));
+                secondPageAfter = list->model()->index(CustomerListModel::PageSize - 1, 0).data().toLongLong();
+            });
         if (!opening.drawn)
             qFatal("the customer picker never drew its list");
         opens.push_back(opening.ms);

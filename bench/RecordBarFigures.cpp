@@ -63,7 +63,8 @@ void measureSteps(const BenchContext &context, FigureTable &table)
     const qint64 last = context.raw->firstInteger(
         QStringLiteral("SELECT EMLAK_ID FROM \"KIRALIK EMLAK QUERY\" ORDER BY EMLAK_ID DESC LIMIT 1"));
     const int steps = 25 * context.runs;
-    const QString next = QStringLiteral("SELECT * FROM \"KIRALIK EMLAK QUERY\" WHERE EMLAK_ID > ? ORDER BY EMLAK_ID LIMIT 1");
+    const QString next =
+        QStringLiteral("SELECT * FROM \"KIRALIK EMLAK QUERY\" WHERE EMLAK_ID > ? ORDER BY EMLAK_ID LIMIT 1");
     const QString previous =
         QStringLiteral("SELECT * FROM \"KIRALIK EMLAK QUERY\" WHERE EMLAK_ID < ? ORDER BY EMLAK_ID DESC LIMIT 1");
     const double rawNext = medianMs(steps, [&] { context.raw->read(next, {first}); });
@@ -81,13 +82,17 @@ void measureSteps(const BenchContext &context, FigureTable &table)
         {"record bar First", "btnFirst", "btnLast", rawNext},
     };
     for (const auto &arrow : arrows) {
-        const double ms = medianMs(steps, [&] {
-            clickButton(*window, arrow.button);
-            settle();
-        }, arrow.back ? std::function<void()>([&] {
-            clickButton(*window, arrow.back);
-            settle();
-        }) : std::function<void()>());
+        const double ms = medianMs(
+            steps,
+            [&] {
+                clickButton(*window, arrow.button);
+                settle();
+            },
+            arrow.back ? std::function<void()>([&] {
+                clickButton(*window, arrow.back);
+                settle();
+            })
+                       : std::function<void()>());
         table.add({context.size, QString::fromLatin1(arrow.what), ms, arrow.raw, QStringLiteral("ms"),
                    QStringLiteral("< 2 ms"), ms < 2});
     }

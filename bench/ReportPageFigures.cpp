@@ -14,9 +14,8 @@ namespace bench {
 
 namespace {
 
-const QString MonthEntries = QStringLiteral(
-    "SELECT DateRemoved, Address, Type, City, State, Price FROM REPORT "
-    "WHERE DateRemoved BETWEEN ? AND ? ORDER BY DateRemoved ASC, rowid ASC");
+const QString MonthEntries = QStringLiteral("SELECT DateRemoved, Address, Type, City, State, Price FROM REPORT "
+                                            "WHERE DateRemoved BETWEEN ? AND ? ORDER BY DateRemoved ASC, rowid ASC");
 
 void choose(QDialog &window, const QString &box, const QString &text)
 {
@@ -55,13 +54,11 @@ void measureReportPage(const BenchContext &context, FigureTable &table)
     const QString from = first.toString(Qt::ISODate);
     const QString to = first.addDays(first.daysInMonth() - 1).toString(Qt::ISODate);
     qint64 rows = 0;
-    const double raw = medianMs(context.runs, [&] {
-        rows = context.raw->read(MonthEntries, {from, to});
-    });
+    const double raw = medianMs(context.runs, [&] { rows = context.raw->read(MonthEntries, {from, to}); });
 
     const double open = median(opens);
-    table.add({context.size, QStringLiteral("report page, %1 entries in the month, first screen drawn").arg(rows),
-               open, raw, QStringLiteral("ms"), QStringLiteral("< 200 ms"), open < 200});
+    table.add({context.size, QStringLiteral("report page, %1 entries in the month, first screen drawn").arg(rows), open,
+               raw, QStringLiteral("ms"), QStringLiteral("< 200 ms"), open < 200});
     table.add({context.size, QStringLiteral("report page open, memory added (most)"), megabytes(mostAdded), 0,
                QStringLiteral("MB"), QStringLiteral("(shown for comparison)"), true});
 }

@@ -36,7 +36,8 @@ const QString SearchedCityWithoutMarks = QStringLiteral("kadikoy");
 const QString EveryEstateSql = QStringLiteral("SELECT " LISTED_COLUMNS " FROM EMLAK NOT INDEXED");
 const QString ByPriceSql = QStringLiteral("SELECT " LISTED_COLUMNS " FROM SORTBYPRICE");
 // The other plan for the price order: the table read in its own order and sorted.
-const QString ByPriceSortedSql = QStringLiteral("SELECT " LISTED_COLUMNS " FROM EMLAK NOT INDEXED ORDER BY FIYATI, EMLAK_ID");
+const QString ByPriceSortedSql =
+    QStringLiteral("SELECT " LISTED_COLUMNS " FROM EMLAK NOT INDEXED ORDER BY FIYATI, EMLAK_ID");
 // The rows a search by city finds, read through the city's search-key index.
 const QString ByCitySql = QStringLiteral("SELECT " LISTED_COLUMNS " FROM EMLAK WHERE ILCE_KEY = ?");
 // What the listed values take as stored: the texts' bytes and eight bytes for each number.
@@ -111,13 +112,19 @@ public:
         m_window.findChild<QLineEdit *>(QStringLiteral("txtKeyword(2)"))->setText(typed);
     }
 
-    double listAll() { return timed([this] { clickButton("cmdListAll"); }); }
+    double listAll()
+    {
+        return timed([this] { clickButton("cmdListAll"); });
+    }
     double searchCity(const QString &typed)
     {
         prepareCitySearch(typed);
         return timed([this] { clickButton("cmdSearch"); });
     }
-    double header(int column) { return timed([this, column] { clickHeader(column); }); }
+    double header(int column)
+    {
+        return timed([this, column] { clickHeader(column); });
+    }
 
     int rows() const { return m_list->model()->rowCount(); }
     QString cell(int row, int column) const { return m_list->model()->index(row, column).data().toString(); }
@@ -275,12 +282,12 @@ void measureSearch(const BenchContext &context, FigureTable &table)
         const double growth = slowerSort / last.kelvora;
         const double referenceGrowth = addressReference / last.reference;
         const double nLogNGrowth = nLogN(double(context.estates)) / nLogN(double(last.estates));
-        table.add({context.size,
-                   QStringLiteral("search: header sort growth from %1 estates (raw: folded keys' growth)")
-                       .arg(last.estates),
-                   growth, referenceGrowth, QStringLiteral("×"),
-                   QStringLiteral("≤ n log n (%1×) or the keys' growth").arg(nLogNGrowth, 0, 'f', 1),
-                   growth <= std::max(nLogNGrowth, referenceGrowth)});
+        table.add(
+            {context.size,
+             QStringLiteral("search: header sort growth from %1 estates (raw: folded keys' growth)").arg(last.estates),
+             growth, referenceGrowth, QStringLiteral("×"),
+             QStringLiteral("≤ n log n (%1×) or the keys' growth").arg(nLogNGrowth, 0, 'f', 1),
+             growth <= std::max(nLogNGrowth, referenceGrowth)});
     }
     last = {context.estates, slowerSort, addressReference};
 
@@ -313,8 +320,9 @@ void measureSearchOnServer(const BenchContext &context, const QString &rawConnec
         }
         return milliseconds(timer);
     };
-    const QString everyEstate = QStringLiteral("SELECT EMLAK_ID, EMLAKTIPI, ADRES, IL, ILCE, FIYATI, PARABIRIMI FROM EMLAK "
-                                               "ORDER BY EMLAK_ID");
+    const QString everyEstate =
+        QStringLiteral("SELECT EMLAK_ID, EMLAKTIPI, ADRES, IL, ILCE, FIYATI, PARABIRIMI FROM EMLAK "
+                       "ORDER BY EMLAK_ID");
     const QString key = store::SearchKeys::fold(SearchedCity);
     const QString keyWithoutMarks = store::SearchKeys::fold(SearchedCityWithoutMarks);
 

@@ -23,7 +23,7 @@ void settle()
 
 namespace {
 
-template<typename Control>
+template <typename Control>
 Control *control(const QWidget &window, const char *name)
 {
     auto *found = window.findChild<Control *>(QString::fromLatin1(name));

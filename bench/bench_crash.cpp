@@ -39,6 +39,7 @@ int main(int argc, char *argv[])
     }
     std::printf("%d kills with SIGKILL, random start %u, %.1f s\n\n%s\nkills after which a check failed: %d\n"
                 "complete pictures left without a record (killed between copy and record): %d\n",
-                kills, randomStart, clock.elapsed() / 1000.0, qPrintable(driver.table()), faulty, driver.strayPictures());
+                kills, randomStart, clock.elapsed() / 1000.0, qPrintable(driver.table()), faulty,
+                driver.strayPictures());
     return faulty == 0 ? 0 : 1;
 }

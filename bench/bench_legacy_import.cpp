@@ -63,19 +63,20 @@ MemorySource generate(int estates)
         source.addRow(QStringLiteral("EMLAK"),
                       {Field::ofInteger(i), text(i % 2 ? QStringLiteral("For Rent") : QStringLiteral("SATILIK")),
                        Field::ofMoney(qint64(i % 5000 + 400) * 10000 + (i % 100) * 100), text(QStringLiteral("USD")),
-                       text(QStringLiteral("%1 rooms, garden").arg(i % 6 + 1)), text(QStringLiteral("%1 Oak Street").arg(i)),
-                       text(QStringLiteral("Texas")), text(city)});
+                       text(QStringLiteral("%1 rooms, garden").arg(i % 6 + 1)),
+                       text(QStringLiteral("%1 Oak Street").arg(i)), text(QStringLiteral("Texas")), text(city)});
         source.addRow(QStringLiteral("MUSTERI"),
                       {Field::ofInteger(i), text(QStringLiteral("Ayşe")), text(QStringLiteral("Yılmaz %1").arg(i)),
                        text(QStringLiteral("%1 Elm Road").arg(i)), Field::null(), text(QStringLiteral("555-%1").arg(i)),
                        Field::null()});
         source.addRow(QStringLiteral("MUSTERI_EMLAK"), {Field::ofInteger(i), Field::ofInteger(i)});
-        source.addRow(QStringLiteral("RESIM"), {Field::ofInteger(i), Field::ofInteger(i), text(QStringLiteral("house%1.jpg").arg(i))});
+        source.addRow(QStringLiteral("RESIM"),
+                      {Field::ofInteger(i), Field::ofInteger(i), text(QStringLiteral("house%1.jpg").arg(i))});
         if (i % 5 == 0)
             source.addRow(QStringLiteral("REPORT"),
-                          {Field::ofDate(QDate(2003, 1, 1).addDays(i % 3000)), text(QStringLiteral("%1 Pine Road").arg(i)),
-                           text(QStringLiteral("For Sale")), text(city), text(QStringLiteral("Texas")),
-                           text(QStringLiteral("$%1,250.50").arg(i % 900 + 100))});
+                          {Field::ofDate(QDate(2003, 1, 1).addDays(i % 3000)),
+                           text(QStringLiteral("%1 Pine Road").arg(i)), text(QStringLiteral("For Sale")), text(city),
+                           text(QStringLiteral("Texas")), text(QStringLiteral("$%1,250.50").arg(i % 900 + 100))});
     }
     return source;
 }
@@ -150,10 +151,10 @@ Timing rawInsert(MemorySource &source, const QString &folder)
     timer.start();
     run(db, "BEGIN IMMEDIATE");
     sqlite3_stmt *estate = prepare(db, "INSERT INTO EMLAK VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
-    auto rows = source.rows(QStringLiteral("EMLAK"), {QStringLiteral("EMLAK_ID"), QStringLiteral("EMLAKTIPI"),
-                                                      QStringLiteral("FIYATI"), QStringLiteral("PARABIRIMI"),
-                                                      QStringLiteral("ACIKLAMA"), QStringLiteral("ADRES"),
-                                                      QStringLiteral("IL"), QStringLiteral("ILCE")});
+    auto rows = source.rows(QStringLiteral("EMLAK"),
+                            {QStringLiteral("EMLAK_ID"), QStringLiteral("EMLAKTIPI"), QStringLiteral("FIYATI"),
+                             QStringLiteral("PARABIRIMI"), QStringLiteral("ACIKLAMA"), QStringLiteral("ADRES"),
+                             QStringLiteral("IL"), QStringLiteral("ILCE")});
     while (rows->next()) {
         sqlite3_bind_int64(estate, 1, rows->field(0).integer);
         sqlite3_bind_int64(estate, 3, rows->field(2).integer);
@@ -162,9 +163,10 @@ Timing rawInsert(MemorySource &source, const QString &folder)
         step(estate);
     }
     sqlite3_stmt *customer = prepare(db, "INSERT INTO MUSTERI VALUES (?, ?, ?, ?, ?, ?, ?)");
-    rows = source.rows(QStringLiteral("MUSTERI"), {QStringLiteral("MUSTERI_ID"), QStringLiteral("ISIM"), QStringLiteral("SOYAD"),
-                                                   QStringLiteral("ADRES"), QStringLiteral("ADRES2"), QStringLiteral("TELEFON1"),
-                                                   QStringLiteral("TELEFON2")});
+    rows = source.rows(QStringLiteral("MUSTERI"),
+                       {QStringLiteral("MUSTERI_ID"), QStringLiteral("ISIM"), QStringLiteral("SOYAD"),
+                        QStringLiteral("ADRES"), QStringLiteral("ADRES2"), QStringLiteral("TELEFON1"),
+                        QStringLiteral("TELEFON2")});
     while (rows->next()) {
         sqlite3_bind_int64(customer, 1, rows->field(0).integer);
         for (int c = 1; c < 7; ++c)
@@ -179,7 +181,8 @@ Timing rawInsert(MemorySource &source, const QString &folder)
         step(link);
     }
     sqlite3_stmt *picture = prepare(db, "INSERT INTO RESIM VALUES (?, ?, ?)");
-    rows = source.rows(QStringLiteral("RESIM"), {QStringLiteral("ID"), QStringLiteral("EMLAK_ID"), QStringLiteral("RESIM")});
+    rows = source.rows(QStringLiteral("RESIM"),
+                       {QStringLiteral("ID"), QStringLiteral("EMLAK_ID"), QStringLiteral("RESIM")});
     while (rows->next()) {
         sqlite3_bind_int64(picture, 1, rows->field(0).integer);
         sqlite3_bind_int64(picture, 2, rows->field(1).integer);
@@ -187,8 +190,9 @@ Timing rawInsert(MemorySource &source, const QString &folder)
         step(picture);
     }
     sqlite3_stmt *report = prepare(db, "INSERT INTO REPORT VALUES (?, ?, ?, ?, ?, ?)");
-    rows = source.rows(QStringLiteral("REPORT"), {QStringLiteral("DateRemoved"), QStringLiteral("Address"),
-                                                  QStringLiteral("Type"), QStringLiteral("City"), QStringLiteral("State")});
+    rows = source.rows(QStringLiteral("REPORT"),
+                       {QStringLiteral("DateRemoved"), QStringLiteral("Address"), QStringLiteral("Type"),
+                        QStringLiteral("City"), QStringLiteral("State")});
     while (rows->next()) {
         bindText(report, 1, rows->field(0).date.toString(Qt::ISODate).toUtf8());
         for (int c = 1; c < 5; ++c)
@@ -209,9 +213,9 @@ Timing rawInsert(MemorySource &source, const QString &folder)
 double accessMicrosecondsPerRow(const QString &file, int rounds, qint64 *rowsRead)
 {
     legacy::AccessFile source(file, 1252);
-    const QStringList columns = {QStringLiteral("EMLAK_ID"), QStringLiteral("EMLAKTIPI"), QStringLiteral("FIYATI"),
-                                 QStringLiteral("PARABIRIMI"), QStringLiteral("ACIKLAMA"), QStringLiteral("ADRES"),
-                                 QStringLiteral("IL"), QStringLiteral("ILCE")};
+    const QStringList columns = {QStringLiteral("EMLAK_ID"),   QStringLiteral("EMLAKTIPI"), QStringLiteral("FIYATI"),
+                                 QStringLiteral("PARABIRIMI"), QStringLiteral("ACIKLAMA"),  QStringLiteral("ADRES"),
+                                 QStringLiteral("IL"),         QStringLiteral("ILCE")};
     qint64 read = 0;
     const double start = cpuMilliseconds();
     for (int r = 0; r < rounds; ++r) {
@@ -274,8 +278,8 @@ int main(int argc, char *argv[])
     const double perRow = accessMicrosecondsPerRow(QStringLiteral(KELVORA_LEGACY_FIXTURE), 20000, &sampled);
     const double oldRows = double(estates) * 4 + double(source.rowCount(QStringLiteral("REPORT")));
     const double reading = oldRows * perRow / 1000.0;
-    std::printf("  %-40s %9.2f us per row (processor time; %lld rows of the Access 2000 test file)\n",
-                "libmdb reading", perRow, sampled);
+    std::printf("  %-40s %9.2f us per row (processor time; %lld rows of the Access 2000 test file)\n", "libmdb reading",
+                perRow, sampled);
     std::printf("  %-40s %9.1f ms (estimate: %.0f rows at that cost)\n", "reading the same rows from Access", reading,
                 oldRows);
     const double total = median(importCpu) + reading;

@@ -71,8 +71,8 @@ int readOnce(const QString &path, const QString &way)
         image.load(path);
     }
     const qint64 elapsed = clock.elapsed();
-    std::printf("%lld %ld %dx%d %ld\n", static_cast<long long>(elapsed), peakKilobytes(), image.width(),
-                image.height(), before);
+    std::printf("%lld %ld %dx%d %ld\n", static_cast<long long>(elapsed), peakKilobytes(), image.width(), image.height(),
+                before);
     return image.isNull() ? 1 : 0;
 }
 
@@ -101,9 +101,9 @@ int runAll(QSize size, const QString &format)
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("photo.") + format);
     const QString made = QCoreApplication::applicationFilePath();
-    if (QProcess::execute(made, {QStringLiteral("--make"), path, QStringLiteral("--width"),
-                                 QString::number(size.width()), QStringLiteral("--height"),
-                                 QString::number(size.height())})
+    if (QProcess::execute(made,
+                          {QStringLiteral("--make"), path, QStringLiteral("--width"), QString::number(size.width()),
+                           QStringLiteral("--height"), QString::number(size.height())})
         != 0) {
         std::fprintf(stderr, "cannot make the test picture\n");
         return 1;

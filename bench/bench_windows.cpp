@@ -39,7 +39,8 @@ bool measureSearchOnServer(const bench::BenchContext &context, const store::Serv
 {
     try {
         store::Database::useServer(server);
-        store::Database::exec(QStringLiteral("TRUNCATE EMLAK, MUSTERI, MUSTERI_EMLAK, RESIM, REPORT, PICTURE_FILE RESTART IDENTITY"));
+        store::Database::exec(
+            QStringLiteral("TRUNCATE EMLAK, MUSTERI, MUSTERI_EMLAK, RESIM, REPORT, PICTURE_FILE RESTART IDENTITY"));
         QElapsedTimer copying;
         copying.start();
         const server::CopyToServer::Counts counts = server::CopyToServer::copy(
@@ -137,8 +138,8 @@ int main(int argc, char *argv[])
     parser.setApplicationDescription(QStringLiteral("Times every window that shows estates on large databases."));
     parser.addHelpOption();
     parser.addOption({QStringLiteral("estates"),
-                      QStringLiteral("Comma-separated sizes to generate (default 100000,1000000)."), QStringLiteral("N,..."),
-                      QStringLiteral("100000,1000000")});
+                      QStringLiteral("Comma-separated sizes to generate (default 100000,1000000)."),
+                      QStringLiteral("N,..."), QStringLiteral("100000,1000000")});
     parser.addOption({QStringLiteral("runs"), QStringLiteral("Timed runs of each step (default 7)."),
                       QStringLiteral("N"), QStringLiteral("7")});
     parser.addOption({QStringLiteral("random-start"), QStringLiteral("Fixed random start of the generator."),

@@ -20,7 +20,8 @@ int main(int argc, char *argv[])
     parser.addOption({QStringLiteral("random-start"),
                       QStringLiteral("Fixed random start; the same number gives the same rows (default 20240601)."),
                       QStringLiteral("N"), QStringLiteral("20240601")});
-    parser.addPositionalArgument(QStringLiteral("database"), QStringLiteral("The database file to write (must not exist)."));
+    parser.addPositionalArgument(QStringLiteral("database"),
+                                 QStringLiteral("The database file to write (must not exist)."));
     parser.process(app);
     if (parser.positionalArguments().size() != 1)
         parser.showHelp(2);
@@ -42,7 +43,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "kelvora-generate-estates: %s\n", qPrintable(error));
         return 1;
     }
-    std::printf("%lld estates, %lld customers, %lld picture records, %lld report entries in %lld ms\n",
-                counts.estates, counts.customers, counts.pictures, counts.reportEntries, timer.elapsed());
+    std::printf("%lld estates, %lld customers, %lld picture records, %lld report entries in %lld ms\n", counts.estates,
+                counts.customers, counts.pictures, counts.reportEntries, timer.elapsed());
     return 0;
 }

@@ -24,7 +24,8 @@ void registerWindows()
                  [](QWidget *owner, const WindowArgs &) { return ListingBrowser::forRent(owner); });
     Windows::add(QStringLiteral("KelvoraForSale"),
                  [](QWidget *owner, const WindowArgs &) { return ListingBrowser::forSale(owner); });
-    Windows::add(QStringLiteral("EditRecord"), [](QWidget *owner, const WindowArgs &) { return new EditRecord(owner); });
+    Windows::add(QStringLiteral("EditRecord"),
+                 [](QWidget *owner, const WindowArgs &) { return new EditRecord(owner); });
     Windows::add(QStringLiteral("UploadPicture"),
                  [](QWidget *owner, const WindowArgs &) { return new UploadPicture(owner); });
     Windows::add(QStringLiteral("RemovePicture"),

@@ -78,7 +78,8 @@ void writeEntry(archive *a, const ArchiveEntry &item)
         while (!source.atEnd()) {
             const QByteArray chunk = source.read(ChunkSize);
             if (chunk.isEmpty())
-                throw BackupError(QStringLiteral("The file %1 cannot be read: %2").arg(item.sourceFile, source.errorString()));
+                throw BackupError(
+                    QStringLiteral("The file %1 cannot be read: %2").arg(item.sourceFile, source.errorString()));
             writeData(a, chunk.constData(), chunk.size());
             total += chunk.size();
         }

@@ -11,15 +11,17 @@ namespace backup {
 // A failure to write, read or trust an archive, in the program's own words.
 class BackupError : public std::runtime_error {
 public:
-    explicit BackupError(const QString &message) : std::runtime_error(message.toStdString()) {}
+    explicit BackupError(const QString &message)
+        : std::runtime_error(message.toStdString())
+    {}
     QString message() const { return QString::fromStdString(what()); }
 };
 
 // One file of an archive: its name inside the archive and either a file on disk or bytes.
 struct ArchiveEntry {
     QString name;
-    QString sourceFile; // read from here when set
-    QByteArray data;    // otherwise these bytes
+    QString sourceFile;  // read from here when set
+    QByteArray data;     // otherwise these bytes
     bool stored = false; // kept uncompressed (a zip's first "mimetype" entry must be)
 };
 
@@ -33,7 +35,8 @@ public:
     // Calls `visit(name, bytesReader)` for each entry; the reader hands out the entry's
     // content in pieces until it returns an empty array.
     using ChunkReader = std::function<QByteArray()>;
-    static void read(const QString &path, const std::function<void(const QString &name, const ChunkReader &next)> &visit);
+    static void read(const QString &path,
+                     const std::function<void(const QString &name, const ChunkReader &next)> &visit);
 
     // The content of one entry (small entries such as a manifest); empty when missing.
     static QByteArray entry(const QString &path, const QString &name);

@@ -95,8 +95,7 @@ QList<QDate> AutomaticBackups::daysToKeep(QList<QDate> days)
 
 void AutomaticBackups::runIfDue(const QDate &today, QWidget *parent)
 {
-    if (!QFileInfo::exists(shell::Paths::databaseFile()) || QFileInfo::exists(fileFor(today)) ||
-        failureToldOn(today))
+    if (!QFileInfo::exists(shell::Paths::databaseFile()) || QFileInfo::exists(fileFor(today)) || failureToldOn(today))
         return;
     try {
         if (!QDir().mkpath(folder()))

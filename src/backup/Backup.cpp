@@ -32,9 +32,8 @@ const QString WorkFolderPrefix = QStringLiteral(".backup-");
 const QString PartialSuffix = QStringLiteral(".part");
 const QString DatabaseName = QStringLiteral("DB/Kelvora.db");
 const QString PicturesPrefix = QStringLiteral("Pictures/");
-const QStringList RequiredTables = {QStringLiteral("EMLAK"), QStringLiteral("MUSTERI"),
-                                    QStringLiteral("MUSTERI_EMLAK"), QStringLiteral("RESIM"),
-                                    QStringLiteral("REPORT")};
+const QStringList RequiredTables = {QStringLiteral("EMLAK"), QStringLiteral("MUSTERI"), QStringLiteral("MUSTERI_EMLAK"),
+                                    QStringLiteral("RESIM"), QStringLiteral("REPORT")};
 
 struct FileSum {
     qint64 size = 0;
@@ -102,9 +101,10 @@ BackupInfo checkDatabase(const QString &path)
                               .arg(info.schemaVersion)
                               .arg(Backup::knownSchemaVersion()));
     for (const QString &table : RequiredTables) {
-        if (db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = '%1'")
-                          .arg(table))
-                .toInt() != 1)
+        if (db.scalar(
+                  QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = '%1'").arg(table))
+                .toInt()
+            != 1)
             throw BackupError(QStringLiteral("The database in the backup is not a Kelvora database."));
     }
     info.counts = {countRows(db, QStringLiteral("EMLAK")), countRows(db, QStringLiteral("MUSTERI")),
@@ -175,8 +175,8 @@ QString targetFor(const QString &folder, const QString &name)
     if (name == DatabaseName)
         return QDir(folder).filePath(DatabaseName);
     const QString picture = name.mid(PicturesPrefix.size());
-    if (name.startsWith(PicturesPrefix) && !picture.isEmpty() && !picture.contains(QLatin1Char('/')) &&
-        !picture.contains(QLatin1Char('\\')) && picture != QLatin1String(".") && picture != QLatin1String(".."))
+    if (name.startsWith(PicturesPrefix) && !picture.isEmpty() && !picture.contains(QLatin1Char('/'))
+        && !picture.contains(QLatin1Char('\\')) && picture != QLatin1String(".") && picture != QLatin1String(".."))
         return QDir(folder).filePath(name);
     throw BackupError(QStringLiteral("The backup holds a file it should not: %1").arg(name));
 }
@@ -265,8 +265,8 @@ BackupInfo Backup::create(const QString &archivePath)
 BackupInfo Backup::unpackVerified(const QString &archivePath, const QString &folder)
 {
     const Manifest manifest = parseManifest(ArchiveFile::entry(archivePath, ManifestName));
-    if (!QDir().mkpath(QDir(folder).filePath(QStringLiteral("DB"))) ||
-        !QDir().mkpath(QDir(folder).filePath(QStringLiteral("Pictures"))))
+    if (!QDir().mkpath(QDir(folder).filePath(QStringLiteral("DB")))
+        || !QDir().mkpath(QDir(folder).filePath(QStringLiteral("Pictures"))))
         throw BackupError(QStringLiteral("The folder %1 cannot be written.").arg(folder));
 
     QSet<QString> unpacked;

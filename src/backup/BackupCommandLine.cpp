@@ -41,8 +41,9 @@ int BackupCommandLine::run(const QStringList &arguments)
                                         QStringLiteral("DIR"));
     parser.addOptions({backupTo, restoreFrom, dataFolder});
     if (!parser.parse(arguments) || parser.isSet(backupTo) == parser.isSet(restoreFrom)) {
-        err << "Kelvora: " << (parser.errorText().isEmpty() ? QStringLiteral("give --backup FILE or --restore FILE")
-                                                            : parser.errorText())
+        err << "Kelvora: "
+            << (parser.errorText().isEmpty() ? QStringLiteral("give --backup FILE or --restore FILE")
+                                             : parser.errorText())
             << Qt::endl;
         return Usage;
     }

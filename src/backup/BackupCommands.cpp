@@ -53,8 +53,8 @@ QString BackupCommands::backupsFolderIn(const QString &dataFolder)
 
 QString BackupCommands::timestampedName(const QString &prefix)
 {
-    return prefix + QDateTime::currentDateTime().toString(QStringLiteral(" yyyy-MM-dd HHmmss")) +
-           QStringLiteral(".zip");
+    return prefix + QDateTime::currentDateTime().toString(QStringLiteral(" yyyy-MM-dd HHmmss"))
+           + QStringLiteral(".zip");
 }
 
 // A desk on a shared server has no data of its own to save or replace.
@@ -126,8 +126,7 @@ void BackupCommands::restore(QWidget *parent)
 {
     if (refusedOnServer(QStringLiteral("Restore"), parent))
         return;
-    const QString file =
-        shell::FileDialogs::openFile(parent, QStringLiteral("Restore"), backupsFolder(), Filter);
+    const QString file = shell::FileDialogs::openFile(parent, QStringLiteral("Restore"), backupsFolder(), Filter);
     if (file.isEmpty())
         return;
     const auto confirm = [&](const BackupInfo &info) {

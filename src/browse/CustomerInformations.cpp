@@ -61,12 +61,18 @@ QGroupBox *CustomerInformations::makeCustomerFrame()
 {
     QGroupBox *box = frame(QStringLiteral("Frame2"), QStringLiteral("Customer Informations"), this);
     const QList<shell::FieldRow> rows{
-        {QStringLiteral("Label3(0)"), QStringLiteral("Firstname :"), QStringLiteral("lblIsim"), QString(), 0, 0, false, 1500},
-        {QStringLiteral("Label4"), QStringLiteral("Lastname :"), QStringLiteral("lblSoyad"), QString(), 0, 1, false, 1500},
-        {QStringLiteral("Label6(0)"), QStringLiteral("Address :"), QStringLiteral("lblAdres"), QString(), 1, 0, true, 3600},
-        {QStringLiteral("Label6(1)"), QStringLiteral("Address :"), QStringLiteral("lblAdres2"), QString(), 2, 0, true, 3600},
-        {QStringLiteral("Label5"), QStringLiteral("Phone 1 :"), QStringLiteral("lblTelefon1"), QString(), 3, 0, false, 1500},
-        {QStringLiteral("Label8"), QStringLiteral("Phone 2 :"), QStringLiteral("lblTelefon2"), QString(), 3, 1, false, 1500},
+        {QStringLiteral("Label3(0)"), QStringLiteral("Firstname :"), QStringLiteral("lblIsim"), QString(), 0, 0, false,
+         1500},
+        {QStringLiteral("Label4"), QStringLiteral("Lastname :"), QStringLiteral("lblSoyad"), QString(), 0, 1, false,
+         1500},
+        {QStringLiteral("Label6(0)"), QStringLiteral("Address :"), QStringLiteral("lblAdres"), QString(), 1, 0, true,
+         3600},
+        {QStringLiteral("Label6(1)"), QStringLiteral("Address :"), QStringLiteral("lblAdres2"), QString(), 2, 0, true,
+         3600},
+        {QStringLiteral("Label5"), QStringLiteral("Phone 1 :"), QStringLiteral("lblTelefon1"), QString(), 3, 0, false,
+         1500},
+        {QStringLiteral("Label8"), QStringLiteral("Phone 2 :"), QStringLiteral("lblTelefon2"), QString(), 3, 1, false,
+         1500},
     };
     m_values = shell::layOutFieldRows(box, rows);
     return box;
@@ -88,8 +94,7 @@ void CustomerInformations::loadCustomer(qint64 estateId)
 // Named after the customer: "Kelvora – Customer Informations John Smith".
 Printout CustomerInformations::printout()
 {
-    return {Printing::jobName(windowTitle(), m_values.at(0)->text() + QLatin1Char(' ') + m_values.at(1)->text()),
-            this};
+    return {Printing::jobName(windowTitle(), m_values.at(0)->text() + QLatin1Char(' ') + m_values.at(1)->text()), this};
 }
 
 void CustomerInformations::printCard()

@@ -40,12 +40,12 @@ const int ButtonIconSize = 32;
 
 const ListingBrowser::Configuration &ListingBrowser::configurationOf(Kind kind)
 {
-    static const Configuration forRent{QStringLiteral("KelvoraForRent"), QStringLiteral("Real Estate For Rent"),
-                                       QStringLiteral("Kiralik_Emlaklar"), QStringLiteral("KIRALIK EMLAK QUERY"),
+    static const Configuration forRent{QStringLiteral("KelvoraForRent"),      QStringLiteral("Real Estate For Rent"),
+                                       QStringLiteral("Kiralik_Emlaklar"),    QStringLiteral("KIRALIK EMLAK QUERY"),
                                        QStringLiteral("FrameEmlakBilgileri"), QStringLiteral("FrameEmlakSartlari")};
-    static const Configuration forSale{QStringLiteral("KelvoraForSale"), QStringLiteral("Real Estate For Sale"),
+    static const Configuration forSale{QStringLiteral("KelvoraForSale"),   QStringLiteral("Real Estate For Sale"),
                                        QStringLiteral("Satilik_Emlaklar"), QStringLiteral("SATILIK EMLAK QUERY"),
-                                       QStringLiteral("Frame4"), QStringLiteral("Frame3")};
+                                       QStringLiteral("Frame4"),           QStringLiteral("Frame3")};
     return kind == Kind::ForRent ? forRent : forSale;
 }
 
@@ -79,10 +79,14 @@ QGroupBox *ListingBrowser::makeEstateFrame(const Configuration &config)
 {
     QGroupBox *box = frame(config.estateFrame, QStringLiteral("Real Estate Information"), this);
     const QList<shell::FieldRow> rows{
-        {QStringLiteral("Label12(1)"), QStringLiteral("Estate Id:"), QStringLiteral("lblEmlakNo"), KeyColumn, 0, 0, true, 1500},
-        {QStringLiteral("Label12(0)"), QStringLiteral("Address :"), QStringLiteral("Label2"), store::Column::Address, 1, 0, true, 3900},
-        {QStringLiteral("Label13(0)"), QStringLiteral("State :"), QStringLiteral("Label4"), store::Column::State, 2, 0, false, 1650},
-        {QStringLiteral("Label5"), QStringLiteral("City :"), QStringLiteral("Label6"), store::Column::City, 2, 1, false, 1650},
+        {QStringLiteral("Label12(1)"), QStringLiteral("Estate Id:"), QStringLiteral("lblEmlakNo"), KeyColumn, 0, 0,
+         true, 1500},
+        {QStringLiteral("Label12(0)"), QStringLiteral("Address :"), QStringLiteral("Label2"), store::Column::Address, 1,
+         0, true, 3900},
+        {QStringLiteral("Label13(0)"), QStringLiteral("State :"), QStringLiteral("Label4"), store::Column::State, 2, 0,
+         false, 1650},
+        {QStringLiteral("Label5"), QStringLiteral("City :"), QStringLiteral("Label6"), store::Column::City, 2, 1, false,
+         1650},
     };
     shell::layOutFieldRows(box, rows, m_browser);
     return box;
@@ -93,10 +97,10 @@ QGroupBox *ListingBrowser::makeConditionsFrame(const Configuration &config)
     QGroupBox *box = frame(config.conditionsFrame, QStringLiteral("Conditions"), this);
     const QList<shell::FieldRow> rows{
         {QStringLiteral("Label7"), QStringLiteral("Price :"), QStringLiteral("Label8"), QString(), 0, 0, false, 2400},
-        {QStringLiteral("Label9"), QStringLiteral("Details :"), QStringLiteral("Label10"), store::Column::Details, 1, 0, false, 3900},
+        {QStringLiteral("Label9"), QStringLiteral("Details :"), QStringLiteral("Label10"), store::Column::Details, 1, 0,
+         false, 3900},
     };
-    m_price = shell::layOutFieldRows(box, rows, m_browser)
-                  .at(0);
+    m_price = shell::layOutFieldRows(box, rows, m_browser).at(0);
     return box;
 }
 
@@ -113,8 +117,8 @@ void ListingBrowser::layOut(QGroupBox *estateFrame, QGroupBox *conditionsFrame)
                                        QStringLiteral(":/icons/UploadPicture.png"));
     auto *customer = makeCommandButton(QStringLiteral("cmdMusteriBilgileri"), QStringLiteral("&Customer Info"),
                                        QStringLiteral(":/icons/Customer.png"));
-    auto *printing = makeCommandButton(QStringLiteral("cmdPrint"), QStringLiteral("&Print"),
-                                       QStringLiteral(":/icons/Print.png"));
+    auto *printing =
+        makeCommandButton(QStringLiteral("cmdPrint"), QStringLiteral("&Print"), QStringLiteral(":/icons/Print.png"));
     connect(pictures, &QToolButton::clicked, this, &ListingBrowser::showPictures);
     connect(customer, &QToolButton::clicked, this, &ListingBrowser::showCustomerCard);
     connect(printing, &QToolButton::clicked, this, &ListingBrowser::print);

@@ -74,11 +74,16 @@ QWidget *DeleteRecord::estateFrame()
 {
     QGroupBox *box = frame(QStringLiteral("Frame4"), QStringLiteral("Real Estate Informartions"), this);
     const QList<shell::FieldRow> rows{
-        {QStringLiteral("Label12(1)"), QStringLiteral("Estate Id :"), QStringLiteral("lblEmlakNo"), store::Column::EstateId, 0, 0, false, 1200},
-        {QStringLiteral("Label3"), QStringLiteral("Type:"), QStringLiteral("lblType"), store::Column::EstateType, 0, 1, false, 1200},
-        {QStringLiteral("Label12(0)"), QStringLiteral("Address :"), QStringLiteral("lblAdress"), store::Column::Address, 1, 0, true, 1200},
-        {QStringLiteral("Label13(0)"), QStringLiteral("State :"), QStringLiteral("lblState(1)"), store::Column::State, 2, 0, false, 1200},
-        {QStringLiteral("Label5(1)"), QStringLiteral("City :"), QStringLiteral("lblCity(1)"), store::Column::City, 2, 1, false, 1200},
+        {QStringLiteral("Label12(1)"), QStringLiteral("Estate Id :"), QStringLiteral("lblEmlakNo"),
+         store::Column::EstateId, 0, 0, false, 1200},
+        {QStringLiteral("Label3"), QStringLiteral("Type:"), QStringLiteral("lblType"), store::Column::EstateType, 0, 1,
+         false, 1200},
+        {QStringLiteral("Label12(0)"), QStringLiteral("Address :"), QStringLiteral("lblAdress"), store::Column::Address,
+         1, 0, true, 1200},
+        {QStringLiteral("Label13(0)"), QStringLiteral("State :"), QStringLiteral("lblState(1)"), store::Column::State,
+         2, 0, false, 1200},
+        {QStringLiteral("Label5(1)"), QStringLiteral("City :"), QStringLiteral("lblCity(1)"), store::Column::City, 2, 1,
+         false, 1200},
     };
     const QList<QLabel *> values = shell::layOutFieldRows(box, rows, m_browser);
     m_estateNo = values.at(0);
@@ -95,7 +100,8 @@ QWidget *DeleteRecord::conditionsFrame()
     QGroupBox *box = frame(QStringLiteral("Frame3"), QStringLiteral("Conditions"), this);
     const QList<shell::FieldRow> rows{
         {QStringLiteral("Label7"), QStringLiteral("Price :"), QStringLiteral("lblPrice"), QString(), 0, 0, false, 1200},
-        {QStringLiteral("Label9"), QStringLiteral("Details :"), QStringLiteral("Label10"), store::Column::Details, 1, 0, false, 1200},
+        {QStringLiteral("Label9"), QStringLiteral("Details :"), QStringLiteral("Label10"), store::Column::Details, 1, 0,
+         false, 1200},
     };
     const QList<QLabel *> values = shell::layOutFieldRows(box, rows, m_browser);
     m_price = values.at(0);
@@ -106,8 +112,8 @@ QWidget *DeleteRecord::conditionsFrame()
 
 void DeleteRecord::buildControls()
 {
-    m_browser = new shell::RecordBar(QStringLiteral("EMLAKLISTESI"), QStringLiteral("Select Real Estate to delete"),
-                                        this);
+    m_browser =
+        new shell::RecordBar(QStringLiteral("EMLAKLISTESI"), QStringLiteral("Select Real Estate to delete"), this);
     m_browser->setRecordSource(QStringLiteral("EMLAK"));
 
     m_soldButton = new QToolButton(this);
@@ -187,9 +193,9 @@ bool DeleteRecord::archiveAndRemoveShownEstate()
 {
     try {
         const qint64 estateId = m_browser->value(store::Column::EstateId).toLongLong();
-        store::ListingClosing::archiveAndRemove(estateId, Regional::today(),
-                                                {m_address->text(), m_type->text(), m_city->text(), m_state->text(),
-                                                 m_shownPrice});
+        store::ListingClosing::archiveAndRemove(
+            estateId, Regional::today(),
+            {m_address->text(), m_type->text(), m_city->text(), m_state->text(), m_shownPrice});
         return true;
     } catch (const store::StoreError &error) {
         tellClosingFailed(error);

@@ -13,20 +13,28 @@ namespace listexport {
 
 namespace {
 
-const QString EveryEstateSql = QStringLiteral(
-    "SELECT E.EMLAK_ID, E.EMLAKTIPI, E.ADRES, E.IL, E.ILCE, E.FIYATI, E.PARABIRIMI, E.ACIKLAMA, "
-    "       M.ISIM, M.SOYAD, M.ADRES, M.ADRES2, M.TELEFON1, M.TELEFON2 "
-    "  FROM EMLAK E "
-    "  LEFT JOIN MUSTERI_EMLAK L ON L.EMLAK_ID = E.EMLAK_ID "
-    "  LEFT JOIN MUSTERI M ON M.MUSTERI_ID = L.MUSTERI_ID "
-    " ORDER BY E.EMLAK_ID, M.MUSTERI_ID");
+const QString EveryEstateSql =
+    QStringLiteral("SELECT E.EMLAK_ID, E.EMLAKTIPI, E.ADRES, E.IL, E.ILCE, E.FIYATI, E.PARABIRIMI, E.ACIKLAMA, "
+                   "       M.ISIM, M.SOYAD, M.ADRES, M.ADRES2, M.TELEFON1, M.TELEFON2 "
+                   "  FROM EMLAK E "
+                   "  LEFT JOIN MUSTERI_EMLAK L ON L.EMLAK_ID = E.EMLAK_ID "
+                   "  LEFT JOIN MUSTERI M ON M.MUSTERI_ID = L.MUSTERI_ID "
+                   " ORDER BY E.EMLAK_ID, M.MUSTERI_ID");
 
-const QStringList EveryEstateHeaders = {
-    QStringLiteral("ID"),       QStringLiteral("TYPE"),      QStringLiteral("ADDRESS"),
-    QStringLiteral("STATE"),    QStringLiteral("CITY"),      QStringLiteral("PRICE"),
-    QStringLiteral("CURRENCY"), QStringLiteral("DETAILS"),   QStringLiteral("FIRST NAME"),
-    QStringLiteral("LAST NAME"), QStringLiteral("CUSTOMER ADDRESS"), QStringLiteral("ADDRESS 2"),
-    QStringLiteral("PHONE 1"),  QStringLiteral("PHONE 2")};
+const QStringList EveryEstateHeaders = {QStringLiteral("ID"),
+                                        QStringLiteral("TYPE"),
+                                        QStringLiteral("ADDRESS"),
+                                        QStringLiteral("STATE"),
+                                        QStringLiteral("CITY"),
+                                        QStringLiteral("PRICE"),
+                                        QStringLiteral("CURRENCY"),
+                                        QStringLiteral("DETAILS"),
+                                        QStringLiteral("FIRST NAME"),
+                                        QStringLiteral("LAST NAME"),
+                                        QStringLiteral("CUSTOMER ADDRESS"),
+                                        QStringLiteral("ADDRESS 2"),
+                                        QStringLiteral("PHONE 1"),
+                                        QStringLiteral("PHONE 2")};
 
 constexpr int PriceField = 5;
 constexpr int CurrencyField = 6;
@@ -80,10 +88,9 @@ void ExportCommands::exportTable(QWidget *parent, const ExportTable &table)
         return;
     try {
         ListExport::write(file, table);
-        shell::Messages::show(QStringLiteral("%1 estates are exported to\n%2")
-                                  .arg(table.rows.size())
-                                  .arg(QDir::toNativeSeparators(file)),
-                              QStringLiteral("Export List"), shell::Buttons::Ok, parent);
+        shell::Messages::show(
+            QStringLiteral("%1 estates are exported to\n%2").arg(table.rows.size()).arg(QDir::toNativeSeparators(file)),
+            QStringLiteral("Export List"), shell::Buttons::Ok, parent);
     } catch (const ExportError &error) {
         shell::Messages::showError(error.message(), parent);
     }

@@ -52,7 +52,8 @@ QString styleFor(const QString &currency)
 
 void writeNumberStyle(QXmlStreamWriter &xml, const QString &name, const QString &symbol)
 {
-    xml.writeStartElement(NumberNs, symbol.isEmpty() ? QStringLiteral("number-style") : QStringLiteral("currency-style"));
+    xml.writeStartElement(NumberNs,
+                          symbol.isEmpty() ? QStringLiteral("number-style") : QStringLiteral("currency-style"));
     xml.writeAttribute(StyleNs, QStringLiteral("name"), name);
     xml.writeStartElement(NumberNs, QStringLiteral("number"));
     xml.writeAttribute(NumberNs, QStringLiteral("decimal-places"), QStringLiteral("2"));

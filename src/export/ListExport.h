@@ -12,7 +12,9 @@ namespace listexport {
 
 class ExportError : public std::runtime_error {
 public:
-    explicit ExportError(const QString &message) : std::runtime_error(message.toStdString()) {}
+    explicit ExportError(const QString &message)
+        : std::runtime_error(message.toStdString())
+    {}
     QString message() const { return QString::fromStdString(what()); }
 };
 

@@ -62,7 +62,9 @@ bool catalogHasTable(MdbHandle *mdb, const QString &name)
 class AccessRows : public LegacyRows {
 public:
     AccessRows(MdbHandle *mdb, MdbTableDef *table, const QString &path, const QStringList &columns)
-        : m_mdb(mdb), m_table(table), m_path(path)
+        : m_mdb(mdb)
+        , m_table(table)
+        , m_path(path)
     {
         if (!mdb_read_columns(table)) {
             mdb_free_tabledef(table);
@@ -176,7 +178,8 @@ bool AccessFile::knowsCodePage(int codePage)
 }
 
 AccessFile::AccessFile(const QString &path, int codePage)
-    : m_handle(std::make_unique<Handle>()), m_path(path)
+    : m_handle(std::make_unique<Handle>())
+    , m_path(path)
 {
     const QFileInfo info(path);
     if (!info.isFile() || !info.isReadable())

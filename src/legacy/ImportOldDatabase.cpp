@@ -112,8 +112,9 @@ ImportOldDatabase::ImportOldDatabase(QWidget *parent)
 
 void ImportOldDatabase::chooseFile()
 {
-    const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Old Database"), m_file->text(),
-                                                      QStringLiteral("Access databases (*.mdb *.accdb);;All files (*)"));
+    const QString file =
+        QFileDialog::getOpenFileName(this, QStringLiteral("Old Database"), m_file->text(),
+                                     QStringLiteral("Access databases (*.mdb *.accdb);;All files (*)"));
     if (!file.isEmpty())
         m_file->setText(QDir::toNativeSeparators(file));
 }
@@ -169,7 +170,7 @@ void ImportOldDatabase::showResult(const ImportRunner::Result &result)
 void ImportOldDatabase::setRunning(bool running)
 {
     for (QWidget *control : std::initializer_list<QWidget *>{m_file, m_pictures, m_locale, m_codePage, m_chooseFile,
-                                                            m_choosePictures, m_import, m_close})
+                                                             m_choosePictures, m_import, m_close})
         control->setEnabled(!running);
 }
 

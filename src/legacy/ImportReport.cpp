@@ -54,10 +54,11 @@ QString ImportReport::text() const
     } else {
         out += QStringLiteral("\nPicture files: none copied (no pictures folder was given).\n");
     }
-    out += QStringLiteral("\nNew estates will be numbered from %1, new customers from %2, new picture records from %3.\n")
-               .arg(nextEstateKey)
-               .arg(nextCustomerKey)
-               .arg(nextPictureKey);
+    out +=
+        QStringLiteral("\nNew estates will be numbered from %1, new customers from %2, new picture records from %3.\n")
+            .arg(nextEstateKey)
+            .arg(nextCustomerKey)
+            .arg(nextPictureKey);
     return out;
 }
 

@@ -128,7 +128,9 @@ void ImportRunner::childEnded(int exitCode, QProcess::ExitStatus status)
                           .arg(m_idle.interval() / 1000)
                           .arg(Unchanged));
     } else if (status == QProcess::CrashExit) {
-        finish(false, QStringLiteral("The import stopped unexpectedly: the old database could not be read. %1").arg(Unchanged));
+        finish(
+            false,
+            QStringLiteral("The import stopped unexpectedly: the old database could not be read. %1").arg(Unchanged));
     } else if (exitCode == 0) {
         finish(true, QString::fromUtf8(m_process.readAllStandardOutput()));
     } else if (!m_failureLines.isEmpty()) {

@@ -80,9 +80,10 @@ QString refusalReason(const QString &refusal, const ColumnTexts &values)
 class Importer {
 public:
     Importer(LegacySource &source, const ImportOptions &options, const LegacyImport::Progress &progress)
-        : m_source(source), m_options(options), m_progress(progress)
-    {
-    }
+        : m_source(source)
+        , m_options(options)
+        , m_progress(progress)
+    {}
 
     ImportReport run()
     {
@@ -146,7 +147,10 @@ private:
             m_progress(qMin(m_done, m_total), m_total);
     }
 
-    void skip(const QString &what, const QString &reason) { m_report.skipped.append(what + QStringLiteral(": ") + reason); }
+    void skip(const QString &what, const QString &reason)
+    {
+        m_report.skipped.append(what + QStringLiteral(": ") + reason);
+    }
 
     template <typename Convert>
     void readTable(const QString &table, const QStringList &columns, Convert convert)
@@ -235,7 +239,8 @@ private:
                 return skip(what, QStringLiteral("it names no estate"));
             const QString name = LegacyValues::text(row.field(2));
             if (!isPlainFileName(name))
-                return skip(what, QStringLiteral("%1 is not the name of a file in the Pictures folder").arg(quoted(name)));
+                return skip(what,
+                            QStringLiteral("%1 is not the name of a file in the Pictures folder").arg(quoted(name)));
             m_pictures.push_back({*key, *estate, name});
         });
     }
@@ -246,7 +251,8 @@ private:
             const QString what = QStringLiteral("REPORT row %1").arg(number);
             const auto date = LegacyValues::date(row.field(0), m_options.locale);
             if (!date)
-                return skip(what, QStringLiteral("the date %1 is not a date").arg(quoted(LegacyValues::text(row.field(0)))));
+                return skip(what,
+                            QStringLiteral("the date %1 is not a date").arg(quoted(LegacyValues::text(row.field(0)))));
             const PriceValue price = LegacyValues::price(row.field(5), m_options.locale);
             if (!price.readable)
                 return skip(what + QStringLiteral(" (%1)").arg(date->toString(Qt::ISODate)),
@@ -272,7 +278,8 @@ private:
     {
         const QHash<QString, QString> present = filesByFoldedName(oldFolder);
         for (PictureRow &picture : m_pictures) {
-            const QString what = QStringLiteral("%1 (RESIM %2, estate %3)").arg(picture.name).arg(picture.id).arg(picture.estate);
+            const QString what =
+                QStringLiteral("%1 (RESIM %2, estate %3)").arg(picture.name).arg(picture.id).arg(picture.estate);
             QString file = QDir(oldFolder).filePath(picture.name);
             if (!QFileInfo(file).isFile()) {
                 const QString other = present.value(picture.name.toCaseFolded());
@@ -288,14 +295,16 @@ private:
                     m_keptFiles.append(kept);
                 ++m_report.copiedPictures;
                 if (kept.name != QFileInfo(file).fileName())
-                    m_report.renamedPictures.append(QStringLiteral("%1 is stored as %2: a different picture of that name is there")
-                                                        .arg(what, kept.name));
+                    m_report.renamedPictures.append(
+                        QStringLiteral("%1 is stored as %2: a different picture of that name is there")
+                            .arg(what, kept.name));
                 picture.name = kept.name;
                 // Copying many large pictures takes a while; the reader is not stuck.
                 if (m_progress)
                     m_progress(qMin(m_done, m_total), m_total);
             } catch (const PicturesFolder::Failure &failure) {
-                throw LegacyError(QStringLiteral("The picture %1 could not be copied: %2").arg(what, failure.message()));
+                throw LegacyError(
+                    QStringLiteral("The picture %1 could not be copied: %2").arg(what, failure.message()));
             }
         }
     }
@@ -319,7 +328,8 @@ private:
     }
 
     // Counts a written row, or lists the refused one.
-    bool written(const QString &table, const QString &what, const std::optional<QString> &refusal, const ColumnTexts &values)
+    bool written(const QString &table, const QString &what, const std::optional<QString> &refusal,
+                 const ColumnTexts &values)
     {
         tick();
         if (refusal) {
@@ -333,9 +343,10 @@ private:
     void writeEstates(ImportedRows &rows)
     {
         for (const store::ImportedEstate &e : m_estates) {
-            const ColumnTexts texts = {{QStringLiteral("EMLAKTIPI"), e.type},   {QStringLiteral("PARABIRIMI"), e.currency},
-                                       {QStringLiteral("ACIKLAMA"), e.details}, {QStringLiteral("ADRES"), e.address},
-                                       {QStringLiteral("IL"), e.state},         {QStringLiteral("ILCE"), e.city}};
+            const ColumnTexts texts = {
+                {QStringLiteral("EMLAKTIPI"), e.type},   {QStringLiteral("PARABIRIMI"), e.currency},
+                {QStringLiteral("ACIKLAMA"), e.details}, {QStringLiteral("ADRES"), e.address},
+                {QStringLiteral("IL"), e.state},         {QStringLiteral("ILCE"), e.city}};
             if (written(Estates, QStringLiteral("EMLAK %1").arg(e.id), rows.addEstate(e), texts))
                 m_writtenEstates.insert(e.id);
         }
@@ -356,8 +367,10 @@ private:
     {
         QHash<qint64, qint64> customerOf;
         for (const LinkRow &link : m_links) {
-            const QString what =
-                QStringLiteral("MUSTERI_EMLAK row %1 (estate %2, customer %3)").arg(link.row).arg(link.estate).arg(link.customer);
+            const QString what = QStringLiteral("MUSTERI_EMLAK row %1 (estate %2, customer %3)")
+                                     .arg(link.row)
+                                     .arg(link.estate)
+                                     .arg(link.customer);
             if (!m_writtenEstates.contains(link.estate)) {
                 tick();
                 skip(what, QStringLiteral("estate %1 is not imported").arg(link.estate));
@@ -376,7 +389,8 @@ private:
         for (const store::ImportedEstate &e : m_estates) {
             if (m_writtenEstates.contains(e.id) && !customerOf.contains(e.id))
                 m_report.notes.append(
-                    QStringLiteral("EMLAK %1: no customer is linked to this estate; it is imported without one").arg(e.id));
+                    QStringLiteral("EMLAK %1: no customer is linked to this estate; it is imported without one")
+                        .arg(e.id));
         }
     }
 
@@ -387,7 +401,8 @@ private:
             oldEstates.insert(e.id);
         for (const PictureRow &p : m_pictures) {
             const QString what = QStringLiteral("RESIM %1").arg(p.id);
-            if (written(Pictures, what, rows.addPictureRecord(p.id, p.estate, p.name), {{QStringLiteral("RESIM"), p.name}})
+            if (written(Pictures, what, rows.addPictureRecord(p.id, p.estate, p.name),
+                        {{QStringLiteral("RESIM"), p.name}})
                 && !oldEstates.contains(p.estate))
                 m_report.notes.append(QStringLiteral("%1: estate %2 is not in the old database (a closed listing keeps "
                                                      "its pictures); the record is kept")

@@ -11,7 +11,10 @@ namespace legacy {
 // Why old data could not be read; the text is shown to the user as it is.
 class LegacyError : public std::exception {
 public:
-    explicit LegacyError(QString message) : m_message(std::move(message)), m_utf8(m_message.toUtf8()) {}
+    explicit LegacyError(QString message)
+        : m_message(std::move(message))
+        , m_utf8(m_message.toUtf8())
+    {}
     const QString &message() const { return m_message; }
     const char *what() const noexcept override { return m_utf8.constData(); }
 

@@ -9,9 +9,9 @@ namespace {
 class MemoryRows : public LegacyRows {
 public:
     MemoryRows(const std::vector<MemorySource::Row> &rows, std::vector<int> columns)
-        : m_rows(rows), m_columns(std::move(columns))
-    {
-    }
+        : m_rows(rows)
+        , m_columns(std::move(columns))
+    {}
 
     bool next() override { return ++m_current < qsizetype(m_rows.size()); }
 

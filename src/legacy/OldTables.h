@@ -13,14 +13,12 @@ inline const QString Links = QStringLiteral("MUSTERI_EMLAK");
 inline const QString Pictures = QStringLiteral("RESIM");
 inline const QString Reports = QStringLiteral("REPORT");
 
-inline const QStringList EstateColumns = {QStringLiteral("EMLAK_ID"), QStringLiteral("EMLAKTIPI"),
-                                          QStringLiteral("FIYATI"),   QStringLiteral("PARABIRIMI"),
-                                          QStringLiteral("ACIKLAMA"), QStringLiteral("ADRES"),
-                                          QStringLiteral("IL"),       QStringLiteral("ILCE")};
-inline const QStringList CustomerColumns = {QStringLiteral("MUSTERI_ID"), QStringLiteral("ISIM"),
-                                            QStringLiteral("SOYAD"),      QStringLiteral("ADRES"),
-                                            QStringLiteral("ADRES2"),     QStringLiteral("TELEFON1"),
-                                            QStringLiteral("TELEFON2")};
+inline const QStringList EstateColumns = {
+    QStringLiteral("EMLAK_ID"), QStringLiteral("EMLAKTIPI"), QStringLiteral("FIYATI"), QStringLiteral("PARABIRIMI"),
+    QStringLiteral("ACIKLAMA"), QStringLiteral("ADRES"),     QStringLiteral("IL"),     QStringLiteral("ILCE")};
+inline const QStringList CustomerColumns = {
+    QStringLiteral("MUSTERI_ID"), QStringLiteral("ISIM"),     QStringLiteral("SOYAD"),   QStringLiteral("ADRES"),
+    QStringLiteral("ADRES2"),     QStringLiteral("TELEFON1"), QStringLiteral("TELEFON2")};
 inline const QStringList LinkColumns = {QStringLiteral("EMLAK_ID"), QStringLiteral("MUSTERI_ID")};
 inline const QStringList PictureColumns = {QStringLiteral("ID"), QStringLiteral("EMLAK_ID"), QStringLiteral("RESIM")};
 inline const QStringList ReportColumns = {QStringLiteral("DateRemoved"), QStringLiteral("Address"),

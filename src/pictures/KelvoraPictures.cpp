@@ -34,7 +34,8 @@ KelvoraPictures::KelvoraPictures(qint64 estateId, QWidget *owner)
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setFixedWidth(Appearance::twips(2415));
 
-    m_print = Controls::commandButton(QStringLiteral("cmdDuzenle"), QStringLiteral("&Print"), QStringLiteral(":/icons/Print.png"), 22, this, QSize(1215, 735));
+    m_print = Controls::commandButton(QStringLiteral("cmdDuzenle"), QStringLiteral("&Print"),
+                                      QStringLiteral(":/icons/Print.png"), 22, this, QSize(1215, 735));
 
     m_picture = Controls::namedLabel(QStringLiteral("imgKelvora"), QString(), this);
     m_picture->setFixedSize(Appearance::twips(9000), Appearance::twips(7500));

@@ -89,7 +89,6 @@ private:
     QString m_folder;
 };
 
-
 PictureFileChooser::PictureFileChooser(QWidget *parent)
     : QWidget(parent)
 {

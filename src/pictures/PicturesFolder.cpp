@@ -55,7 +55,8 @@ void copyContent(QFile &from, QFile &to)
     do {
         chunk = from.read(ChunkSize);
         if (chunk.isEmpty() && from.error() != QFileDevice::NoError)
-            throw PicturesFolder::Failure(QStringLiteral("Cannot read %1: %2").arg(shown(from.fileName()), from.errorString()));
+            throw PicturesFolder::Failure(
+                QStringLiteral("Cannot read %1: %2").arg(shown(from.fileName()), from.errorString()));
         writeAll(to.handle(), chunk);
     } while (!chunk.isEmpty());
     // The record written next must never name a picture that is not yet on the disk.
@@ -193,7 +194,7 @@ PicturesFolder::Kept PicturesFolder::keep(const QString &sourceFile)
     CopyInProgress copy(path());
     copyContent(input, copy.file());
     // The copy is private to its owner; the picture gets the permissions of its source.
-    struct stat sourceStatus {};
+    struct stat sourceStatus{};
     if (::fstat(input.handle(), &sourceStatus) == 0)
         ::fchmod(copy.file().handle(), sourceStatus.st_mode & 07777);
 

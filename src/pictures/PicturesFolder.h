@@ -18,7 +18,9 @@ public:
     // Why a picture could not be kept; the text is shown to the user.
     class Failure {
     public:
-        explicit Failure(QString message) : m_message(std::move(message)) {}
+        explicit Failure(QString message)
+            : m_message(std::move(message))
+        {}
         const QString &message() const { return m_message; }
 
     private:

@@ -50,10 +50,13 @@ QWidget *RemovePicture::buildEstateFrame()
     m_browser = new shell::RecordBar(QStringLiteral("EMLAKLISTESI"), QStringLiteral("Select the Real Estate"), this);
     m_browser->setRecordSource(QStringLiteral("EMLAK"));
     const QList<shell::FieldRow> rows{
-        {QStringLiteral("Label12(1)"), QStringLiteral("Estate Id :"), QStringLiteral("lblEmlakNo"), store::Column::EstateId, 0, 0},
+        {QStringLiteral("Label12(1)"), QStringLiteral("Estate Id :"), QStringLiteral("lblEmlakNo"),
+         store::Column::EstateId, 0, 0},
         {QStringLiteral("Label3"), QStringLiteral("Type:"), QStringLiteral("lblType"), store::Column::EstateType, 0, 1},
-        {QStringLiteral("Label12(0)"), QStringLiteral("Address :"), QStringLiteral("Label2"), store::Column::Address, 1, 0, true},
-        {QStringLiteral("Label13(0)"), QStringLiteral("State :"), QStringLiteral("Label4(1)"), store::Column::State, 2, 0},
+        {QStringLiteral("Label12(0)"), QStringLiteral("Address :"), QStringLiteral("Label2"), store::Column::Address, 1,
+         0, true},
+        {QStringLiteral("Label13(0)"), QStringLiteral("State :"), QStringLiteral("Label4(1)"), store::Column::State, 2,
+         0},
         {QStringLiteral("Label5(1)"), QStringLiteral("City :"), QStringLiteral("Label6(1)"), store::Column::City, 2, 1},
     };
     shell::layOutFieldRows(estateFrame, rows, m_browser);
@@ -79,8 +82,10 @@ QWidget *RemovePicture::buildBrowserFrame()
 {
     QGroupBox *bottom = frame(QStringLiteral("Frame1"), QString(), this);
     m_browser->setParent(bottom);
-    m_remove = commandButton(QStringLiteral("cmdRemove"), QStringLiteral("&Remove"), QStringLiteral(":/icons/Remove.png"), 22, bottom, QSize(1215, 735));
-    m_close = commandButton(QStringLiteral("cmdClose"), QStringLiteral("&Close"), QStringLiteral(":/icons/Close.png"), 22, bottom, QSize(1215, 735));
+    m_remove = commandButton(QStringLiteral("cmdRemove"), QStringLiteral("&Remove"),
+                             QStringLiteral(":/icons/Remove.png"), 22, bottom, QSize(1215, 735));
+    m_close = commandButton(QStringLiteral("cmdClose"), QStringLiteral("&Close"), QStringLiteral(":/icons/Close.png"),
+                            22, bottom, QSize(1215, 735));
     auto *grid = new QGridLayout(bottom);
     grid->addWidget(m_browser, 0, 0, 1, 3);
     grid->addWidget(m_remove, 1, 0, Qt::AlignLeft);

@@ -4,7 +4,9 @@
 
 class QListWidget;
 class QToolButton;
-namespace shell { class RecordBar; }
+namespace shell {
+class RecordBar;
+}
 
 // "Remove Picture": the browser steps through the estates, the list shows the shown
 // estate's picture names, and Remove detaches the selected one from that estate. The

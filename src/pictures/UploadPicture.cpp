@@ -40,8 +40,8 @@ UploadPicture::UploadPicture(QWidget *owner)
     m_preview->setFixedSize(Appearance::twips(2295), Appearance::twips(1935));
     m_preview->setScaledContents(true);
 
-    QLabel *firstSelect = warningLabel(QStringLiteral("Label11"),
-                                       QStringLiteral("Warning : Please first select the Real Estate."), this);
+    QLabel *firstSelect =
+        warningLabel(QStringLiteral("Label11"), QStringLiteral("Warning : Please first select the Real Estate."), this);
 
     auto *pictureFrame = frame(QStringLiteral("FrameResimYukle"), QStringLiteral("Picture Informations"), this);
     buildPictureFrame(pictureFrame);
@@ -75,10 +75,13 @@ void UploadPicture::buildEstateFrame(QWidget *estateFrame)
                                      QStringLiteral("Select the Real Estate to Upload Picture"), estateFrame);
     m_browser->setRecordSource(QStringLiteral("EMLAK"));
     const QList<shell::FieldRow> rows{
-        {QStringLiteral("Label12(1)"), QStringLiteral("Estate Id:"), QStringLiteral("lblEmlakNo"), store::Column::EstateId, 0, 0},
+        {QStringLiteral("Label12(1)"), QStringLiteral("Estate Id:"), QStringLiteral("lblEmlakNo"),
+         store::Column::EstateId, 0, 0},
         {QStringLiteral("Label9"), QStringLiteral("Type:"), QStringLiteral("lblType"), store::Column::EstateType, 0, 1},
-        {QStringLiteral("Label12(0)"), QStringLiteral("Address :"), QStringLiteral("Label2(1)"), store::Column::Address, 1, 0, true},
-        {QStringLiteral("Label13(0)"), QStringLiteral("State :"), QStringLiteral("Label4(1)"), store::Column::State, 2, 0},
+        {QStringLiteral("Label12(0)"), QStringLiteral("Address :"), QStringLiteral("Label2(1)"), store::Column::Address,
+         1, 0, true},
+        {QStringLiteral("Label13(0)"), QStringLiteral("State :"), QStringLiteral("Label4(1)"), store::Column::State, 2,
+         0},
         {QStringLiteral("Label5(1)"), QStringLiteral("City :"), QStringLiteral("Label6(1)"), store::Column::City, 2, 1},
     };
     const QList<QLabel *> values = shell::layOutFieldRows(estateFrame, rows, m_browser);
@@ -96,8 +99,8 @@ void UploadPicture::buildPictureFrame(QWidget *pictureFrame)
 
     m_save = commandButton(QStringLiteral("cmdKaydet"), QStringLiteral("&Save"), QStringLiteral(":/icons/Save.png"), 22,
                            pictureFrame, QSize(1215, 735));
-    m_close = commandButton(QStringLiteral("cmdKapat"), QStringLiteral("Close"), QStringLiteral(":/icons/Close.png"), 22,
-                            pictureFrame, QSize(1215, 735));
+    m_close = commandButton(QStringLiteral("cmdKapat"), QStringLiteral("Close"), QStringLiteral(":/icons/Close.png"),
+                            22, pictureFrame, QSize(1215, 735));
     m_save->setFont(Appearance::captionFont());
     m_close->setFont(Appearance::captionFont());
 

@@ -7,7 +7,9 @@
 class QLabel;
 class QLineEdit;
 class QToolButton;
-namespace shell { class RecordBar; }
+namespace shell {
+class RecordBar;
+}
 
 // "Upload Pictures": the user steps the browser to an estate, walks the volume, folder
 // and file lists to a picture, sees it in the preview and saves it: the file is copied

@@ -12,10 +12,7 @@
 
 using namespace shell;
 
-namespace {
-
-
-} // namespace
+namespace {} // namespace
 
 CustomerList::CustomerList(Target kind, QWidget *owner)
     : QDialog(owner)

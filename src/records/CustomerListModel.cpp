@@ -22,13 +22,20 @@ constexpr int ColumnCount = int(std::size(Columns));
 QString valueOf(const store::CustomerRecord &c, int column)
 {
     switch (column) {
-    case 0: return QString::number(c.id);
-    case 1: return c.firstName;
-    case 2: return c.lastName;
-    case 3: return c.address;
-    case 4: return c.address2;
-    case 5: return c.phone1;
-    case 6: return c.phone2;
+    case 0:
+        return QString::number(c.id);
+    case 1:
+        return c.firstName;
+    case 2:
+        return c.lastName;
+    case 3:
+        return c.address;
+    case 4:
+        return c.address2;
+    case 5:
+        return c.phone1;
+    case 6:
+        return c.phone2;
     }
     return {};
 }
@@ -37,8 +44,7 @@ QString valueOf(const store::CustomerRecord &c, int column)
 
 CustomerListModel::CustomerListModel(QObject *parent)
     : QAbstractTableModel(parent)
-{
-}
+{}
 
 void CustomerListModel::readFirstPage()
 {

@@ -51,8 +51,8 @@ EditRecord::EditRecord(QWidget *owner)
     Keyboard::keepOpenOnEscape(this);
     Appearance::useWindowBackground(this);
 
-    m_browser = new shell::RecordBar(QStringLiteral("datEditRecord"), QStringLiteral("Choose Real Estate to edit"),
-                                        this);
+    m_browser =
+        new shell::RecordBar(QStringLiteral("datEditRecord"), QStringLiteral("Choose Real Estate to edit"), this);
     m_browser->setRecordSource(QStringLiteral("ESTATE AND CUSTOMER QUERY"),
                                {store::Column::EstateId, store::Column::CustomerId});
 
@@ -150,8 +150,8 @@ QLabel *EditRecord::addDisplayLabel(QGridLayout *grid, int row, const QString &n
     return label;
 }
 
-QLineEdit *EditRecord::addTextBox(QGridLayout *grid, int row, const QString &name, const QString &column,
-                                  int limit, Mode frame)
+QLineEdit *EditRecord::addTextBox(QGridLayout *grid, int row, const QString &name, const QString &column, int limit,
+                                  Mode frame)
 {
     auto *box = new QLineEdit;
     box->setObjectName(name);
@@ -186,11 +186,13 @@ void EditRecord::buildEstateFrame(QGroupBox *frameBox)
 
     addCaptionLabel(grid, 2, QStringLiteral("Label13(0)"), QStringLiteral("State :"));
     m_estateState = addDisplayLabel(grid, 2, QStringLiteral("lblEstateState"), store::Column::State);
-    m_estateStateBox = addTextBox(grid, 2, QStringLiteral("txtEstateState"), store::Column::State, 15, Mode::EstateEditing);
+    m_estateStateBox =
+        addTextBox(grid, 2, QStringLiteral("txtEstateState"), store::Column::State, 15, Mode::EstateEditing);
 
     addCaptionLabel(grid, 3, QStringLiteral("Label5(1)"), QStringLiteral("City :"));
     m_estateCity = addDisplayLabel(grid, 3, QStringLiteral("lblEstateCity"), store::Column::City);
-    m_estateCityBox = addTextBox(grid, 3, QStringLiteral("txtEstateCity"), store::Column::City, 15, Mode::EstateEditing);
+    m_estateCityBox =
+        addTextBox(grid, 3, QStringLiteral("txtEstateCity"), store::Column::City, 15, Mode::EstateEditing);
 
     addCaptionLabel(grid, 4, QStringLiteral("Label3(1)"), QStringLiteral("Type:"));
     m_estateType = addDisplayLabel(grid, 4, QStringLiteral("lblEstateType"), store::Column::EstateType);
@@ -218,12 +220,12 @@ void EditRecord::buildEstateFrame(QGroupBox *frameBox)
     auto *back = makeButton(QStringLiteral("cmdEstateCancel"), QStringLiteral("&Back"));
     addButtonRow(frameBox, {edit, update, back});
 
-    m_modes.add(FrameModes::Frame{Mode::EstateEditing,
-                          {m_estateAddress, m_estateState, m_estateCity, m_estateType},
-                          {m_estateAddressBox, m_estateStateBox, m_estateCityBox, m_forSale, m_forRent, forSaleLabel,
-                           forRentLabel},
-                          edit,
-                          {update, back}});
+    m_modes.add(FrameModes::Frame{
+        Mode::EstateEditing,
+        {m_estateAddress, m_estateState, m_estateCity, m_estateType},
+        {m_estateAddressBox, m_estateStateBox, m_estateCityBox, m_forSale, m_forRent, forSaleLabel, forRentLabel},
+        edit,
+        {update, back}});
     connect(edit, &QPushButton::clicked, this, &EditRecord::editEstate);
     connect(update, &QPushButton::clicked, this, &EditRecord::updateEstate);
     connect(back, &QPushButton::clicked, this, &EditRecord::cancelEstate);
@@ -248,7 +250,8 @@ void EditRecord::buildConditionsFrame(QGroupBox *frameBox)
     auto *back = makeButton(QStringLiteral("cmdConditionsCancel"), QStringLiteral("&Back"));
     addButtonRow(frameBox, {edit, update, back});
 
-    m_modes.add(FrameModes::Frame{Mode::ConditionsEditing, {m_price, m_details}, {m_priceBox, m_detailsBox}, edit, {update, back}});
+    m_modes.add(FrameModes::Frame{
+        Mode::ConditionsEditing, {m_price, m_details}, {m_priceBox, m_detailsBox}, edit, {update, back}});
     connect(edit, &QPushButton::clicked, this, &EditRecord::editConditions);
     connect(update, &QPushButton::clicked, this, &EditRecord::updateConditions);
     connect(back, &QPushButton::clicked, this, &EditRecord::cancelConditions);
@@ -278,8 +281,8 @@ void EditRecord::buildCustomerFrame(QGroupBox *frameBox)
     for (const Field &field : fields) {
         addCaptionLabel(grid, row, QLatin1String(field.caption), QLatin1String(field.captionText));
         QLabel *label = addDisplayLabel(grid, row, QLatin1String(field.label), field.column);
-        QLineEdit *box = addTextBox(grid, row, QLatin1String(field.box), field.column, field.limit,
-                                    Mode::CustomerEditing);
+        QLineEdit *box =
+            addTextBox(grid, row, QLatin1String(field.box), field.column, field.limit, Mode::CustomerEditing);
         m_customerFields.append({box, label});
         frame.displays.append(label);
         frame.editors.append(box);
@@ -484,9 +487,7 @@ void EditRecord::editEstate()
 void EditRecord::updateEstate()
 {
     const bool saved = saveFrame(
-        Mode::EstateEditing,
-        [this] { store::EstateEditing::writeType(currentEstateKey(), chosenType()); },
-        false);
+        Mode::EstateEditing, [this] { store::EstateEditing::writeType(currentEstateKey(), chosenType()); }, false);
     if (!saved) {
         tellUpdateFailed(UpdateFailed, ErrorTitle);
         return;

@@ -78,16 +78,15 @@ void NewRecord::buildToolBar()
         return ToolBar::Button{caption, key, tip, QStringLiteral(":/icons/%1.png").arg(key), std::move(action)};
     };
     auto gap = [](const QString &key) { return ToolBar::Button{QString(), key, QString(), QString(), {}}; };
-    m_toolBar = new ToolBar(QStringLiteral("Toolbar"), 22,
-                            {button(QStringLiteral("&Save"), QStringLiteral("Save"), QStringLiteral("Save"),
-                                    [this] { save(); }),
-                             gap(QStringLiteral("PlaceHolder1")),
-                             button(QStringLiteral("&Print"), QStringLiteral("Print"), QStringLiteral("Print"),
-                                    [this] { printNewRecord(); }),
-                             gap(QStringLiteral("PlaceHolder2")),
-                             button(QStringLiteral("&Close"), QStringLiteral("Close"), QStringLiteral("Close"),
-                                    [this] { close(); })},
-                            this);
+    m_toolBar = new ToolBar(
+        QStringLiteral("Toolbar"), 22,
+        {button(QStringLiteral("&Save"), QStringLiteral("Save"), QStringLiteral("Save"), [this] { save(); }),
+         gap(QStringLiteral("PlaceHolder1")),
+         button(QStringLiteral("&Print"), QStringLiteral("Print"), QStringLiteral("Print"),
+                [this] { printNewRecord(); }),
+         gap(QStringLiteral("PlaceHolder2")),
+         button(QStringLiteral("&Close"), QStringLiteral("Close"), QStringLiteral("Close"), [this] { close(); })},
+        this);
     // Clicking a toolbar button leaves the focus where it is: a price saved without
     // leaving its box is stored as typed.
     for (QToolButton *tool : m_toolBar->findChildren<QToolButton *>())
@@ -195,8 +194,8 @@ QGroupBox *NewRecord::buildEstateFrame()
                              QStringLiteral("txtEmlakAdres"), store::Column::Address, 35, LongBox);
     m_estateState = addBox(grid, 1, QStringLiteral("Label13"), QStringLiteral("State :"),
                            QStringLiteral("txtEmlakSehir"), store::Column::State, 15, ShortBox);
-    m_estateCity = addBox(grid, 2, QStringLiteral("Label14"), QStringLiteral("City :"),
-                          QStringLiteral("txtEmlakIlce"), store::Column::City, 15, ShortBox);
+    m_estateCity = addBox(grid, 2, QStringLiteral("Label14"), QStringLiteral("City :"), QStringLiteral("txtEmlakIlce"),
+                          store::Column::City, 15, ShortBox);
     grid->setColumnStretch(2, 1);
     return frame;
 }

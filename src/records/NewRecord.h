@@ -12,7 +12,9 @@ class QGroupBox;
 class QLineEdit;
 class QRadioButton;
 class QToolButton;
-namespace shell { class ToolBar; }
+namespace shell {
+class ToolBar;
+}
 
 // Entry of a whole new listing: the customer who offers it, its type, the property's
 // address and its price and details. Save writes a new customer, a new estate and the
@@ -54,5 +56,5 @@ private:
     QLineEdit *m_details = nullptr;
     QToolButton *m_showCustomers = nullptr;
     QHash<QString, QString> m_captionOfColumn; // the caption beside each column's box
-    QString m_typeText; // "For Rent" or "For Sale" once an option is selected
+    QString m_typeText;                        // "For Rent" or "For Sale" once an option is selected
 };

@@ -22,7 +22,7 @@ int yearNumber(const QString &yearText)
         year = Regional::locale().toInt(text, &ok);
     if (!ok)
         throw MonthReport::Failure{QStringLiteral("Type mismatch: the year \"%1\" is not a number.").arg(yearText),
-                         ProgramSource};
+                                   ProgramSource};
     return year;
 }
 
@@ -45,8 +45,8 @@ QList<store::ReportEntry> entriesOf(int year, int month)
 
 // The month's entries of one type; none at all (rather than an empty month) when the year
 // from that month on holds no entry of the type either, which leaves the section's total empty.
-std::optional<QList<store::ReportEntry>> ofType(const QString &type, const QList<store::ReportEntry> &month,
-                                                int year, int monthNumber)
+std::optional<QList<store::ReportEntry>> ofType(const QString &type, const QList<store::ReportEntry> &month, int year,
+                                                int monthNumber)
 {
     QList<store::ReportEntry> entries;
     for (const store::ReportEntry &entry : month) {

@@ -29,7 +29,6 @@ const QString ForRent = store::EstateType::ForRent;
 const QString ForSale = store::EstateType::ForSale;
 constexpr int TwipsPerPixel = 15;
 
-
 QFont pageFont(bool bold = false, bool underline = false)
 {
     QFont font = Appearance::sansFont(8.25, bold);
@@ -206,10 +205,9 @@ void MonthlyReportPrintPage::buildControls()
         b->setGeometry(twipRect(x, 0, 1215, 735));
         return b;
     };
-    m_print = button(QStringLiteral("cmdPrint"), QStringLiteral("&Print Report"), QStringLiteral(":/icons/Print.png"),
-                     0);
-    m_close = button(QStringLiteral("cmdClose"), QStringLiteral("&Close"), QStringLiteral(":/icons/Close.png"),
-                     1200);
+    m_print =
+        button(QStringLiteral("cmdPrint"), QStringLiteral("&Print Report"), QStringLiteral(":/icons/Print.png"), 0);
+    m_close = button(QStringLiteral("cmdClose"), QStringLiteral("&Close"), QStringLiteral(":/icons/Close.png"), 1200);
     connect(m_print, &QToolButton::clicked, this, &MonthlyReportPrintPage::printReport);
     connect(m_close, &QToolButton::clicked, this, &MonthlyReportPrintPage::close);
 
@@ -217,8 +215,8 @@ void MonthlyReportPrintPage::buildControls()
     const QColor systemBackground = QGuiApplication::palette().color(QPalette::Window);
     const QColor systemText = QGuiApplication::palette().color(QPalette::WindowText);
     m_date = addLabel(QStringLiteral("lblDate"), QString(), 9480, 120, 1575, 255, pageFont());
-    m_title = addLabel(QStringLiteral("lblTitle"), QString(), 2520, 600, 6615, 615,
-                       Appearance::sansFont(24, false, true));
+    m_title =
+        addLabel(QStringLiteral("lblTitle"), QString(), 2520, 600, 6615, 615, Appearance::sansFont(24, false, true));
     m_title->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     Appearance::paintBackground(m_date, systemBackground, systemText);
     Appearance::paintBackground(m_title, systemBackground, systemText);
@@ -238,8 +236,8 @@ void MonthlyReportPrintPage::buildControls()
                         addColumn(QStringLiteral("lblPrice"), 9000, 1800, true)};
 
     m_rentedTotalLine = addLine(QStringLiteral("lineRentedTotal"), 9000, 10740, 4680, 2);
-    m_rentedTotalText = addLabel(QStringLiteral("lblRentedTotalText"), QStringLiteral("Total:"), 8120, 4800, 855, 255,
-                                 pageFont(true));
+    m_rentedTotalText =
+        addLabel(QStringLiteral("lblRentedTotalText"), QStringLiteral("Total:"), 8120, 4800, 855, 255, pageFont(true));
     m_rentedTotalText->setAlignment(Qt::AlignRight | Qt::AlignTop);
     m_rentedTotal = addLabel(QStringLiteral("lblRentedTotal"), QString(), 9000, 4800, 1815, 255, pageFont(true));
     setTextColour(m_rentedTotal, Qt::blue);
@@ -260,8 +258,8 @@ void MonthlyReportPrintPage::buildControls()
                       addColumn(QStringLiteral("lblSoldTextLine3(4)"), 9000, 6000, true)};
 
     m_soldTotalLine = addLine(QStringLiteral("lineSoldTotal"), 9000, 10740, 7200, 2);
-    m_soldTotalText = addLabel(QStringLiteral("lblSoldTotalText"), QStringLiteral("Total:"), 8120, 7440, 855, 255,
-                               pageFont(true));
+    m_soldTotalText =
+        addLabel(QStringLiteral("lblSoldTotalText"), QStringLiteral("Total:"), 8120, 7440, 855, 255, pageFont(true));
     m_soldTotalText->setAlignment(Qt::AlignRight | Qt::AlignTop);
     m_soldTotal = addLabel(QStringLiteral("lblSoldTotal"), QString(), 9000, 7440, 1815, 255, pageFont(true));
     setTextColour(m_soldTotal, Qt::blue);
@@ -270,8 +268,8 @@ void MonthlyReportPrintPage::buildControls()
     m_summary = addLabel(QStringLiteral("lblSummary"), QStringLiteral("Monthly Summary"), 240, 8160, 2295, 255,
                          pageFont(true, true));
     setTextColour(m_summary, Qt::red);
-    m_summaryTotalText = addLabel(QStringLiteral("lblSummaryTotalText"), QString(), 240, 8520, 1850, 255,
-                                  pageFont(true));
+    m_summaryTotalText =
+        addLabel(QStringLiteral("lblSummaryTotalText"), QString(), 240, 8520, 1850, 255, pageFont(true));
     m_summaryTotal = addLabel(QStringLiteral("lblSummaryTotal"), QString(), 2200, 8520, 1815, 255, pageFont(true));
     setTextColour(m_summaryTotal, Qt::blue);
     m_summaryLine1 = addLine(QStringLiteral("STotLine1"), 2200, 3900, 9000, 2);

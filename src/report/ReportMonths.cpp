@@ -4,9 +4,9 @@ namespace ReportMonths {
 
 QStringList listItems()
 {
-    return {QStringLiteral("January"), QStringLiteral("February"), QStringLiteral("March "),
-            QStringLiteral("April"),   QStringLiteral("May "),     QStringLiteral("June"),
-            QStringLiteral("July "),   QStringLiteral("August "),  QStringLiteral("September"),
+    return {QStringLiteral("January"),  QStringLiteral("February"), QStringLiteral("March "),
+            QStringLiteral("April"),    QStringLiteral("May "),     QStringLiteral("June"),
+            QStringLiteral("July "),    QStringLiteral("August "),  QStringLiteral("September"),
             QStringLiteral("October "), QStringLiteral("November"), QStringLiteral("December")};
 }
 

@@ -30,7 +30,8 @@ public:
     // `utf8` stays where it is until the keys are sorted.
     void add(QByteArrayView utf8, quint32 group)
     {
-        const bool ascii = std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        const bool ascii =
+            std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
         if (!ascii) {
             add(QString::fromUtf8(utf8.data(), utf8.size()), group);
             return;
@@ -189,7 +190,7 @@ private:
 };
 
 // Sorts a long list as two halves side by side on two threads, then merges them.
-template<typename Less>
+template <typename Less>
 void sortInTwo(std::vector<Key> &keys, Less less)
 {
     constexpr size_t WorthTwoThreads = 1 << 16;

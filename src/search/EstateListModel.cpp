@@ -45,8 +45,7 @@ QString shownText(const store::EstateRows &rows, qsizetype row, int column)
 
 EstateListModel::EstateListModel(QObject *parent)
     : QAbstractTableModel(parent)
-{
-}
+{}
 
 QString EstateListModel::headerText(int column)
 {

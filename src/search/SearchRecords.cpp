@@ -23,10 +23,10 @@
 #include <QTreeView>
 #include <optional>
 
-using shell::Appearance::twipRect;
-using shell::Appearance::twips;
 using shell::Buttons;
 using shell::Messages;
+using shell::Appearance::twipRect;
+using shell::Appearance::twips;
 
 namespace {
 
@@ -105,11 +105,12 @@ QGroupBox *captionedFrame(const QString &name, const QString &caption, const QRe
     // expect; the style's own frame would start below the caption, under the first row.
     // A style sheet gives the frame and its controls the desktop's colours again: the
     // captions on the window colour are set black here.
-    frame->setStyleSheet(QStringLiteral("QGroupBox { border: 2px groove rgb(160, 160, 176); margin-top: 6px; color: black; }"
-                                        "QGroupBox::title { subcontrol-origin: margin; left: 6px; padding: 0px 2px;"
-                                        " background-color: %1; color: black; }"
-                                        "QRadioButton { color: black; }")
-                             .arg(shell::Appearance::windowBackground().name()));
+    frame->setStyleSheet(
+        QStringLiteral("QGroupBox { border: 2px groove rgb(160, 160, 176); margin-top: 6px; color: black; }"
+                       "QGroupBox::title { subcontrol-origin: margin; left: 6px; padding: 0px 2px;"
+                       " background-color: %1; color: black; }"
+                       "QRadioButton { color: black; }")
+            .arg(shell::Appearance::windowBackground().name()));
     return frame;
 }
 
@@ -131,9 +132,10 @@ SearchRecords::SearchRecords(QWidget *owner)
 
 void SearchRecords::buildCriteriaFrame()
 {
-    QGroupBox *frame = captionedFrame(QStringLiteral("frameSearckCriteria"),
-                                      QStringLiteral("Please select the criteria, write the keyword and hit Search button"),
-                                      twipRect(120, 120, 7455, 2055), this);
+    QGroupBox *frame =
+        captionedFrame(QStringLiteral("frameSearckCriteria"),
+                       QStringLiteral("Please select the criteria, write the keyword and hit Search button"),
+                       twipRect(120, 120, 7455, 2055), this);
     for (int i = 0; i < CriteriaCount; ++i) {
         const int top = 240 + 360 * i;
         // The caption is there but hidden by the button's size, as the labels say what each one chooses.

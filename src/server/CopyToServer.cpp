@@ -43,8 +43,11 @@ const CopiedTable CopiedTables[] = {
      &CopyToServer::Counts::customers,
      {1, 2}},
     {"SELECT rowid, EMLAK_ID, MUSTERI_ID FROM MUSTERI_EMLAK ORDER BY rowid",
-     "INSERT INTO MUSTERI_EMLAK (rowid, EMLAK_ID, MUSTERI_ID) VALUES (?, ?, ?)", &CopyToServer::Counts::links, {-1, -1}},
-    {"SELECT ID, EMLAK_ID, RESIM FROM RESIM ORDER BY ID", "INSERT INTO RESIM (ID, EMLAK_ID, RESIM) VALUES (?, ?, ?)",
+     "INSERT INTO MUSTERI_EMLAK (rowid, EMLAK_ID, MUSTERI_ID) VALUES (?, ?, ?)",
+     &CopyToServer::Counts::links,
+     {-1, -1}},
+    {"SELECT ID, EMLAK_ID, RESIM FROM RESIM ORDER BY ID",
+     "INSERT INTO RESIM (ID, EMLAK_ID, RESIM) VALUES (?, ?, ?)",
      &CopyToServer::Counts::pictureRecords,
      {-1, -1}},
     {"SELECT rowid, DateRemoved, Address, Type, City, State, Price FROM REPORT ORDER BY rowid",
@@ -110,8 +113,8 @@ qint64 copyTable(const SourceFile &source, const CopiedTable &table)
         ++copied;
     }
     if (rows.lastError().isValid())
-        throw store::StoreError(QStringLiteral("The database file cannot be read: %1")
-                                    .arg(store::Database::errorText(rows.lastError())));
+        throw store::StoreError(
+            QStringLiteral("The database file cannot be read: %1").arg(store::Database::errorText(rows.lastError())));
     return copied;
 }
 
@@ -122,8 +125,8 @@ qint64 copyPictureFiles(const QString &folder)
     for (const QFileInfo &info : files) {
         QFile file(info.absoluteFilePath());
         if (!file.open(QIODevice::ReadOnly))
-            throw store::StoreError(
-                QStringLiteral("The picture file %1 cannot be read: %2").arg(info.absoluteFilePath(), file.errorString()));
+            throw store::StoreError(QStringLiteral("The picture file %1 cannot be read: %2")
+                                        .arg(info.absoluteFilePath(), file.errorString()));
         store::PictureFileRows::add(info.fileName(), file.readAll());
         ++copied;
     }
@@ -138,8 +141,8 @@ CopyToServer::Counts CopyToServer::copy(const QString &databaseFile, const QStri
     const SourceFile source(databaseFile);
     store::Database::useServer(server);
     if (store::Database::hasRows(QString::fromLatin1(ServerHoldsData)))
-        throw store::StoreError(QStringLiteral("The database %1 holds listings already; nothing was copied.")
-                                    .arg(server.shownText()));
+        throw store::StoreError(
+            QStringLiteral("The database %1 holds listings already; nothing was copied.").arg(server.shownText()));
     Counts counts;
     store::Transaction transaction;
     for (const CopiedTable &table : CopiedTables)

@@ -78,8 +78,9 @@ int ServerCommandLine::run(const QStringList &arguments)
     parser.addOptions({create, copyTo, dataFolder});
     if (!parser.parse(arguments) || parser.isSet(create) == parser.isSet(copyTo)) {
         err << "Kelvora: "
-            << (parser.errorText().isEmpty() ? QStringLiteral("give --create-server-database ADDRESS or --copy-to ADDRESS")
-                                             : parser.errorText())
+            << (parser.errorText().isEmpty()
+                    ? QStringLiteral("give --create-server-database ADDRESS or --copy-to ADDRESS")
+                    : parser.errorText())
             << Qt::endl;
         return Usage;
     }

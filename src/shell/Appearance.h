@@ -14,19 +14,34 @@ namespace shell {
 namespace Appearance {
 
 // 15 twips are one pixel at 96 dpi.
-constexpr int twips(int value) { return (value + 7) / 15; }
+constexpr int twips(int value)
+{
+    return (value + 7) / 15;
+}
 inline QRect twipRect(int left, int top, int width, int height)
 {
     return QRect(twips(left), twips(top), twips(width), twips(height));
 }
 
 // A colour written as &H00BBGGRR& (blue, green, red).
-constexpr QRgb fromBgr(unsigned bgr) { return qRgb(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
+constexpr QRgb fromBgr(unsigned bgr)
+{
+    return qRgb(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
+}
 
-inline QColor windowBackground() { return QColor(fromBgr(0xFFC0C0)); } // &H00FFC0C0&
-inline QColor captionBlue() { return QColor(fromBgr(0xC00000)); }      // &H00C00000&
+inline QColor windowBackground()
+{
+    return QColor(fromBgr(0xFFC0C0));
+} // &H00FFC0C0&
+inline QColor captionBlue()
+{
+    return QColor(fromBgr(0xC00000));
+} // &H00C00000&
 // A red dark enough to read on the window colour and on white (at least 4.5:1).
-inline QColor warningRed() { return QColor(160, 0, 0); }
+inline QColor warningRed()
+{
+    return QColor(160, 0, 0);
+}
 
 // Sans-serif fonts standing in for MS Sans Serif, Verdana and Arial.
 QFont sansFont(double pointSize, bool bold = false, bool italic = false);

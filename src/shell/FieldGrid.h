@@ -16,11 +16,11 @@ class RecordBar;
 struct FieldRow {
     QString captionName; // objectName of the caption
     QString caption;
-    QString valueName;   // objectName of the value label
-    QString column;      // the column a record bar shows in it; empty when the window fills it
+    QString valueName; // objectName of the value label
+    QString column;    // the column a record bar shows in it; empty when the window fills it
     int row = 0;
-    int side = 0;        // 0: the left caption and value, 1: the right ones
-    bool wide = false;   // the value spans the right side too
+    int side = 0;          // 0: the left caption and value, 1: the right ones
+    bool wide = false;     // the value spans the right side too
     int minimumTwips = -1; // a value label at least this wide (Controls::valueLabel); -1: a plain label
 };
 

@@ -12,8 +12,8 @@ namespace shell {
 class FileDialogs {
 public:
     enum class Purpose { Save, Open };
-    using Chooser = std::function<QString(Purpose purpose, const QString &title, const QString &suggested,
-                                          const QString &filter)>;
+    using Chooser =
+        std::function<QString(Purpose purpose, const QString &title, const QString &suggested, const QString &filter)>;
 
     static QString saveFile(QWidget *parent, const QString &title, const QString &suggested, const QString &filter);
     static QString openFile(QWidget *parent, const QString &title, const QString &folder, const QString &filter);

@@ -108,35 +108,32 @@ void MainForm::buildToolBar()
                                [this, action] { (this->*action)(); }};
     };
     auto gap = [](const QString &caption) { return ToolBar::Button{caption, caption, QString(), QString(), {}}; };
-    m_toolBar = new ToolBar(QStringLiteral("ToolBar"), 48,
-                            {
-                                button(QStringLiteral("New Record"), QStringLiteral("New"), QStringLiteral("New Record"),
-                                       QStringLiteral("New"), &MainForm::newRecord),
-                                gap(QStringLiteral("PlaceHolder1")),
-                                button(QStringLiteral("For Rent"), QStringLiteral("ForRent"),
-                                       QStringLiteral("Records For Rent"), QStringLiteral("ForRent"), &MainForm::forRent),
-                                gap(QStringLiteral("PlaceHolder5")),
-                                button(QStringLiteral("For Sale"), QStringLiteral("ForSale"),
-                                       QStringLiteral("Show Records For Sale"), QStringLiteral("ForSale"),
-                                       &MainForm::forSale),
-                                gap(QStringLiteral("PlaceHolder2")),
-                                button(QStringLiteral("Upload Picture"), QStringLiteral("UploadPicture"),
-                                       QStringLiteral("Upload Picture"), QStringLiteral("UploadPicture"),
-                                       &MainForm::uploadPicture),
-                                gap(QStringLiteral("PlaceHolder3")),
-                                button(QStringLiteral("Search"), QStringLiteral("Search"),
-                                       QStringLiteral("Search Records"), QStringLiteral("Search"),
-                                       &MainForm::searchRecords),
-                                gap(QStringLiteral("PlaceHolder4")),
-                                button(QStringLiteral("Exit"), QStringLiteral("exit"), QStringLiteral("Exit"),
-                                       QStringLiteral("Logout"), &MainForm::confirmExit),
-                            },
-                            this);
+    m_toolBar = new ToolBar(
+        QStringLiteral("ToolBar"), 48,
+        {
+            button(QStringLiteral("New Record"), QStringLiteral("New"), QStringLiteral("New Record"),
+                   QStringLiteral("New"), &MainForm::newRecord),
+            gap(QStringLiteral("PlaceHolder1")),
+            button(QStringLiteral("For Rent"), QStringLiteral("ForRent"), QStringLiteral("Records For Rent"),
+                   QStringLiteral("ForRent"), &MainForm::forRent),
+            gap(QStringLiteral("PlaceHolder5")),
+            button(QStringLiteral("For Sale"), QStringLiteral("ForSale"), QStringLiteral("Show Records For Sale"),
+                   QStringLiteral("ForSale"), &MainForm::forSale),
+            gap(QStringLiteral("PlaceHolder2")),
+            button(QStringLiteral("Upload Picture"), QStringLiteral("UploadPicture"), QStringLiteral("Upload Picture"),
+                   QStringLiteral("UploadPicture"), &MainForm::uploadPicture),
+            gap(QStringLiteral("PlaceHolder3")),
+            button(QStringLiteral("Search"), QStringLiteral("Search"), QStringLiteral("Search Records"),
+                   QStringLiteral("Search"), &MainForm::searchRecords),
+            gap(QStringLiteral("PlaceHolder4")),
+            button(QStringLiteral("Exit"), QStringLiteral("exit"), QStringLiteral("Exit"), QStringLiteral("Logout"),
+                   &MainForm::confirmExit),
+        },
+        this);
     addToolBar(Qt::TopToolBarArea, m_toolBar);
 }
 
-void MainForm::openChecked(OpeningCheck check, const QString &window, const QString &emptyMessage,
-                           const QString &title)
+void MainForm::openChecked(OpeningCheck check, const QString &window, const QString &emptyMessage, const QString &title)
 {
     bool passes = false;
     try {
@@ -196,9 +193,10 @@ void MainForm::searchRecords()
 
 void MainForm::monthlyReports()
 {
-    openChecked(OpeningCheck::AnyReportEntry, QStringLiteral("MonthlyReport"),
-                QStringLiteral("No Current Sold or Rented Record exist. Go to Edit and click to Sold and Rented Record."),
-                QStringLiteral("Message"));
+    openChecked(
+        OpeningCheck::AnyReportEntry, QStringLiteral("MonthlyReport"),
+        QStringLiteral("No Current Sold or Rented Record exist. Go to Edit and click to Sold and Rented Record."),
+        QStringLiteral("Message"));
 }
 
 void MainForm::importOldDatabase()

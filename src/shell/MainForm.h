@@ -6,7 +6,9 @@
 
 class QAction;
 class QMenu;
-namespace shell { class ToolBar; }
+namespace shell {
+class ToolBar;
+}
 
 // The main window: the menu and toolbar that open every other window, the opening
 // checks, exit and About.

@@ -14,8 +14,8 @@ public:
     Answer ask(QWidget *parent, const QString &text, const QString &title, Buttons buttons) override
     {
         if (!parent)
-            parent = QApplication::activeModalWidget() ? QApplication::activeModalWidget()
-                                                       : QApplication::activeWindow();
+            parent =
+                QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow();
         QMessageBox box(parent);
         box.setWindowTitle(title);
         box.setText(text);
@@ -81,8 +81,8 @@ void Messages::showError(const store::StoreError &error, const QHash<QString, QS
         showError(error.message(), parent);
         return;
     }
-    const QString field = caption.trimmed().endsWith(QLatin1Char(':')) ? caption.trimmed()
-                                                                       : caption.trimmed() + QStringLiteral(" :");
+    const QString field =
+        caption.trimmed().endsWith(QLatin1Char(':')) ? caption.trimmed() : caption.trimmed() + QStringLiteral(" :");
     showError(QStringLiteral("%1 at most %2 characters").arg(field).arg(tooLong->limit), parent);
 }
 

@@ -5,7 +5,9 @@
 #include <memory>
 
 class QWidget;
-namespace store { class StoreError; }
+namespace store {
+class StoreError;
+}
 
 namespace shell {
 

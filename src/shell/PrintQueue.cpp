@@ -43,9 +43,9 @@ int submit(const QString &queue, const QString &pdfFile, const QString &title,
     cupsOptions.reserve(options.size());
     for (const auto &[name, value] : options)
         cupsOptions.push_back({const_cast<char *>(name.constData()), const_cast<char *>(value.constData())});
-    const int job = cupsPrintFile2(CUPS_HTTP_DEFAULT, queue.toLocal8Bit().constData(),
-                                   pdfFile.toLocal8Bit().constData(), title.toUtf8().constData(),
-                                   int(cupsOptions.size()), cupsOptions.data());
+    const int job =
+        cupsPrintFile2(CUPS_HTTP_DEFAULT, queue.toLocal8Bit().constData(), pdfFile.toLocal8Bit().constData(),
+                       title.toUtf8().constData(), int(cupsOptions.size()), cupsOptions.data());
     if (job == 0 && error)
         *error = QString::fromUtf8(cupsLastErrorString());
     return job;

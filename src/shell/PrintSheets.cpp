@@ -81,21 +81,18 @@ bool draw(QPdfWriter &pdf, const Printout &printout)
     QPainter painter;
     if (!painter.begin(&pdf))
         return false;
-    const QList<Stripe> sheets = printout.continued
-                                     ? stripes(area.height(), sheetHeight, printout.sheetBreaks)
-                                     : QList<Stripe>{{0, std::min(area.height(), sheetHeight)}};
+    const QList<Stripe> sheets = printout.continued ? stripes(area.height(), sheetHeight, printout.sheetBreaks)
+                                                    : QList<Stripe>{{0, std::min(area.height(), sheetHeight)}};
     for (qsizetype i = 0; i < sheets.size(); ++i) {
         if (i > 0 && !pdf.newPage())
             return false;
         const Stripe &sheet = sheets.at(i);
-        const QRect part(area.x(), area.y() + sheet.top, std::min(area.width(), sheetWidth),
-                         sheet.bottom - sheet.top);
+        const QRect part(area.x(), area.y() + sheet.top, std::min(area.width(), sheetWidth), sheet.bottom - sheet.top);
         painter.save();
         painter.scale(scale, scale);
         // A widget drawn for a part of its parent draws whole: the sheet itself ends here.
         painter.setClipRect(QRect(QPoint(0, 0), part.size()));
-        source->render(&painter, QPoint(0, 0), QRegion(part),
-                       QWidget::DrawWindowBackground | QWidget::DrawChildren);
+        source->render(&painter, QPoint(0, 0), QRegion(part), QWidget::DrawWindowBackground | QWidget::DrawChildren);
         painter.restore();
     }
     return painter.end();

@@ -78,9 +78,9 @@ bool SystemPrinting::print(const Printout &printout)
         return false;
     }
     QString error;
-    const int job = PrintQueue::submit(queue->name, file, printout.jobName,
-                                       {{"media", layout.pageSize().key().toUtf8()}, {"print-scaling", "none"}},
-                                       &error);
+    const int job =
+        PrintQueue::submit(queue->name, file, printout.jobName,
+                           {{"media", layout.pageSize().key().toUtf8()}, {"print-scaling", "none"}}, &error);
     if (job == 0)
         qWarning("Printing: the queue %s refused the job: %s", qPrintable(queue->name), qPrintable(error));
     return job != 0;

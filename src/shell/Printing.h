@@ -20,8 +20,7 @@ struct Printout {
         : jobName(name)
         , source(widget)
         , area(part)
-    {
-    }
+    {}
 
     QString jobName;          // as the print queue lists it
     QPointer<QWidget> source; // drawn with its children, as shown

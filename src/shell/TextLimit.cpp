@@ -45,8 +45,7 @@ TextLimit::TextLimit(QLineEdit *box, int characters)
     , m_limit(characters)
     , m_allowed(qMax(characters, TextLimit::characters(box->text())))
     , m_accepted(box->text())
-{
-}
+{}
 
 void TextLimit::apply(QLineEdit *box, int characters)
 {

@@ -17,7 +17,7 @@ public:
         QString caption; // for a placeholder, its hidden caption
         QString key;     // the button's objectName
         QString toolTip;
-        QString icon;    // resource path; empty for a placeholder
+        QString icon;                 // resource path; empty for a placeholder
         std::function<void()> action; // none for a placeholder
     };
 

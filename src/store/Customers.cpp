@@ -9,9 +9,9 @@ namespace store {
 
 namespace {
 
-const QString NextCustomers = QStringLiteral(
-    "SELECT MUSTERI_ID, ISIM, SOYAD, ADRES, ADRES2, TELEFON1, TELEFON2 FROM MUSTERI "
-    "WHERE MUSTERI_ID > ? ORDER BY MUSTERI_ID LIMIT ?");
+const QString NextCustomers =
+    QStringLiteral("SELECT MUSTERI_ID, ISIM, SOYAD, ADRES, ADRES2, TELEFON1, TELEFON2 FROM MUSTERI "
+                   "WHERE MUSTERI_ID > ? ORDER BY MUSTERI_ID LIMIT ?");
 
 } // namespace
 

@@ -182,8 +182,8 @@ QSqlDatabase Database::serverConnection()
         const QString engine = errorText(db.lastError());
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(ConnectionName);
-        throw StoreError::machineFault(QStringLiteral("The database server %1 cannot be reached: %2")
-                                           .arg(shownLocation(), engine));
+        throw StoreError::machineFault(
+            QStringLiteral("The database server %1 cannot be reached: %2").arg(shownLocation(), engine));
     }
     try {
         ServerSchema::prepareOpened();

@@ -67,10 +67,18 @@ private:
 class Transaction {
 public:
     Transaction() { Database::begin(); }
-    ~Transaction() { if (!m_done) Database::rollbackIfPending(); }
+    ~Transaction()
+    {
+        if (!m_done)
+            Database::rollbackIfPending();
+    }
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;
-    void commit() { Database::commit(); m_done = true; }
+    void commit()
+    {
+        Database::commit();
+        m_done = true;
+    }
 
 private:
     bool m_done = false;

@@ -57,7 +57,8 @@ private:
         std::memcpy(&head, text.data(), qMin<size_t>(bytes, 8));
         if (bytes > 8)
             std::memcpy(&tail, text.data() + bytes - 8, 8);
-        quint64 hash = (bytes * 0x9E3779B97F4A7C15ull) ^ (head * 0xFF51AFD7ED558CCDull) ^ (tail * 0xC4CEB9FE1A85EC53ull);
+        quint64 hash =
+            (bytes * 0x9E3779B97F4A7C15ull) ^ (head * 0xFF51AFD7ED558CCDull) ^ (tail * 0xC4CEB9FE1A85EC53ull);
         hash ^= hash >> 29;
         return size_t(hash) & (RecentSlots - 1);
     }
@@ -97,8 +98,7 @@ EstateRows::EstateRows(EstateRows &&other) noexcept
     , m_size(std::exchange(other.m_size, 0))
     , m_capacity(std::exchange(other.m_capacity, 0))
     , m_texts(std::move(other.m_texts))
-{
-}
+{}
 
 EstateRows &EstateRows::operator=(EstateRows &&other) noexcept
 {
@@ -147,8 +147,8 @@ QString EstateRows::text(qsizetype row, Text text) const
 
 EstateLine EstateRows::line(qsizetype row) const
 {
-    return {id(row), text(row, Type), text(row, Address), text(row, State), text(row, City), price(row),
-            text(row, Currency)};
+    return {id(row),         text(row, Type), text(row, Address), text(row, State),
+            text(row, City), price(row),      text(row, Currency)};
 }
 
 void EstateRows::append(qint64 id, std::optional<qint64> priceTenThousandths,
@@ -166,7 +166,8 @@ void EstateRows::append(qint64 id, std::optional<qint64> priceTenThousandths,
 
 void EstateRows::reorder(const std::vector<qsizetype> &order)
 {
-    std::unique_ptr<Row[], FreeRows> sorted(static_cast<Row *>(std::malloc(qMax<size_t>(1, order.size()) * sizeof(Row))));
+    std::unique_ptr<Row[], FreeRows> sorted(
+        static_cast<Row *>(std::malloc(qMax<size_t>(1, order.size()) * sizeof(Row))));
     if (!sorted)
         throw std::bad_alloc();
     for (size_t place = 0; place < order.size(); ++place)

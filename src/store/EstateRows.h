@@ -14,13 +14,13 @@ namespace store {
 
 // One estate as the search window lists it.
 struct EstateLine {
-    qint64 id = 0;                // EMLAK_ID
-    QString type;                 // EMLAKTIPI
-    QString address;              // ADRES
-    QString state;                // IL
-    QString city;                 // ILCE
-    std::optional<Money> price;   // FIYATI; a NULL column is no amount
-    QString currency;             // PARABIRIMI, as stored
+    qint64 id = 0;              // EMLAK_ID
+    QString type;               // EMLAKTIPI
+    QString address;            // ADRES
+    QString state;              // IL
+    QString city;               // ILCE
+    std::optional<Money> price; // FIYATI; a NULL column is no amount
+    QString currency;           // PARABIRIMI, as stored
 };
 
 // Many estates as the search window lists them, kept compactly: about seventy bytes an estate
@@ -50,7 +50,8 @@ public:
     EstateLine line(qsizetype row) const;
 
     // Adds an estate; `texts` in the order of Text.
-    void append(qint64 id, std::optional<qint64> priceTenThousandths, const std::array<QByteArrayView, TextCount> &texts);
+    void append(qint64 id, std::optional<qint64> priceTenThousandths,
+                const std::array<QByteArrayView, TextCount> &texts);
     // Puts row order[i] at place i; `order` holds every row once.
     void reorder(const std::vector<qsizetype> &order);
     void clear();

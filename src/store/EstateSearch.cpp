@@ -32,31 +32,32 @@ const char *const AllEstatesByPrice = "SELECT " ESTATE_COLUMNS " FROM SORTBYPRIC
 const char *const EstateWithId = "SELECT " ESTATE_COLUMNS " FROM EMLAK E WHERE E.EMLAK_ID = ?";
 // A text matches when its folded key equals the keyword's (see SearchKeys). A key that another
 // program left cleared is folded on the spot, so such a row is found as well.
-#define KEY_MATCHES(table, column) \
+#define KEY_MATCHES(table, column)                                                                                     \
     "(" table "." column "_KEY = ?1 OR (" table "." column "_KEY IS NULL AND search_key(" table "." column ") = ?1))"
 // For a place, the rows of the key's index come first, in estate-number order, and the rows of
 // cleared keys (none, unless another program wrote the file) after them: this reads no more rows
 // than the index lookup itself and sorts nothing.
-#define PLACE_MATCHES(column)                                                                          \
-    "SELECT " ESTATE_COLUMNS " FROM EMLAK E WHERE E." column "_KEY = ?1"                               \
-    " UNION ALL SELECT " ESTATE_COLUMNS " FROM EMLAK E"                                                \
+#define PLACE_MATCHES(column)                                                                                          \
+    "SELECT " ESTATE_COLUMNS " FROM EMLAK E WHERE E." column "_KEY = ?1"                                               \
+    " UNION ALL SELECT " ESTATE_COLUMNS " FROM EMLAK E"                                                                \
     " WHERE E." column "_KEY IS NULL AND E." column " IS NOT NULL AND search_key(E." column ") = ?1"
 const char *const EstatesInState = PLACE_MATCHES("IL");
 const char *const EstatesInCity = PLACE_MATCHES("ILCE");
 #define CUSTOMERS_ESTATES(nameColumn)                                                                                  \
     "SELECT " ESTATE_COLUMNS " FROM MUSTERI M"                                                                         \
-    " JOIN MUSTERI_EMLAK L ON L.MUSTERI_ID = M.MUSTERI_ID"                                                            \
-    " JOIN EMLAK E ON E.EMLAK_ID = L.EMLAK_ID"                                                                        \
+    " JOIN MUSTERI_EMLAK L ON L.MUSTERI_ID = M.MUSTERI_ID"                                                             \
+    " JOIN EMLAK E ON E.EMLAK_ID = L.EMLAK_ID"                                                                         \
     " WHERE " KEY_MATCHES("M", nameColumn) " ORDER BY M.MUSTERI_ID, L.rowid"
 const char *const EstatesOfFirstName = CUSTOMERS_ESTATES("ISIM");
 const char *const EstatesOfLastName = CUSTOMERS_ESTATES("SOYAD");
 
 // A server's keys are never left cleared by a desk (see ServerSearchKeys), and it has no fold.
-#define SERVER_PLACE_MATCHES(column) "SELECT " ESTATE_COLUMNS " FROM EMLAK E WHERE E." column "_KEY = ?1 ORDER BY E.EMLAK_ID"
+#define SERVER_PLACE_MATCHES(column)                                                                                   \
+    "SELECT " ESTATE_COLUMNS " FROM EMLAK E WHERE E." column "_KEY = ?1 ORDER BY E.EMLAK_ID"
 #define SERVER_CUSTOMERS_ESTATES(nameColumn)                                                                           \
     "SELECT " ESTATE_COLUMNS " FROM MUSTERI M"                                                                         \
-    " JOIN MUSTERI_EMLAK L ON L.MUSTERI_ID = M.MUSTERI_ID"                                                            \
-    " JOIN EMLAK E ON E.EMLAK_ID = L.EMLAK_ID"                                                                        \
+    " JOIN MUSTERI_EMLAK L ON L.MUSTERI_ID = M.MUSTERI_ID"                                                             \
+    " JOIN EMLAK E ON E.EMLAK_ID = L.EMLAK_ID"                                                                         \
     " WHERE M." nameColumn "_KEY = ?1 ORDER BY M.MUSTERI_ID, L.rowid"
 const char *const ServerEstatesInState = SERVER_PLACE_MATCHES("IL");
 const char *const ServerEstatesInCity = SERVER_PLACE_MATCHES("ILCE");
@@ -141,13 +142,11 @@ void appendLines(const EstateRows &rows, std::vector<EstateLine> &lines)
 EstateResult::EstateResult(EstateResult &&other) noexcept
     : m_statement(std::exchange(other.m_statement, nullptr))
     , m_query(std::move(other.m_query))
-{
-}
+{}
 
 EstateResult::EstateResult(std::unique_ptr<QSqlQuery> query)
     : m_query(std::move(query))
-{
-}
+{}
 
 EstateResult::~EstateResult()
 {
@@ -188,8 +187,8 @@ EstateResult EstateSearch::prepare(const QString &sql, const QVariant &value)
         return EstateResult(prepareOnFile(sql.toUtf8().constData(), value));
     QString serverSql = sql;
     serverSql.replace(QLatin1String("?1"), QLatin1String("?"));
-    return EstateResult(std::make_unique<QSqlQuery>(
-        Database::exec(serverSql, value.isValid() ? QVariantList{value} : QVariantList{})));
+    return EstateResult(
+        std::make_unique<QSqlQuery>(Database::exec(serverSql, value.isValid() ? QVariantList{value} : QVariantList{})));
 }
 
 EstateResult EstateSearch::allEstates()

@@ -30,18 +30,17 @@ private:
     friend class EstateSearch;
     explicit EstateResult(sqlite3_stmt *statement)
         : m_statement(statement)
-    {
-    }
+    {}
     explicit EstateResult(std::unique_ptr<QSqlQuery> query);
-    sqlite3_stmt *m_statement = nullptr;       // on a desk's own file
-    std::unique_ptr<QSqlQuery> m_query; // on a server
+    sqlite3_stmt *m_statement = nullptr; // on a desk's own file
+    std::unique_ptr<QSqlQuery> m_query;  // on a server
 };
 
 // The reads of the search window. Each opens its result at once and throws StoreError
 // when the database or the statement fails.
 class EstateSearch {
 public:
-    static EstateResult allEstates();        // in the table's stored order
+    static EstateResult allEstates(); // in the table's stored order
     static EstateResult allEstatesById();
     static EstateResult allEstatesByPrice(); // through the view SORTBYPRICE
     static EstateResult withId(qint64 estateId);

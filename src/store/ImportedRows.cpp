@@ -8,21 +8,21 @@ namespace store {
 
 namespace {
 
-const QString InsertEstate = QStringLiteral(
-    "INSERT INTO EMLAK (EMLAK_ID, EMLAKTIPI, FIYATI, PARABIRIMI, ACIKLAMA, ADRES, IL, ILCE) "
-    "VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+const QString InsertEstate =
+    QStringLiteral("INSERT INTO EMLAK (EMLAK_ID, EMLAKTIPI, FIYATI, PARABIRIMI, ACIKLAMA, ADRES, IL, ILCE) "
+                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
 const QString InsertCustomer = QStringLiteral(
     "INSERT INTO MUSTERI (MUSTERI_ID, ISIM, SOYAD, ADRES, ADRES2, TELEFON1, TELEFON2) VALUES (?, ?, ?, ?, ?, ?, ?)");
 const QString InsertLink = QStringLiteral("INSERT INTO MUSTERI_EMLAK (EMLAK_ID, MUSTERI_ID) VALUES (?, ?)");
 const QString InsertPicture = QStringLiteral("INSERT INTO RESIM (ID, EMLAK_ID, RESIM) VALUES (?, ?, ?)");
-const QString InsertReport = QStringLiteral(
-    "INSERT INTO REPORT (DateRemoved, Address, Type, City, State, Price) VALUES (?, ?, ?, ?, ?, ?)");
+const QString InsertReport =
+    QStringLiteral("INSERT INTO REPORT (DateRemoved, Address, Type, City, State, Price) VALUES (?, ?, ?, ?, ?, ?)");
 
 // The counter of an AUTOINCREMENT table lives in sqlite_sequence; it has a row only once
 // the table has had one.
 const QString RaiseCounter = QStringLiteral("UPDATE sqlite_sequence SET seq = max(seq, ?) WHERE name = ?");
-const QString AddCounter = QStringLiteral(
-    "INSERT INTO sqlite_sequence (name, seq) SELECT ?, ? WHERE NOT EXISTS (SELECT 1 FROM sqlite_sequence WHERE name = ?)");
+const QString AddCounter = QStringLiteral("INSERT INTO sqlite_sequence (name, seq) SELECT ?, ? WHERE NOT EXISTS "
+                                          "(SELECT 1 FROM sqlite_sequence WHERE name = ?)");
 
 const QStringList Tables = {QStringLiteral("EMLAK"), QStringLiteral("MUSTERI"), QStringLiteral("MUSTERI_EMLAK"),
                             QStringLiteral("RESIM"), QStringLiteral("REPORT")};
@@ -63,11 +63,11 @@ QList<std::pair<QString, qint64>> ImportedRows::rowCounts()
 
 qint64 ImportedRows::nextKey(const QString &table)
 {
-    QSqlQuery query = Database::exec(
-        QStringLiteral("SELECT max(coalesce((SELECT seq FROM sqlite_sequence WHERE name = ?), 0), "
-                       "coalesce((SELECT max(rowid) FROM %1), 0)) + 1")
-            .arg(quoteName(table)),
-        {table});
+    QSqlQuery query =
+        Database::exec(QStringLiteral("SELECT max(coalesce((SELECT seq FROM sqlite_sequence WHERE name = ?), 0), "
+                                      "coalesce((SELECT max(rowid) FROM %1), 0)) + 1")
+                           .arg(quoteName(table)),
+                       {table});
     return query.next() ? query.value(0).toLongLong() : 1;
 }
 
@@ -77,8 +77,7 @@ ImportedRows::ImportedRows()
     , m_link(prepared(InsertLink))
     , m_picture(prepared(InsertPicture))
     , m_report(prepared(InsertReport))
-{
-}
+{}
 
 std::optional<QString> ImportedRows::run(QSqlQuery &query, const QVariantList &values)
 {
@@ -122,8 +121,9 @@ std::optional<QString> ImportedRows::addReportEntry(const ReportEntry &e)
 
 void ImportedRows::continueKeysAfter(qint64 estateKey, qint64 customerKey, qint64 pictureKey)
 {
-    const QList<std::pair<QString, qint64>> counters = {
-        {QStringLiteral("EMLAK"), estateKey}, {QStringLiteral("MUSTERI"), customerKey}, {QStringLiteral("RESIM"), pictureKey}};
+    const QList<std::pair<QString, qint64>> counters = {{QStringLiteral("EMLAK"), estateKey},
+                                                        {QStringLiteral("MUSTERI"), customerKey},
+                                                        {QStringLiteral("RESIM"), pictureKey}};
     for (const auto &[table, key] : counters) {
         if (key <= 0)
             continue;

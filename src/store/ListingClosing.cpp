@@ -8,19 +8,18 @@ namespace store {
 
 namespace {
 
-const QString AddReportEntry = QStringLiteral(
-    "INSERT INTO REPORT (DateRemoved, Address, Type, City, State, Price) "
-    "VALUES (?, ?, ?, ?, ?, ?)");
+const QString AddReportEntry = QStringLiteral("INSERT INTO REPORT (DateRemoved, Address, Type, City, State, Price) "
+                                              "VALUES (?, ?, ?, ?, ?, ?)");
 
 // The estate's first link row (every estate has exactly one; an older file may have none).
-const QString FindLinkRow = QStringLiteral(
-    "SELECT rowid, MUSTERI_ID FROM MUSTERI_EMLAK WHERE EMLAK_ID = ? ORDER BY rowid LIMIT 1");
+const QString FindLinkRow =
+    QStringLiteral("SELECT rowid, MUSTERI_ID FROM MUSTERI_EMLAK WHERE EMLAK_ID = ? ORDER BY rowid LIMIT 1");
 const QString DeleteEstate = QStringLiteral("DELETE FROM EMLAK WHERE EMLAK_ID = ?");
 const QString DeleteLinkRow = QStringLiteral("DELETE FROM MUSTERI_EMLAK WHERE rowid = ?");
 // A customer still linked to another estate is that estate's customer too and stays.
-const QString DeleteUnlinkedCustomer = QStringLiteral(
-    "DELETE FROM MUSTERI WHERE MUSTERI_ID = ? "
-    "AND NOT EXISTS (SELECT 1 FROM MUSTERI_EMLAK WHERE MUSTERI_ID = ?)");
+const QString DeleteUnlinkedCustomer =
+    QStringLiteral("DELETE FROM MUSTERI WHERE MUSTERI_ID = ? "
+                   "AND NOT EXISTS (SELECT 1 FROM MUSTERI_EMLAK WHERE MUSTERI_ID = ?)");
 
 struct LinkRow {
     QVariant rowId;
@@ -41,8 +40,8 @@ void ListingClosing::archiveAndRemove(qint64 estateId, const QDate &date, const 
 {
     Transaction transaction;
     const QVariant price = shown.price ? shown.price->toColumn() : QVariant(QMetaType::fromType<qint64>());
-    Database::exec(AddReportEntry, {date.toString(Qt::ISODate), shown.address, shown.type, shown.city, shown.state,
-                                    price});
+    Database::exec(AddReportEntry,
+                   {date.toString(Qt::ISODate), shown.address, shown.type, shown.city, shown.state, price});
     removeInPendingTransaction(estateId);
     transaction.commit();
 }

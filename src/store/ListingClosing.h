@@ -10,10 +10,10 @@ namespace store {
 
 // What the closing window shows of the estate it closes; a report entry keeps these texts.
 struct ShownEstate {
-    QString address; // ADRES
-    QString type;    // EMLAKTIPI
-    QString city;    // ILCE
-    QString state;   // IL
+    QString address;            // ADRES
+    QString type;               // EMLAKTIPI
+    QString city;               // ILCE
+    QString state;              // IL
     std::optional<Money> price; // FIYATI as the window showed it; none when it showed no price
 };
 

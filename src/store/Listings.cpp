@@ -6,10 +6,11 @@ namespace store {
 
 namespace {
 
-const QString InsertCustomer = QStringLiteral(
-    "INSERT INTO MUSTERI (ISIM, SOYAD, ADRES, ADRES2, TELEFON1, TELEFON2) VALUES (?, ?, ?, ?, ?, ?) RETURNING MUSTERI_ID");
-const QString InsertEstate = QStringLiteral("INSERT INTO EMLAK (EMLAKTIPI, FIYATI, PARABIRIMI, ACIKLAMA, ADRES, IL, ILCE) "
-                                            "VALUES (?, ?, ?, ?, ?, ?, ?) RETURNING EMLAK_ID");
+const QString InsertCustomer = QStringLiteral("INSERT INTO MUSTERI (ISIM, SOYAD, ADRES, ADRES2, TELEFON1, TELEFON2) "
+                                              "VALUES (?, ?, ?, ?, ?, ?) RETURNING MUSTERI_ID");
+const QString InsertEstate =
+    QStringLiteral("INSERT INTO EMLAK (EMLAKTIPI, FIYATI, PARABIRIMI, ACIKLAMA, ADRES, IL, ILCE) "
+                   "VALUES (?, ?, ?, ?, ?, ?, ?) RETURNING EMLAK_ID");
 const QString InsertLink = QStringLiteral("INSERT INTO MUSTERI_EMLAK (EMLAK_ID, MUSTERI_ID) VALUES (?, ?)");
 
 // An empty box gives a null QString, which the driver would bind as NULL; the column
@@ -35,12 +36,12 @@ Listings::Keys Listings::addListing(const CustomerRecord &customer, const Estate
 {
     Transaction transaction;
     Keys keys;
-    keys.customerId = insertReturningKey(InsertCustomer, {text(customer.firstName), text(customer.lastName),
-                                                          text(customer.address), text(customer.address2),
-                                                          text(customer.phone1), text(customer.phone2)});
-    keys.estateId = insertReturningKey(InsertEstate, {text(estate.type), estate.price.toColumn(),
-                                                      text(estate.currency), text(estate.details),
-                                                      text(estate.address), text(estate.state), text(estate.city)});
+    keys.customerId =
+        insertReturningKey(InsertCustomer, {text(customer.firstName), text(customer.lastName), text(customer.address),
+                                            text(customer.address2), text(customer.phone1), text(customer.phone2)});
+    keys.estateId = insertReturningKey(InsertEstate, {text(estate.type), estate.price.toColumn(), text(estate.currency),
+                                                      text(estate.details), text(estate.address), text(estate.state),
+                                                      text(estate.city)});
     Database::exec(InsertLink, {keys.estateId, keys.customerId});
     transaction.commit();
     return keys;

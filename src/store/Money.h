@@ -13,7 +13,12 @@ public:
     static constexpr qint64 Scale = 10000;
 
     constexpr Money() = default;
-    static constexpr Money fromTenThousandths(qint64 v) { Money m; m.m_value = v; return m; }
+    static constexpr Money fromTenThousandths(qint64 v)
+    {
+        Money m;
+        m.m_value = v;
+        return m;
+    }
     static constexpr Money fromUnits(qint64 units) { return fromTenThousandths(units * Scale); }
 
     constexpr qint64 tenThousandths() const { return m_value; }

@@ -7,7 +7,8 @@ namespace store {
 
 Money PriceLookup::price(const QVariant &estateKey)
 {
-    QSqlQuery &query = Database::execPrepared(QStringLiteral("SELECT FIYATI FROM EMLAK WHERE EMLAK_ID = ?"), {estateKey});
+    QSqlQuery &query =
+        Database::execPrepared(QStringLiteral("SELECT FIYATI FROM EMLAK WHERE EMLAK_ID = ?"), {estateKey});
     const bool found = query.next();
     const QVariant stored = found ? query.value(0) : QVariant();
     query.finish();

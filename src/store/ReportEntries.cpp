@@ -9,14 +9,14 @@ namespace {
 
 QString yearsText()
 {
-    return QStringLiteral("SELECT DISTINCT %1 AS Year FROM REPORT ORDER BY Year").arg(Dialect::yearOf(QStringLiteral("DateRemoved")));
+    return QStringLiteral("SELECT DISTINCT %1 AS Year FROM REPORT ORDER BY Year")
+        .arg(Dialect::yearOf(QStringLiteral("DateRemoved")));
 }
 
 // Dates are ISO texts, so text order is date order, and a range of dates is a range of
 // REPORT_DATE, whose entries of one date stand in the order they were recorded.
-const QString EntriesBetween = QStringLiteral(
-    "SELECT DateRemoved, Address, Type, City, State, Price FROM REPORT "
-    "WHERE DateRemoved BETWEEN ? AND ? ORDER BY DateRemoved ASC, rowid ASC");
+const QString EntriesBetween = QStringLiteral("SELECT DateRemoved, Address, Type, City, State, Price FROM REPORT "
+                                              "WHERE DateRemoved BETWEEN ? AND ? ORDER BY DateRemoved ASC, rowid ASC");
 const QString AnyBetween =
     QStringLiteral("SELECT 1 FROM REPORT WHERE DateRemoved BETWEEN ? AND ? AND Type = ? LIMIT 1");
 
@@ -63,9 +63,8 @@ QList<ReportEntry> ReportEntries::inMonth(int year, int month)
             dateText = text;
             date = QDate::fromString(text, Qt::ISODate);
         }
-        entries.append({date, query.value(1).toString(),
-                        query.value(2).toString(), query.value(3).toString(), query.value(4).toString(),
-                        Money::fromColumn(query.value(5))});
+        entries.append({date, query.value(1).toString(), query.value(2).toString(), query.value(3).toString(),
+                        query.value(4).toString(), Money::fromColumn(query.value(5))});
     }
     return entries;
 }

@@ -31,8 +31,7 @@ QString placeholders(qsizetype count)
 RowCursor::RowCursor(const QString &source, const QStringList &keyColumns)
     : m_source(source)
     , m_keys(keyColumns)
-{
-}
+{}
 
 bool RowCursor::first()
 {
@@ -226,10 +225,10 @@ void RowCursor::update(const QList<QPair<QString, QVariant>> &values)
 // nothing, a key it holds twice (an estate linked to two customers) into more than that row.
 void RowCursor::requireStoredOnce(const QVariant &key) const
 {
-    QSqlQuery &query = Database::execPrepared(QStringLiteral("SELECT count(*) FROM ") + quoteName(m_source)
-                                                  + QStringLiteral(" WHERE ") + quoteName(m_keys.first())
-                                                  + QStringLiteral(" = ?"),
-                                              {key});
+    QSqlQuery &query =
+        Database::execPrepared(QStringLiteral("SELECT count(*) FROM ") + quoteName(m_source) + QStringLiteral(" WHERE ")
+                                   + quoteName(m_keys.first()) + QStringLiteral(" = ?"),
+                               {key});
     const qint64 stored = query.next() ? query.value(0).toLongLong() : 0;
     query.finish();
     if (stored == 0)

@@ -101,10 +101,11 @@ public:
         m_caseFold = icu::Normalizer2::getNFKCCasefoldInstance(status);
         m_decompose = icu::Normalizer2::getNFDInstance(status);
         UParseError parseError;
-        m_latinToAscii.reset(icu::Transliterator::createInstance(icu::UnicodeString("Latin-ASCII"), UTRANS_FORWARD,
-                                                                 parseError, status));
+        m_latinToAscii.reset(
+            icu::Transliterator::createInstance(icu::UnicodeString("Latin-ASCII"), UTRANS_FORWARD, parseError, status));
         if (U_FAILURE(status))
-            throw StoreError(QStringLiteral("Unicode folding is not available: %1").arg(QLatin1String(u_errorName(status))));
+            throw StoreError(
+                QStringLiteral("Unicode folding is not available: %1").arg(QLatin1String(u_errorName(status))));
     }
 
     QString operator()(const QString &text)
@@ -150,8 +151,8 @@ void searchKeyFunction(sqlite3_context *context, int, sqlite3_value **arguments)
     const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(arguments[0]));
     const int bytes = sqlite3_value_bytes(arguments[0]);
     try {
-        const QByteArray key = isAscii(text, bytes) ? foldedAscii(text, bytes)
-                                                    : foldUnicode(QString::fromUtf8(text, bytes)).toUtf8();
+        const QByteArray key =
+            isAscii(text, bytes) ? foldedAscii(text, bytes) : foldUnicode(QString::fromUtf8(text, bytes)).toUtf8();
         sqlite3_result_text(context, key.constData(), int(key.size()), SQLITE_TRANSIENT);
     } catch (const StoreError &failure) {
         sqlite3_result_error(context, failure.what(), -1);
@@ -195,8 +196,8 @@ void writeFolding(sqlite3 *db)
 {
     runStatements(db, "DELETE FROM SEARCH_KEY_FOLDING");
     sqlite3_stmt *statement = nullptr;
-    if (sqlite3_prepare_v2(db, "INSERT INTO SEARCH_KEY_FOLDING (FOLDING) VALUES (?)", -1, &statement, nullptr) !=
-        SQLITE_OK)
+    if (sqlite3_prepare_v2(db, "INSERT INTO SEARCH_KEY_FOLDING (FOLDING) VALUES (?)", -1, &statement, nullptr)
+        != SQLITE_OK)
         failWith(db);
     const QByteArray folding = thisFolding();
     sqlite3_bind_text(statement, 1, folding.constData(), int(folding.size()), SQLITE_TRANSIENT);
@@ -248,8 +249,9 @@ QVariant SearchKeys::keyOf(const QVariant &text)
 
 void SearchKeys::attach(sqlite3 *db)
 {
-    if (sqlite3_create_function_v2(db, "search_key", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
-                                   nullptr, searchKeyFunction, nullptr, nullptr, nullptr) != SQLITE_OK)
+    if (sqlite3_create_function_v2(db, "search_key", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+                                   searchKeyFunction, nullptr, nullptr, nullptr)
+        != SQLITE_OK)
         failWith(db);
     for (const char *trigger : RefillTriggers)
         runStatements(db, trigger);

@@ -45,8 +45,8 @@ std::optional<ServerAddress> ServerAddress::parse(const QString &text, QString *
     if (query.hasQueryItem(QStringLiteral("password")))
         address.m_password = query.queryItemValue(QStringLiteral("password"), QUrl::FullyDecoded);
     if (address.m_database.isEmpty() || address.m_database.contains(QLatin1Char('/')))
-        return refuse(error, QStringLiteral("The database server address %1 names no database.")
-                                 .arg(address.shownText()));
+        return refuse(error,
+                      QStringLiteral("The database server address %1 names no database.").arg(address.shownText()));
     return address;
 }
 

@@ -16,9 +16,10 @@ namespace {
 const QString SetupConnection = QStringLiteral("kelvora server setup");
 
 // The relations the schema makes, looked for before making them.
-const char *const ProgramTablesPresent = "SELECT 1 FROM pg_catalog.pg_tables"
-                                         " WHERE schemaname = current_schema() AND tablename IN"
-                                         " ('database_version', 'emlak', 'musteri', 'musteri_emlak', 'resim', 'report')";
+const char *const ProgramTablesPresent =
+    "SELECT 1 FROM pg_catalog.pg_tables"
+    " WHERE schemaname = current_schema() AND tablename IN"
+    " ('database_version', 'emlak', 'musteri', 'musteri_emlak', 'resim', 'report')";
 
 [[noreturn]] void failOn(const QSqlError &error, const QString &what)
 {
@@ -84,7 +85,8 @@ QString ServerSchema::text()
 QStringList ServerSchema::sequencesPastStoredKeys()
 {
     static const char *const keyed[][2] = {
-        {"EMLAK", "EMLAK_ID"}, {"MUSTERI", "MUSTERI_ID"}, {"MUSTERI_EMLAK", "rowid"}, {"RESIM", "ID"}, {"REPORT", "rowid"},
+        {"EMLAK", "EMLAK_ID"}, {"MUSTERI", "MUSTERI_ID"}, {"MUSTERI_EMLAK", "rowid"},
+        {"RESIM", "ID"},       {"REPORT", "rowid"},
     };
     QStringList statements;
     for (const auto &[table, key] : keyed)

@@ -66,7 +66,8 @@ void ServerSearchKeys::makeCleared()
 {
     for (const KeyedTable &table : KeyedTables) {
         for (const ClearedRow &row : clearedRowsOf(table))
-            Database::execPrepared(QString::fromLatin1(table.makeKeys), {SearchKeys::keyOf(row.first), SearchKeys::keyOf(row.second), row.key})
+            Database::execPrepared(QString::fromLatin1(table.makeKeys),
+                                   {SearchKeys::keyOf(row.first), SearchKeys::keyOf(row.second), row.key})
                 .finish();
     }
 }

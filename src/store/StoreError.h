@@ -9,7 +9,10 @@ namespace store {
 // A failure of the record store, carrying the engine's message text.
 class StoreError : public std::exception {
 public:
-    explicit StoreError(QString message) : m_message(std::move(message)), m_utf8(m_message.toUtf8()) {}
+    explicit StoreError(QString message)
+        : m_message(std::move(message))
+        , m_utf8(m_message.toUtf8())
+    {}
 
     // The failures of reading a row that is not there, and a value that is not stored.
     static StoreError noCurrentRecord() { return StoreError(QStringLiteral("No current record.")); }
@@ -30,14 +33,14 @@ public:
     static StoreError listingChanged()
     {
         return withDeskConflict(DeskConflict::Changed,
-                            QStringLiteral("This listing was changed at another desk. The window now shows what is "
-                                           "stored; make your changes again if they are still needed."));
+                                QStringLiteral("This listing was changed at another desk. The window now shows what is "
+                                               "stored; make your changes again if they are still needed."));
     }
     static StoreError listingClosed()
     {
         return withDeskConflict(DeskConflict::Closed,
-                            QStringLiteral("This listing no longer exists: it was closed at another desk. "
-                                           "Nothing was saved."));
+                                QStringLiteral("This listing no longer exists: it was closed at another desk. "
+                                               "Nothing was saved."));
     }
     DeskConflict deskConflict() const { return m_deskConflict; }
     bool isDeskConflict() const { return m_deskConflict != DeskConflict::None; }

@@ -42,9 +42,8 @@ struct Snapshot {
 
 inline const QStringList &snapshotTables()
 {
-    static const QStringList tables{QStringLiteral("EMLAK"), QStringLiteral("MUSTERI"),
-                                    QStringLiteral("MUSTERI_EMLAK"), QStringLiteral("RESIM"),
-                                    QStringLiteral("REPORT")};
+    static const QStringList tables{QStringLiteral("EMLAK"), QStringLiteral("MUSTERI"), QStringLiteral("MUSTERI_EMLAK"),
+                                    QStringLiteral("RESIM"), QStringLiteral("REPORT")};
     return tables;
 }
 

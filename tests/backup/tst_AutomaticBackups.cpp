@@ -37,8 +37,9 @@ private slots:
         QTest::newRow("fewer than a week") << consecutiveDays(sunday, 3) << consecutiveDays(sunday, 3);
         // Seven days back to Monday 7 Dec, then the Sundays (newest day) of the four weeks before.
         QTest::newRow("forty days") << consecutiveDays(sunday, 40)
-                                    << (consecutiveDays(sunday, 7) + QList<QDate>{QDate(2026, 12, 6), QDate(2026, 11, 29),
-                                                                                  QDate(2026, 11, 22), QDate(2026, 11, 15)});
+                                    << (consecutiveDays(sunday, 7)
+                                        + QList<QDate>{QDate(2026, 12, 6), QDate(2026, 11, 29), QDate(2026, 11, 22),
+                                                       QDate(2026, 11, 15)});
         // Days the program was not started leave gaps; a week with no backup keeps nothing.
         QTest::newRow("gaps") << QList<QDate>{sunday, QDate(2026, 12, 1), QDate(2026, 11, 30), QDate(2026, 11, 2),
                                               QDate(2026, 10, 1)}
@@ -65,7 +66,8 @@ private slots:
 
         AutomaticBackups::runIfDue(today);
 
-        QVERIFY2(doubles.messages->isEmpty(), doubles.messages->isEmpty() ? "" : qPrintable(doubles.messages->last().text));
+        QVERIFY2(doubles.messages->isEmpty(),
+                 doubles.messages->isEmpty() ? "" : qPrintable(doubles.messages->last().text));
         QCOMPARE(dailyFiles().size(), 11);
         QVERIFY(dailyFiles().contains(QFileInfo(AutomaticBackups::fileFor(today)).fileName()));
         QVERIFY(!dailyFiles().contains(QFileInfo(AutomaticBackups::fileFor(today.addDays(-8))).fileName()));
@@ -90,7 +92,8 @@ private slots:
 
         QCOMPARE(doubles.messages->shown.size(), 1);
         QCOMPARE(doubles.messages->last().title, QStringLiteral("Automatic Backup"));
-        QVERIFY(doubles.messages->last().text.startsWith(QStringLiteral("Today's automatic backup could not be made:")));
+        QVERIFY(
+            doubles.messages->last().text.startsWith(QStringLiteral("Today's automatic backup could not be made:")));
         QVERIFY(dailyFiles().isEmpty());
         QCOMPARE(folder.count(QStringLiteral("EMLAK")), 0);
     }

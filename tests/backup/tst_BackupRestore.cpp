@@ -127,10 +127,7 @@ Q_DECLARE_METATYPE(Damage)
 class BackupRestoreTest : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup()
-    {
-        shell::Windows::clear();
-    }
+    void cleanup() { shell::Windows::clear(); }
 
     void backUpNowWritesACheckedArchiveAndTellsItsCounts()
     {
@@ -150,9 +147,9 @@ private slots:
                                                                        "Sold or rented records: 1")),
                  qPrintable(doubles.messages->last().text));
         QCOMPARE(filesIn(out.path()), QStringList{QStringLiteral("agency.zip")});
-        const QJsonObject manifest =
-            QJsonDocument::fromJson(ArchiveFile::entry(archive + QStringLiteral(".zip"), QStringLiteral("manifest.json")))
-                .object();
+        const QJsonObject manifest = QJsonDocument::fromJson(ArchiveFile::entry(archive + QStringLiteral(".zip"),
+                                                                                QStringLiteral("manifest.json")))
+                                         .object();
         QCOMPARE(manifest.value(QStringLiteral("schemaVersion")).toInt(), backup::Backup::knownSchemaVersion());
         QCOMPARE(manifest.value(QStringLiteral("files")).toArray().size(), 3);
         // The backup's own working copy is gone.

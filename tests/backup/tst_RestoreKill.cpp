@@ -46,10 +46,9 @@ const QString Done = QStringLiteral("done");
 
 // The steps every run must have stopped the restore at: all but the two that last microseconds
 // between file calls (ready to swap, done), which only random moments reach.
-const QStringList StepsToReach = {Step::Starting,       Step::Unpacking,        Step::SavingCurrent,
-                                  Step::WritingMarker,  Step::Decided,          Step::OldDatabaseAside,
-                                  Step::NewDatabaseIn,  Step::OldPicturesAside, Step::BothIn,
-                                  Step::RemovingOld,    Step::RemovingStaging};
+const QStringList StepsToReach = {Step::Starting, Step::Unpacking,        Step::SavingCurrent,  Step::WritingMarker,
+                                  Step::Decided,  Step::OldDatabaseAside, Step::NewDatabaseIn,  Step::OldPicturesAside,
+                                  Step::BothIn,   Step::RemovingOld,      Step::RemovingStaging};
 
 bool holdsUnfinishedBackup(const QDir &data)
 {
@@ -126,8 +125,8 @@ QStringList leftoversIn(const QString &folder)
         if (name != QLatin1String("DB") && name != QLatin1String("Pictures") && name != QLatin1String("Backups"))
             left.append(name);
     }
-    for (const QString &name : QDir(data.filePath(QStringLiteral("DB"))).entryList(QDir::AllEntries | QDir::Hidden |
-                                                                                   QDir::NoDotAndDotDot)) {
+    for (const QString &name :
+         QDir(data.filePath(QStringLiteral("DB"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
         if (name != QLatin1String("Kelvora.db"))
             left.append(QStringLiteral("DB/") + name);
     }
@@ -167,8 +166,7 @@ public:
         , m_template(template_)
         , m_old(old)
         , m_restored(restored)
-    {
-    }
+    {}
 
     QString data() const { return QDir(m_work).filePath(QStringLiteral("data")); }
 

@@ -92,8 +92,7 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QStringList>("shown");
         const QStringList empty(6);
-        QTest::newRow("no link row") << false << true << QString() << "Error Description: No current record."
-                                     << empty;
+        QTest::newRow("no link row") << false << true << QString() << "Error Description: No current record." << empty;
         QTest::newRow("link row without its customer")
             << true << false << QString() << "Error Description: No current record." << empty;
     }
@@ -114,7 +113,8 @@ private slots:
         if (!customerExists)
             folder.exec(QStringLiteral("DELETE FROM MUSTERI"));
         if (!emptyColumn.isEmpty())
-            folder.exec(QStringLiteral("UPDATE MUSTERI SET %1 = NULL WHERE MUSTERI_ID = ?").arg(emptyColumn), {customer});
+            folder.exec(QStringLiteral("UPDATE MUSTERI SET %1 = NULL WHERE MUSTERI_ID = ?").arg(emptyColumn),
+                        {customer});
 
         CustomerInformations card(estate, &m_owner);
         QCOMPARE(shownValues(card), shown);
@@ -219,7 +219,8 @@ private slots:
         } else {
             QCOMPARE(doubles.printer->printed.size(), 1);
             QCOMPARE(doubles.printer->printed.first().size(), card.grab().toImage().size());
-            QCOMPARE(doubles.printer->printouts.first().jobName, QStringLiteral("Kelvora – Customer Informations John Smith"));
+            QCOMPARE(doubles.printer->printouts.first().jobName,
+                     QStringLiteral("Kelvora – Customer Informations John Smith"));
             QVERIFY(doubles.messages->isEmpty());
         }
         QVERIFY(card.isVisible());

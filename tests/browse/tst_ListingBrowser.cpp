@@ -77,10 +77,10 @@ class ListingBrowserTest : public QObject {
         const Kind other = kind == Kind::ForRent ? Kind::ForSale : Kind::ForRent;
         folder.addListing(estate(other, QStringLiteral("9 Other Way"), 99900), customer(QStringLiteral("Otto")));
         Listings listings;
-        listings.first = folder.addListing(estate(kind, QStringLiteral("1 First Road"), 150000),
-                                           customer(QStringLiteral("Ann")));
-        listings.second = folder.addListing(estate(kind, QStringLiteral("2 Second Road"), 275050),
-                                            customer(QStringLiteral("Bob")));
+        listings.first =
+            folder.addListing(estate(kind, QStringLiteral("1 First Road"), 150000), customer(QStringLiteral("Ann")));
+        listings.second =
+            folder.addListing(estate(kind, QStringLiteral("2 Second Road"), 275050), customer(QStringLiteral("Bob")));
         return listings;
     }
 

@@ -39,7 +39,8 @@ QList<QList<QVariantList>> allRows(ProgramFolder &folder)
             folder.rows(QStringLiteral("SELECT rowid, * FROM MUSTERI_EMLAK ORDER BY rowid")),
             folder.rows(QStringLiteral("SELECT * FROM MUSTERI ORDER BY MUSTERI_ID")),
             folder.rows(QStringLiteral("SELECT * FROM RESIM ORDER BY ID")),
-            folder.rows(QStringLiteral("SELECT rowid, DateRemoved, Address, Type, City, State, Price FROM REPORT ORDER BY rowid"))};
+            folder.rows(QStringLiteral(
+                "SELECT rowid, DateRemoved, Address, Type, City, State, Price FROM REPORT ORDER BY rowid"))};
 }
 
 // Steps the record bar forward until it shows the estate.
@@ -79,8 +80,7 @@ private slots:
         QCOMPARE(ui::text(window, "Label10"), QStringLiteral("Garden"));
         QCOMPARE(ui::text(window, "lblPrice"), QStringLiteral("$1,500.12"));
         QVERIFY(!ui::child<QLabel>(window, QStringLiteral("EMLAKLISTESI"))); // the bar is no label
-        QCOMPARE(ui::text(window, QStringLiteral("lblCaption")),
-                 QStringLiteral("Select Real Estate to delete"));
+        QCOMPARE(ui::text(window, QStringLiteral("lblCaption")), QStringLiteral("Select Real Estate to delete"));
 
         KELVORA_DO(ui::click(window, QStringLiteral("btnNext")));
         QCOMPARE(ui::text(window, "lblPrice"), QStringLiteral("$250,000.00"));
@@ -375,9 +375,8 @@ private slots:
         const auto keyOf = [](const QVariantList &row) { return row.first().toLongLong(); };
         expected[0].removeIf([&](const QVariantList &row) { return keyOf(row) == shown.estate; });
         expected[1].removeIf([&](const QVariantList &row) { return keyOf(row) == shown.linkRow; });
-        expected[2].removeIf([&](const QVariantList &row) {
-            return keyOf(row) == shown.customer && !customerHasAnother;
-        });
+        expected[2].removeIf(
+            [&](const QVariantList &row) { return keyOf(row) == shown.customer && !customerHasAnother; });
         const QList<QVariantList> reportBefore = expected.takeLast();
 
         ServiceDoubles doubles;

@@ -19,8 +19,8 @@ private slots:
 void CrashSafety::killedWriterLosesNoAcknowledgedSave()
 {
     const quint32 randomStart = crashkit::randomStart();
-    const int seconds = qEnvironmentVariableIsSet("KELVORA_KILL_SECONDS") ? qEnvironmentVariableIntValue("KELVORA_KILL_SECONDS")
-                                                                          : 50;
+    const int seconds =
+        qEnvironmentVariableIsSet("KELVORA_KILL_SECONDS") ? qEnvironmentVariableIntValue("KELVORA_KILL_SECONDS") : 50;
     crashkit::KillDriver driver(QStringLiteral(KELVORA_CRASH_WRITER), randomStart);
     QElapsedTimer clock;
     clock.start();

@@ -77,7 +77,10 @@ QList<qint64> estates()
 
 class Writer {
 public:
-    Writer(QString sources, quint32 randomStart) : m_sources(std::move(sources)), m_random(randomStart) {}
+    Writer(QString sources, quint32 randomStart)
+        : m_sources(std::move(sources))
+        , m_random(randomStart)
+    {}
 
     void writeOne(qint64 seq)
     {
@@ -175,9 +178,9 @@ private:
         tell("begin " + QByteArray::number(seq) + " close " + QByteArray::number(estateId)
              + (archive ? " archive" : " remove"));
         if (archive)
-            store::ListingClosing::archiveAndRemove(estateId, QDate(2026, 1, 15),
-                                                    {tag('C', seq), QStringLiteral("For Sale"), QString(), QString(),
-                                                     store::Money::fromUnits(500 + seq)});
+            store::ListingClosing::archiveAndRemove(
+                estateId, QDate(2026, 1, 15),
+                {tag('C', seq), QStringLiteral("For Sale"), QString(), QString(), store::Money::fromUnits(500 + seq)});
         else
             store::ListingClosing::remove(estateId);
         tell("ack " + QByteArray::number(seq));

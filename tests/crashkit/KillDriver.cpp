@@ -210,7 +210,7 @@ void KillDriver::apply(const Operation &op, const QStringList &result)
         m_estates[op.args.value(0).toLongLong()] = {tagOf('E', op.seq), op.args.mid(1).join(QLatin1Char(' '))};
     } else if (op.kind == QLatin1String("upload")) {
         m_pictures[result.join(QLatin1Char(' '))] = {op.args.value(0).toLongLong(),
-                                                      op.args.mid(1).join(QLatin1Char(' ')), -1};
+                                                     op.args.mid(1).join(QLatin1Char(' ')), -1};
     } else if (op.kind == QLatin1String("close")) {
         m_estates.erase(op.args.value(0).toLongLong());
         if (op.args.value(1) == QLatin1String("archive"))
@@ -296,7 +296,8 @@ void KillDriver::checkListings(QStringList &problems)
         ++seen[id];
         const auto expected = m_estates.find(id);
         if (expected == m_estates.end()) {
-            problems.append(QStringLiteral("estate %1 (%2) should not be there").arg(id).arg(query.value(2).toString()));
+            problems.append(
+                QStringLiteral("estate %1 (%2) should not be there").arg(id).arg(query.value(2).toString()));
             continue;
         }
         for (int column = 2; column <= 6; ++column) {

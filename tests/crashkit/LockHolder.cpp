@@ -32,8 +32,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     const bool write = std::strcmp(argv[2], "write") == 0;
-    const bool locked = write ? run(db, "BEGIN IMMEDIATE")
-                              : run(db, "BEGIN") && run(db, "SELECT count(*) FROM EMLAK");
+    const bool locked = write ? run(db, "BEGIN IMMEDIATE") : run(db, "BEGIN") && run(db, "SELECT count(*) FROM EMLAK");
     if (!locked)
         return 1;
     std::printf("locked\n");

@@ -66,8 +66,9 @@ void prepare(QProcess &process, const QString &program, const QStringList &argum
     // A sanitized child cannot check its leaks while strace traces it (LeakSanitizer stops
     // with an error under ptrace); a killed one never gets to check them.
     const QString sanitizer = environment.value(QStringLiteral("ASAN_OPTIONS"));
-    environment.insert(QStringLiteral("ASAN_OPTIONS"),
-                       sanitizer.isEmpty() ? QStringLiteral("detect_leaks=0") : sanitizer + QStringLiteral(":detect_leaks=0"));
+    environment.insert(QStringLiteral("ASAN_OPTIONS"), sanitizer.isEmpty()
+                                                           ? QStringLiteral("detect_leaks=0")
+                                                           : sanitizer + QStringLiteral(":detect_leaks=0"));
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.setProgram(program);
@@ -96,16 +97,11 @@ ProgramKiller::ProgramKiller(const QString &program)
 // on their own, and the main thread is the one that changes the files.
 QStringList ProgramKiller::straceArguments(const QString &traceFile) const
 {
-    return {QStringLiteral("-qq"),
-            QStringLiteral("-y"),
-            QStringLiteral("-s"),
-            QStringLiteral("4096"),
-            QStringLiteral("-e"),
-            QStringLiteral("signal=none"),
-            QStringLiteral("-e"),
-            QStringLiteral("trace=") + QLatin1String(FileSyscalls),
-            QStringLiteral("-o"),
-            traceFile};
+    return {QStringLiteral("-qq"), QStringLiteral("-y"),
+            QStringLiteral("-s"),  QStringLiteral("4096"),
+            QStringLiteral("-e"),  QStringLiteral("signal=none"),
+            QStringLiteral("-e"),  QStringLiteral("trace=") + QLatin1String(FileSyscalls),
+            QStringLiteral("-o"),  traceFile};
 }
 
 QList<FileCall> ProgramKiller::fileCalls(const QStringList &arguments, const QString &folder, QString *trouble)
@@ -138,12 +134,11 @@ QString ProgramKiller::killBefore(const QStringList &arguments, const FileCall &
 {
     const QString traceFile = m_traces.filePath(QStringLiteral("killed-run.txt"));
     QFile::remove(traceFile);
-    const QString inject =
-        QStringLiteral("inject=%1:signal=SIGKILL:when=%2").arg(call.syscall).arg(call.ordinal);
+    const QString inject = QStringLiteral("inject=%1:signal=SIGKILL:when=%2").arg(call.syscall).arg(call.ordinal);
     QProcess process;
     prepare(process, m_strace,
-            straceArguments(traceFile) + QStringList{QStringLiteral("-e"), inject, QStringLiteral("--"), m_program} +
-                arguments);
+            straceArguments(traceFile) + QStringList{QStringLiteral("-e"), inject, QStringLiteral("--"), m_program}
+                + arguments);
     if (!waitForEnd(process, trouble))
         return {};
     const QStringList lines = linesOf(traceFile);

@@ -31,7 +31,8 @@ namespace {
 
 const QString Changed = QStringLiteral("This listing was changed at another desk. The window now shows what is stored; "
                                        "make your changes again if they are still needed.");
-const QString Closed = QStringLiteral("This listing no longer exists: it was closed at another desk. Nothing was saved.");
+const QString Closed =
+    QStringLiteral("This listing no longer exists: it was closed at another desk. Nothing was saved.");
 
 // Another desk: its own connection to the same database file, or to the same server database,
 // writing as another Kelvora would, between this desk's read of a listing and its write.
@@ -39,9 +40,8 @@ class OtherDesk {
 public:
     explicit OtherDesk(const ProgramFolder &folder)
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(testsupport::onServer() ? QStringLiteral("QPSQL")
-                                                                             : QStringLiteral("QSQLITE"),
-                                                    Name);
+        QSqlDatabase db = QSqlDatabase::addDatabase(
+            testsupport::onServer() ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"), Name);
         if (testsupport::onServer()) {
             testsupport::PostgresCluster::shared().address().applyTo(db);
         } else {
@@ -97,7 +97,7 @@ QList<QList<QVariantList>> allRows(ProgramFolder &folder)
             folder.rows(QStringLiteral("SELECT rowid, * FROM REPORT ORDER BY rowid"))};
 }
 
-template<class T = QWidget>
+template <class T = QWidget>
 T *control(const QWidget &window, const QString &name)
 {
     T *found = window.findChild<T *>(name);
@@ -233,8 +233,8 @@ private slots:
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("title");
         QTest::addColumn<bool>("lastListing");
-        const char *const actions[] = {"estate update", "conditions update", "customer update",
-                                       "close, archived", "close, removed", "upload"};
+        const char *const actions[] = {"estate update",   "conditions update", "customer update",
+                                       "close, archived", "close, removed",    "upload"};
         for (const bool last : {false, true}) {
             for (const char *action : actions) {
                 QTest::addRow("%s%s", action, last ? ", the last listing" : "")
@@ -262,7 +262,7 @@ private slots:
         std::function<void()> act;
         if (action.endsWith(QLatin1String("update"))) {
             auto edit = openEditRecord();
-            const Frame frame = action.startsWith(QLatin1String("estate")) ? EstateFrame
+            const Frame frame = action.startsWith(QLatin1String("estate"))       ? EstateFrame
                                 : action.startsWith(QLatin1String("conditions")) ? ConditionsFrame
                                                                                  : CustomerFrame;
             click(*edit, QLatin1String(frame.edit));

@@ -158,15 +158,15 @@ private slots:
 
         KELVORA_DO(ui::chooseMenuItem(window, QStringLiteral("mnuExportList")));
 
-        QVERIFY2(doubles.messages->last().title == QStringLiteral("Export List"), qPrintable(doubles.messages->last().text));
+        QVERIFY2(doubles.messages->last().title == QStringLiteral("Export List"),
+                 qPrintable(doubles.messages->last().text));
         const QJsonArray rows = readBack(OdsReader, file);
         QCOMPARE(rows.size(), 4);
         QCOMPARE(rows.at(0).toArray().at(5).toArray().at(3).toString(), QStringLiteral("PRICE"));
         const QJsonArray turkish = rows.at(1).toArray();
         QCOMPARE(turkish.at(2).toArray().at(3).toString(), QStringLiteral("Gül Sokak 7, \"Kat 2\""));
-        QCOMPARE(turkish.at(5).toArray(),
-                 (QJsonArray{QStringLiteral("currency"), QStringLiteral("12500.005"), QStringLiteral("TRY"),
-                             QStringLiteral("12500.005"), true}));
+        QCOMPARE(turkish.at(5).toArray(), (QJsonArray{QStringLiteral("currency"), QStringLiteral("12500.005"),
+                                                      QStringLiteral("TRY"), QStringLiteral("12500.005"), true}));
         QCOMPARE(turkish.at(8).toArray().at(3).toString(), QStringLiteral("John"));
         QCOMPARE(rows.at(2).toArray().at(5).toArray().at(1).toString(), QStringLiteral("1500"));
         QCOMPARE(rows.at(2).toArray().at(5).toArray().at(2).toString(), QStringLiteral("USD"));

@@ -55,8 +55,8 @@ class SmallDisk {
 public:
     static bool available()
     {
-        static const bool privateMounts = ::unshare(CLONE_NEWNS) == 0
-                                          && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+        static const bool privateMounts =
+            ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
         return privateMounts;
     }
 

@@ -71,11 +71,13 @@ private slots:
     void commandPrintsTheReport()
     {
         ProgramFolder folder;
-        const CommandRun run = runCommand({QStringLiteral("--import-legacy"), dataFile(QStringLiteral("Kelvora-access2007.accdb")),
-                                           QStringLiteral("--data-folder"), folder.path(), QStringLiteral("--locale"),
-                                           QStringLiteral("en_US"), QStringLiteral("--codepage"), QStringLiteral("1254")});
+        const CommandRun run =
+            runCommand({QStringLiteral("--import-legacy"), dataFile(QStringLiteral("Kelvora-access2007.accdb")),
+                        QStringLiteral("--data-folder"), folder.path(), QStringLiteral("--locale"),
+                        QStringLiteral("en_US"), QStringLiteral("--codepage"), QStringLiteral("1254")});
         QCOMPARE(run.exitCode, 0);
-        QVERIFY2(run.out.contains(QStringLiteral("EMLAK                  4         4         0\n")), qPrintable(run.out));
+        QVERIFY2(run.out.contains(QStringLiteral("EMLAK                  4         4         0\n")),
+                 qPrintable(run.out));
         QVERIFY(run.out.contains(QStringLiteral("EMLAK 4: no customer is linked to this estate")));
         QCOMPARE(folder.count(QStringLiteral("EMLAK")), 4);
         QCOMPARE(folder.count(QStringLiteral("REPORT")), 3);
@@ -88,18 +90,20 @@ private slots:
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("message");
         const QString file = dataFile(QStringLiteral("Kelvora-access2000.mdb"));
-        QTest::newRow("target holds data") << QStringList{file} << true << 1
-                                           << QStringLiteral("Kelvora: Kelvora's database already holds data");
+        QTest::newRow("target holds data")
+            << QStringList{file} << true << 1 << QStringLiteral("Kelvora: Kelvora's database already holds data");
         QTest::newRow("missing file") << QStringList{QStringLiteral("/nonexistent.mdb")} << false << 1
                                       << QStringLiteral("Kelvora: Cannot read /nonexistent.mdb.");
         QTest::newRow("other tables") << QStringList{dataFile(QStringLiteral("Other-tables.mdb"))} << false << 1
                                       << QStringLiteral("are missing. Kelvora's database is unchanged.");
-        QTest::newRow("unknown locale") << QStringList{file, QStringLiteral("--locale"), QStringLiteral("xx_NOPE")} << false
-                                        << 2 << QStringLiteral("Kelvora: The locale xx_NOPE is not known.");
-        QTest::newRow("unknown code page") << QStringList{file, QStringLiteral("--codepage"), QStringLiteral("99999")} << false
-                                           << 2 << QStringLiteral("Kelvora: The code page 99999 is not known.");
-        QTest::newRow("no pictures folder") << QStringList{file, QStringLiteral("--pictures"), QStringLiteral("/nonexistent")}
-                                            << false << 1 << QStringLiteral("Kelvora: There is no Pictures folder in /nonexistent.");
+        QTest::newRow("unknown locale") << QStringList{file, QStringLiteral("--locale"), QStringLiteral("xx_NOPE")}
+                                        << false << 2 << QStringLiteral("Kelvora: The locale xx_NOPE is not known.");
+        QTest::newRow("unknown code page")
+            << QStringList{file, QStringLiteral("--codepage"), QStringLiteral("99999")} << false << 2
+            << QStringLiteral("Kelvora: The code page 99999 is not known.");
+        QTest::newRow("no pictures folder")
+            << QStringList{file, QStringLiteral("--pictures"), QStringLiteral("/nonexistent")} << false << 1
+            << QStringLiteral("Kelvora: There is no Pictures folder in /nonexistent.");
     }
 
     void commandFailsClearly()
@@ -124,9 +128,8 @@ private slots:
     void toolsMenuOpensTheWindow()
     {
         QStringList opened;
-        shell::Windows::add(QStringLiteral("ImportOldDatabase"), [](QWidget *owner, const shell::WindowArgs &) {
-            return new ImportOldDatabase(owner);
-        });
+        shell::Windows::add(QStringLiteral("ImportOldDatabase"),
+                            [](QWidget *owner, const shell::WindowArgs &) { return new ImportOldDatabase(owner); });
         shell::Windows::setModalRunner([&](QDialog *window) { opened.append(window->objectName()); });
         MainForm form;
         const QList<QAction *> menus = form.menuBar()->actions();

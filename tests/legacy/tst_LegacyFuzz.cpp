@@ -61,8 +61,9 @@ private slots:
     // and a failure leaves the database exactly as it was.
     void damagedFilesNeverTakeTheProgramDown()
     {
-        const int runs = qEnvironmentVariableIsSet("KELVORA_FUZZ_RUNS") ? qEnvironmentVariableIntValue("KELVORA_FUZZ_RUNS")
-                                                                        : DefaultRuns;
+        const int runs = qEnvironmentVariableIsSet("KELVORA_FUZZ_RUNS")
+                             ? qEnvironmentVariableIntValue("KELVORA_FUZZ_RUNS")
+                             : DefaultRuns;
         const QList<QByteArray> originals = {contentOf(dataFile(QStringLiteral("Kelvora-access2000.mdb"))),
                                              contentOf(dataFile(QStringLiteral("Kelvora-access2007.accdb")))};
         QRandomGenerator random(19);
@@ -86,8 +87,10 @@ private slots:
             QElapsedTimer clock;
             clock.start();
             const ImportRunner::Result result = runner.run({file, {}, QStringLiteral("en_US"), 0});
-            QVERIFY2(clock.elapsed() < TimeLimit, qPrintable(QStringLiteral("run %1 took %2 ms").arg(run).arg(clock.elapsed())));
-            QVERIFY2(!result.text.trimmed().isEmpty(), qPrintable(QStringLiteral("run %1 ended without a word").arg(run)));
+            QVERIFY2(clock.elapsed() < TimeLimit,
+                     qPrintable(QStringLiteral("run %1 took %2 ms").arg(run).arg(clock.elapsed())));
+            QVERIFY2(!result.text.trimmed().isEmpty(),
+                     qPrintable(QStringLiteral("run %1 ended without a word").arg(run)));
             if (result.succeeded) {
                 ++imported;
                 QVERIFY2(result.text.startsWith(QStringLiteral("Imported ")), qPrintable(result.text));
@@ -97,8 +100,9 @@ private slots:
             } else {
                 ++failed;
                 ++failures[result.text.left(70)];
-                QVERIFY2(fileHash(folder.databaseFile()) == before,
-                         qPrintable(QStringLiteral("run %1 failed and changed the database: %2").arg(run).arg(result.text)));
+                QVERIFY2(
+                    fileHash(folder.databaseFile()) == before,
+                    qPrintable(QStringLiteral("run %1 failed and changed the database: %2").arg(run).arg(result.text)));
             }
         }
         qInfo("%d damaged files: %d imported, %d refused", runs, imported, failed);

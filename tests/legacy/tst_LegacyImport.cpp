@@ -79,11 +79,13 @@ private slots:
         const QByteArray before = fileHash(dataFile(file));
         const ImportReport report = importFile(dataFile(file));
 
-        QCOMPARE(table(folder, QStringLiteral("SELECT * FROM EMLAK ORDER BY EMLAK_ID")),
-                 (QStringList{QStringLiteral("1|For Rent|15000000|USD|2 bed, near park|12 Oak St|Texas|Austin|texas|austin"),
-                              QStringLiteral("2|For Sale|3250000000|USD|Sea view|Bağdat Cd. 101|İstanbul|Kadıköy|istanbul|kadikoy"),
-                              QStringLiteral("3|SATILIK|999999900|USD|Corner lot, \"as is\"|3 Elm Ave|Ohio|Dayton|ohio|dayton"),
-                              QStringLiteral("4|For Sale|NULL|USD||Unlinked Rd 1|Ohio|Akron|ohio|akron")}));
+        QCOMPARE(
+            table(folder, QStringLiteral("SELECT * FROM EMLAK ORDER BY EMLAK_ID")),
+            (QStringList{
+                QStringLiteral("1|For Rent|15000000|USD|2 bed, near park|12 Oak St|Texas|Austin|texas|austin"),
+                QStringLiteral("2|For Sale|3250000000|USD|Sea view|Bağdat Cd. 101|İstanbul|Kadıköy|istanbul|kadikoy"),
+                QStringLiteral("3|SATILIK|999999900|USD|Corner lot, \"as is\"|3 Elm Ave|Ohio|Dayton|ohio|dayton"),
+                QStringLiteral("4|For Sale|NULL|USD||Unlinked Rd 1|Ohio|Akron|ohio|akron")}));
         QCOMPARE(table(folder, QStringLiteral("SELECT * FROM MUSTERI ORDER BY MUSTERI_ID")),
                  (QStringList{QStringLiteral("1|John|Smith|12 Oak St||555-0100|555-0199|john|smith"),
                               QStringLiteral("2|Ayşe|Yılmaz|Bağdat Cd. 101|Daire 4|0216 123 45 67||ayse|yilmaz"),
@@ -102,8 +104,10 @@ private slots:
                  (QStringList{QStringLiteral("1|Smith"), QStringLiteral("2|Yılmaz"), QStringLiteral("3|D'Arcy")}));
 
         QCOMPARE(report.kind, kind);
-        const QList<std::pair<QString, qint64>> expected = {{QStringLiteral("EMLAK"), 4}, {QStringLiteral("MUSTERI"), 3},
-                                                            {QStringLiteral("MUSTERI_EMLAK"), 3}, {QStringLiteral("RESIM"), 3},
+        const QList<std::pair<QString, qint64>> expected = {{QStringLiteral("EMLAK"), 4},
+                                                            {QStringLiteral("MUSTERI"), 3},
+                                                            {QStringLiteral("MUSTERI_EMLAK"), 3},
+                                                            {QStringLiteral("RESIM"), 3},
                                                             {QStringLiteral("REPORT"), 3}};
         for (const auto &[name, rows] : expected) {
             const ImportReport::Table *t = report.find(name);
@@ -112,8 +116,8 @@ private slots:
             QCOMPARE(t->imported, rows);
         }
         QVERIFY(report.skipped.isEmpty());
-        QCOMPARE(report.notes,
-                 QStringList{QStringLiteral("EMLAK 4: no customer is linked to this estate; it is imported without one")});
+        QCOMPARE(report.notes, QStringList{QStringLiteral(
+                                   "EMLAK 4: no customer is linked to this estate; it is imported without one")});
         QVERIFY(report.text().contains(report.notes.constFirst()));
         QVERIFY(report.text().contains(QStringLiteral("none copied (no pictures folder was given)")));
 
@@ -121,7 +125,8 @@ private slots:
         QCOMPARE(report.nextEstateKey, 5);
         QCOMPARE(report.nextCustomerKey, 4);
         QCOMPARE(report.nextPictureKey, 4);
-        const auto keys = store::Listings::addListing({}, {QStringLiteral("For Rent"), store::Money::fromUnits(1), {}, {}, {}, {}, {}});
+        const auto keys = store::Listings::addListing(
+            {}, {QStringLiteral("For Rent"), store::Money::fromUnits(1), {}, {}, {}, {}, {}});
         QCOMPARE(keys.estateId, 5);
         QCOMPARE(keys.customerId, 4);
         QCOMPARE(store::PictureRecords::add(5, QStringLiteral("new.jpg")), 4);
@@ -134,14 +139,16 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<bool>("targetHoldsData");
         QTest::addColumn<QString>("message");
-        QTest::newRow("target holds listings") << dataFile(QStringLiteral("Kelvora-access2000.mdb")) << true
-                                               << QStringLiteral("already holds data (1 EMLAK, 1 MUSTERI, 1 MUSTERI_EMLAK rows)");
+        QTest::newRow("target holds listings")
+            << dataFile(QStringLiteral("Kelvora-access2000.mdb")) << true
+            << QStringLiteral("already holds data (1 EMLAK, 1 MUSTERI, 1 MUSTERI_EMLAK rows)");
         QTest::newRow("missing file") << QStringLiteral("/nonexistent/Kelvora.mdb") << false
                                       << QStringLiteral("Cannot read /nonexistent/Kelvora.mdb.");
-        QTest::newRow("not an Access file") << QStringLiteral("text") << false
-                                            << QStringLiteral("is not an Access database or it is damaged.");
+        QTest::newRow("not an Access file")
+            << QStringLiteral("text") << false << QStringLiteral("is not an Access database or it is damaged.");
         QTest::newRow("other tables") << dataFile(QStringLiteral("Other-tables.mdb")) << false
-                                      << QStringLiteral("the table(s) EMLAK, MUSTERI, MUSTERI_EMLAK, RESIM, REPORT are missing");
+                                      << QStringLiteral(
+                                             "the table(s) EMLAK, MUSTERI, MUSTERI_EMLAK, RESIM, REPORT are missing");
     }
 
     void refusalsLeaveTheDatabaseAsItWas()
@@ -187,7 +194,8 @@ private slots:
         const ImportReport report = importFile(dataFile(QStringLiteral("Kelvora-access2000.mdb")), old.path());
 
         QCOMPARE(table(folder, QStringLiteral("SELECT ID, RESIM FROM RESIM ORDER BY ID")),
-                 (QStringList{QStringLiteral("1|house1 (2).jpg"), QStringLiteral("2|house2.jpg"), QStringLiteral("3|HOUSE3.JPG")}));
+                 (QStringList{QStringLiteral("1|house1 (2).jpg"), QStringLiteral("2|house2.jpg"),
+                              QStringLiteral("3|HOUSE3.JPG")}));
         QFile renamed(QDir(folder.picturesFolder()).filePath(QStringLiteral("house1 (2).jpg")));
         QVERIFY(renamed.open(QIODevice::ReadOnly));
         QCOMPARE(renamed.readAll(), QByteArray("first house"));
@@ -205,7 +213,8 @@ private slots:
     {
         ProgramFolder folder;
         QTemporaryDir old;
-        const QString failure = failureOf([&] { importFile(dataFile(QStringLiteral("Kelvora-access2000.mdb")), old.path()); });
+        const QString failure =
+            failureOf([&] { importFile(dataFile(QStringLiteral("Kelvora-access2000.mdb")), old.path()); });
         QVERIFY2(failure.startsWith(QStringLiteral("There is no Pictures folder in")), qPrintable(failure));
         QCOMPARE(folder.count(QStringLiteral("EMLAK")), 0);
     }
@@ -221,7 +230,8 @@ private slots:
         writeFile(old.filePath(QStringLiteral("Pictures/house1.jpg")), "first house");
         const QByteArray before = fileHash(folder.databaseFile());
 
-        const QString failure = failureOf([&] { importFile(dataFile(QStringLiteral("Kelvora-access2000.mdb")), old.path()); });
+        const QString failure =
+            failureOf([&] { importFile(dataFile(QStringLiteral("Kelvora-access2000.mdb")), old.path()); });
         QVERIFY2(failure.startsWith(QStringLiteral("Kelvora's database could not be written: integer overflow")),
                  qPrintable(failure));
         QCOMPARE(fileHash(folder.databaseFile()), before);
@@ -239,7 +249,8 @@ private slots:
         source.addRow(QStringLiteral("EMLAK"), {key(1), text("For Rent"), text("1.500,00 TL"), text("TRY")});
         source.addRow(QStringLiteral("EMLAK"), {key(2), text("KIRALIK"), text("cheap"), text("USD")});
         source.addRow(QStringLiteral("EMLAK"), {key(1), text("For Sale"), Field::ofMoney(10000)});
-        source.addRow(QStringLiteral("EMLAK"), {key(3), text("For Sale"), Field::ofMoney(-25), {}, {}, {}, {}, text("Sixteen letters!")});
+        source.addRow(QStringLiteral("EMLAK"),
+                      {key(3), text("For Sale"), Field::ofMoney(-25), {}, {}, {}, {}, text("Sixteen letters!")});
         source.addRow(QStringLiteral("MUSTERI"), {key(1), text("ABCDEFGHIJKLMN😀"), text("Öztürk")});
         source.addRow(QStringLiteral("MUSTERI"), {key(2), text("Maximiliansgrund"), text("Kaya")});
         source.addRow(QStringLiteral("MUSTERI_EMLAK"), {key(1), key(1)});
@@ -251,9 +262,11 @@ private slots:
                                                  text("Beşiktaş"), text("İstanbul"), text("1.200,50 TL")});
         source.addRow(QStringLiteral("REPORT"), {Field::null(), text("No date"), text("For Sale")});
 
-        const ImportReport report = LegacyImport::run(source, {QStringLiteral("old.mdb"), {}, QLocale(QStringLiteral("tr_TR"))});
+        const ImportReport report =
+            LegacyImport::run(source, {QStringLiteral("old.mdb"), {}, QLocale(QStringLiteral("tr_TR"))});
 
-        QCOMPARE(table(folder, QStringLiteral("SELECT EMLAK_ID, EMLAKTIPI, FIYATI, PARABIRIMI FROM EMLAK ORDER BY EMLAK_ID")),
+        QCOMPARE(table(folder,
+                       QStringLiteral("SELECT EMLAK_ID, EMLAKTIPI, FIYATI, PARABIRIMI FROM EMLAK ORDER BY EMLAK_ID")),
                  QStringList{QStringLiteral("1|For Rent|15000000|TRY")});
         QCOMPARE(table(folder, QStringLiteral("SELECT MUSTERI_ID, ISIM, SOYAD FROM MUSTERI")),
                  (QStringList{QStringLiteral("1|ABCDEFGHIJKLMN😀|Öztürk")}));
@@ -262,17 +275,18 @@ private slots:
         QCOMPARE(table(folder, QStringLiteral("SELECT * FROM REPORT")),
                  QStringList{QStringLiteral("2004-02-29|Gül Sk. 3|For Rent|Beşiktaş|İstanbul|12005000")});
 
-        QCOMPARE(report.skipped,
-                 (QStringList{
-                     QStringLiteral("EMLAK 2: the price \"cheap\" is not an amount (read as tr_TR writes amounts)"),
-                     QStringLiteral("EMLAK 1: a second row with the same estate number"),
-                     QStringLiteral("RESIM 8: \"../../etc/passwd\" is not the name of a file in the Pictures folder"),
-                     QStringLiteral("REPORT row 2: the date \"\" is not a date"),
-                     QStringLiteral("EMLAK 3: ILCE is 16 characters long, Kelvora keeps at most 15: \"Sixteen letters!\""),
-                     QStringLiteral("MUSTERI 2: ISIM is 16 characters long, Kelvora keeps at most 15: \"Maximiliansgrund\""),
-                     QStringLiteral("MUSTERI_EMLAK row 2 (estate 2, customer 2): estate 2 is not imported"),
-                     QStringLiteral("MUSTERI_EMLAK row 3 (estate 1, customer 2): customer 2 is not imported"),
-                 }));
+        QCOMPARE(
+            report.skipped,
+            (QStringList{
+                QStringLiteral("EMLAK 2: the price \"cheap\" is not an amount (read as tr_TR writes amounts)"),
+                QStringLiteral("EMLAK 1: a second row with the same estate number"),
+                QStringLiteral("RESIM 8: \"../../etc/passwd\" is not the name of a file in the Pictures folder"),
+                QStringLiteral("REPORT row 2: the date \"\" is not a date"),
+                QStringLiteral("EMLAK 3: ILCE is 16 characters long, Kelvora keeps at most 15: \"Sixteen letters!\""),
+                QStringLiteral("MUSTERI 2: ISIM is 16 characters long, Kelvora keeps at most 15: \"Maximiliansgrund\""),
+                QStringLiteral("MUSTERI_EMLAK row 2 (estate 2, customer 2): estate 2 is not imported"),
+                QStringLiteral("MUSTERI_EMLAK row 3 (estate 1, customer 2): customer 2 is not imported"),
+            }));
         QCOMPARE(report.find(QStringLiteral("EMLAK"))->read, 4);
         QCOMPARE(report.find(QStringLiteral("EMLAK"))->skipped(), 3);
         QCOMPARE(report.find(QStringLiteral("REPORT"))->skipped(), 1);
@@ -292,17 +306,22 @@ private slots:
         QTest::addColumn<qint64>("amount");
         QTest::newRow("dollars") << QStringLiteral("$1,500.00") << QStringLiteral("en_US") << true << qint64(15000000);
         QTest::newRow("cents") << QStringLiteral("$1,200.50") << QStringLiteral("en_US") << true << qint64(12005000);
-        QTest::newRow("negative") << QStringLiteral("($1,200.50)") << QStringLiteral("en_US") << true << qint64(-12005000);
-        QTest::newRow("TL after") << QStringLiteral("1.500,00 TL") << QStringLiteral("tr_TR") << true << qint64(15000000);
-        QTest::newRow("TL before, minus") << QStringLiteral("-TL 1.500,5") << QStringLiteral("tr_TR") << true << qint64(-15005000);
-        QTest::newRow("lira sign") << QStringLiteral("₺1.500,00") << QStringLiteral("tr_TR") << true << qint64(15000000);
+        QTest::newRow("negative") << QStringLiteral("($1,200.50)") << QStringLiteral("en_US") << true
+                                  << qint64(-12005000);
+        QTest::newRow("TL after") << QStringLiteral("1.500,00 TL") << QStringLiteral("tr_TR") << true
+                                  << qint64(15000000);
+        QTest::newRow("TL before, minus")
+            << QStringLiteral("-TL 1.500,5") << QStringLiteral("tr_TR") << true << qint64(-15005000);
+        QTest::newRow("lira sign") << QStringLiteral("₺1.500,00") << QStringLiteral("tr_TR") << true
+                                   << qint64(15000000);
         QTest::newRow("euro") << QStringLiteral("1.500,00 €") << QStringLiteral("de_DE") << true << qint64(15000000);
         QTest::newRow("plain") << QStringLiteral("1500") << QStringLiteral("en_US") << true << qint64(15000000);
-        QTest::newRow("Turkish text in en_US") << QStringLiteral("1.500,00 TL") << QStringLiteral("en_US") << false << qint64(0);
+        QTest::newRow("Turkish text in en_US")
+            << QStringLiteral("1.500,00 TL") << QStringLiteral("en_US") << false << qint64(0);
         QTest::newRow("words") << QStringLiteral("12abc") << QStringLiteral("en_US") << false << qint64(0);
         QTest::newRow("mark only") << QStringLiteral("TL") << QStringLiteral("tr_TR") << false << qint64(0);
-        QTest::newRow("beyond the range") << QStringLiteral("$9,999,999,999,999,999.00") << QStringLiteral("en_US")
-                                          << false << qint64(0);
+        QTest::newRow("beyond the range")
+            << QStringLiteral("$9,999,999,999,999,999.00") << QStringLiteral("en_US") << false << qint64(0);
     }
 
     void priceTexts()
@@ -326,15 +345,16 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QDate>("date");
-        QTest::newRow("date value") << int(Field::Kind::Date) << QString() << QStringLiteral("en_US") << QDate(2003, 3, 14);
-        QTest::newRow("ISO text") << int(Field::Kind::Text) << QStringLiteral("2003-03-14 10:00:00") << QStringLiteral("en_US")
-                                  << QDate(2003, 3, 14);
+        QTest::newRow("date value") << int(Field::Kind::Date) << QString() << QStringLiteral("en_US")
+                                    << QDate(2003, 3, 14);
+        QTest::newRow("ISO text") << int(Field::Kind::Text) << QStringLiteral("2003-03-14 10:00:00")
+                                  << QStringLiteral("en_US") << QDate(2003, 3, 14);
         QTest::newRow("US text") << int(Field::Kind::Text) << QStringLiteral("3/14/2003") << QStringLiteral("en_US")
                                  << QDate(2003, 3, 14);
-        QTest::newRow("Turkish text") << int(Field::Kind::Text) << QStringLiteral("14.03.2003") << QStringLiteral("tr_TR")
-                                      << QDate(2003, 3, 14);
-        QTest::newRow("two-digit year") << int(Field::Kind::Text) << QStringLiteral("3/14/03") << QStringLiteral("en_US")
-                                        << QDate();
+        QTest::newRow("Turkish text") << int(Field::Kind::Text) << QStringLiteral("14.03.2003")
+                                      << QStringLiteral("tr_TR") << QDate(2003, 3, 14);
+        QTest::newRow("two-digit year") << int(Field::Kind::Text) << QStringLiteral("3/14/03")
+                                        << QStringLiteral("en_US") << QDate();
         QTest::newRow("no value") << int(Field::Kind::Null) << QString() << QStringLiteral("en_US") << QDate();
     }
 

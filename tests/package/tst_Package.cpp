@@ -206,15 +206,16 @@ void PackageTest::stagedInstallHoldsEveryFileWhateverThePrefixHolds()
     }
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DESTDIR"), stage);
-    const Run installed = run(QStringLiteral(KELVORA_CMAKE),
-                              {QStringLiteral("--install"), QStringLiteral(KELVORA_BUILD_DIR), QStringLiteral("--prefix"),
-                               prefix},
-                              environment);
+    const Run installed =
+        run(QStringLiteral(KELVORA_CMAKE),
+            {QStringLiteral("--install"), QStringLiteral(KELVORA_BUILD_DIR), QStringLiteral("--prefix"), prefix},
+            environment);
     QVERIFY2(installed.exitCode == 0, qPrintable(installed.out + installed.err));
 
     const QDir staged(stage + prefix);
     QVERIFY(QFileInfo(staged.filePath(QStringLiteral("bin/Kelvora"))).isExecutable());
-    QCOMPARE(rows(staged.filePath(QStringLiteral("share/kelvora/DB/Kelvora.db")), QStringLiteral("SELECT count(*) FROM EMLAK")),
+    QCOMPARE(rows(staged.filePath(QStringLiteral("share/kelvora/DB/Kelvora.db")),
+                  QStringLiteral("SELECT count(*) FROM EMLAK")),
              QStringList{QStringLiteral("0")});
     QVERIFY(QFileInfo::exists(staged.filePath(QStringLiteral("share/applications/%1.desktop").arg(AppId))));
     QCOMPARE(QDir(prefix).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
@@ -232,9 +233,9 @@ void PackageTest::launcherAndMetadataValidate()
              qPrintable(desktopCheck.out + desktopCheck.err));
 
     const QString metainfo = unpacked(QStringLiteral("usr/share/metainfo/%1.metainfo.xml").arg(AppId));
-    const Run metainfoCheck = run(QStringLiteral("appstreamcli"),
-                                  {QStringLiteral("validate"), QStringLiteral("--no-net"), QStringLiteral("--strict"),
-                                   QStringLiteral("--pedantic"), metainfo});
+    const Run metainfoCheck =
+        run(QStringLiteral("appstreamcli"), {QStringLiteral("validate"), QStringLiteral("--no-net"),
+                                             QStringLiteral("--strict"), QStringLiteral("--pedantic"), metainfo});
     QVERIFY2(metainfoCheck.exitCode == 0, qPrintable(metainfoCheck.out + metainfoCheck.err));
 
     QFile launcher(desktop);
@@ -251,8 +252,8 @@ void PackageTest::firstStartPreparesTheUsersDatabaseAndSaves()
 {
     QProcessEnvironment environment = freshHome(m_home);
     environment.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
-    const Run started = run(unpacked(QStringLiteral("usr/bin/Kelvora")), {QStringLiteral("--self-test")}, environment,
-                            m_home);
+    const Run started =
+        run(unpacked(QStringLiteral("usr/bin/Kelvora")), {QStringLiteral("--self-test")}, environment, m_home);
     m_loaderLog = started.err;
     QVERIFY2(started.exitCode == 0, qPrintable(started.out));
 
@@ -267,8 +268,9 @@ void PackageTest::firstStartPreparesTheUsersDatabaseAndSaves()
                                            " JOIN MUSTERI m ON m.MUSTERI_ID = l.MUSTERI_ID")),
              QStringList{QStringLiteral("1 Self Test Lane|For Sale|15000000|USD|Ada|Lovelace")});
     // The shipped database stays as it came.
-    QCOMPARE(rows(unpacked(QStringLiteral("usr/share/kelvora/DB/Kelvora.db")), QStringLiteral("SELECT count(*) FROM EMLAK")),
-             QStringList{QStringLiteral("0")});
+    QCOMPARE(
+        rows(unpacked(QStringLiteral("usr/share/kelvora/DB/Kelvora.db")), QStringLiteral("SELECT count(*) FROM EMLAK")),
+        QStringList{QStringLiteral("0")});
     // Nothing was written beside the program or in the working folder.
     QVERIFY(!QFileInfo::exists(unpacked(QStringLiteral("usr/bin/DB"))));
     QVERIFY(!QFileInfo::exists(QDir(m_home).filePath(QStringLiteral("DB"))));
@@ -284,7 +286,8 @@ void PackageTest::laterStartsUseTheUsersDataAsItIs()
     // A second start takes the folder as it is: the listing saved before is still there.
     const Run again = run(kelvora, {QStringLiteral("--self-test")}, freshHome(m_home), m_home);
     QCOMPARE(again.exitCode, 2);
-    QCOMPARE(rows(database, QStringLiteral("SELECT ADRES FROM EMLAK")), QStringList{QStringLiteral("1 Self Test Lane")});
+    QCOMPARE(rows(database, QStringLiteral("SELECT ADRES FROM EMLAK")),
+             QStringList{QStringLiteral("1 Self Test Lane")});
 
     // A database the user deleted is not made again behind their back.
     QVERIFY(QFile::remove(database));
@@ -295,7 +298,8 @@ void PackageTest::laterStartsUseTheUsersDataAsItIs()
 
 void PackageTest::dependsNamesEveryPackageTheProgramLinksAndLoads()
 {
-    const Run field = run(QStringLiteral("dpkg-deb"), {QStringLiteral("--field"), m_package, QStringLiteral("Depends")});
+    const Run field =
+        run(QStringLiteral("dpkg-deb"), {QStringLiteral("--field"), m_package, QStringLiteral("Depends")});
     QCOMPARE(field.exitCode, 0);
     const QSet<QString> depends = dependedPackages(field.out);
     const QString kelvora = unpacked(QStringLiteral("usr/bin/Kelvora"));
@@ -345,8 +349,9 @@ void PackageTest::dependsNamesEveryPackageTheProgramLinksAndLoads()
     for (const QString &library : libraries + plugins) {
         const QString package = owningPackage(library);
         QVERIFY2(!package.isEmpty(), qPrintable(library + QStringLiteral(" belongs to no package")));
-        QVERIFY2(depends.contains(package),
-                 qPrintable(QStringLiteral("%1 (for %2) is missing from Depends: %3").arg(package, library, field.out)));
+        QVERIFY2(
+            depends.contains(package),
+            qPrintable(QStringLiteral("%1 (for %2) is missing from Depends: %3").arg(package, library, field.out)));
     }
 }
 

@@ -50,7 +50,8 @@ inline QByteArray encoded(const QImage &image, const QString &name, int quality 
 {
     QByteArray content;
     QBuffer buffer(&content);
-    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, QFileInfo(name).suffix().toLatin1().constData(), quality))
+    if (!buffer.open(QIODevice::WriteOnly)
+        || !image.save(&buffer, QFileInfo(name).suffix().toLatin1().constData(), quality))
         qFatal("cannot encode the test picture %s", qPrintable(name));
     return content;
 }
@@ -162,7 +163,7 @@ inline void tagOrientation(const QString &path, quint16 orientation)
     if (!jpeg.startsWith("\xFF\xD8\xFF\xE0"))
         qFatal("%s is not a JFIF file", qPrintable(path));
     const int afterJfif = 4 + ((quint8(jpeg[4]) << 8) | quint8(jpeg[5]));
-    QByteArray exif("Exif\0\0MM\0\x2A\0\0\0\x08", 14); // big-endian TIFF header, first IFD at 8
+    QByteArray exif("Exif\0\0MM\0\x2A\0\0\0\x08", 14);        // big-endian TIFF header, first IFD at 8
     exif += QByteArray("\0\x01\x01\x12\0\x03\0\0\0\x01", 10); // one entry: Orientation, SHORT, 1 value
     exif += char(orientation >> 8);
     exif += char(orientation & 0xff);

@@ -115,8 +115,8 @@ private slots:
         KelvoraPictures viewer(estate, nullptr);
 
         QCOMPARE(viewer.windowTitle(), QStringLiteral("Real Estate Pictures"));
-        QCOMPARE(names(viewer),
-                 (QStringList{QStringLiteral("kitchen.jpg"), QStringLiteral("bath.jpg"), QStringLiteral("O'Neil front.jpg")}));
+        QCOMPARE(names(viewer), (QStringList{QStringLiteral("kitchen.jpg"), QStringLiteral("bath.jpg"),
+                                             QStringLiteral("O'Neil front.jpg")}));
         KELVORA_REQUIRE_CHILD(QListWidget, list, viewer, PictureList);
         KELVORA_REQUIRE_CHILD(QLabel, picture, viewer, Picture);
         QVERIFY(list->selectedItems().isEmpty());
@@ -150,7 +150,8 @@ private slots:
     {
         QTest::addColumn<QByteArray>("content"); // empty: no file at all
         QTest::addColumn<QString>("message");
-        const QString notAPicture = QStringLiteral("The picture file cannot be read. It is not a picture or it is damaged!");
+        const QString notAPicture =
+            QStringLiteral("The picture file cannot be read. It is not a picture or it is damaged!");
         QTest::newRow("missing") << QByteArray() << QStringLiteral("The picture is missing!");
         QTest::newRow("no picture") << QByteArray("text") << notAPicture;
         QTest::newRow("cut-off PNG") << QByteArray("\x89PNG\r\n\x1a\n\0\0", 10) << notAPicture;
@@ -184,10 +185,7 @@ private slots:
         QCOMPARE(list->count(), 2);
     }
 
-    void everyPictureShowsUprightOverThePictureArea_data()
-    {
-        picturefiles::addSampleRows();
-    }
+    void everyPictureShowsUprightOverThePictureArea_data() { picturefiles::addSampleRows(); }
 
     // Photos of any size and orientation show whole and upright; a file that is not a
     // picture is told apart from a missing one.
@@ -497,10 +495,7 @@ private slots:
         }
     }
 
-    void pageShowsTheTopLeftOfEveryPictureUpright_data()
-    {
-        picturefiles::addSampleRows();
-    }
+    void pageShowsTheTopLeftOfEveryPictureUpright_data() { picturefiles::addSampleRows(); }
 
     // At its own size from the top left, upright; only what the box shows is read.
     void pageShowsTheTopLeftOfEveryPictureUpright()

@@ -124,8 +124,9 @@ private slots:
         KELVORA_DO(ui::click(window, "cmdRemove"));
 
         QCOMPARE(doubles.messages->last().title, QStringLiteral("Success"));
-        QCOMPARE(folder.scalar(QStringLiteral("SELECT count(*) FROM RESIM WHERE RESIM = ?"),
-                               {QStringLiteral("O'Brien house.jpg")})
+        QCOMPARE(folder
+                     .scalar(QStringLiteral("SELECT count(*) FROM RESIM WHERE RESIM = ?"),
+                             {QStringLiteral("O'Brien house.jpg")})
                      .toInt(),
                  1);
         QCOMPARE(names(window), (QStringList{QStringLiteral("O'Brien house.jpg"), QStringLiteral("side.jpg")}));

@@ -29,16 +29,14 @@ using testsupport::ProgramFolder;
 using testsupport::ServiceDoubles;
 namespace ui = testsupport::ui;
 
-namespace {
-
-} // namespace
+namespace {} // namespace
 
 // The volume, folder and file lists read nothing the program stores: on a server they would
 // only repeat what they do on a desk's own file.
-#define FILE_LISTS_ONCE()                                                                                     \
-    do {                                                                                                      \
-        if (testsupport::onServer())                                                                          \
-            QSKIP("the file lists read no stored data");                                                      \
+#define FILE_LISTS_ONCE()                                                                                              \
+    do {                                                                                                               \
+        if (testsupport::onServer())                                                                                   \
+            QSKIP("the file lists read no stored data");                                                               \
     } while (false)
 
 class UploadPictureTest : public QObject {
@@ -392,10 +390,7 @@ private slots:
         QVERIFY(doubles.messages->isEmpty());
     }
 
-    void everyPictureIsPreviewedUprightAndSavedOtherFilesRefused_data()
-    {
-        picturefiles::addSampleRows();
-    }
+    void everyPictureIsPreviewedUprightAndSavedOtherFilesRefused_data() { picturefiles::addSampleRows(); }
 
     // What the preview shows and whether Save takes the file; a file that is not a picture
     // is refused even while the preview still shows the picture chosen before.

@@ -52,8 +52,7 @@ bool writeFile(const QString &path, const QString &text, QString *error)
 CupsScheduler::CupsScheduler()
     : m_queue(QStringLiteral("KelvoraTest%1").arg(::getpid()))
     , m_cupsPdfConfig(QStringLiteral("/etc/cups/cups-pdf-%1.conf").arg(m_queue))
-{
-}
+{}
 
 CupsScheduler::~CupsScheduler()
 {
@@ -69,24 +68,26 @@ bool CupsScheduler::writeConfiguration(QString *error)
 {
     // The filters run as the scheduler's user "lp": the folder must be open to it.
     QFile::setPermissions(m_dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                                            | QFileDevice::ReadGroup | QFileDevice::ExeGroup
-                                            | QFileDevice::ReadOther | QFileDevice::ExeOther);
+                                            | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                                            | QFileDevice::ExeOther);
     const QDir dir(m_dir.path());
-    for (const char *folder : {"etc", "etc/ppd", "spool", "spool/tmp", "cache", "run", "log", "pdf", "cups-pdf-spool"}) {
+    for (const char *folder :
+         {"etc", "etc/ppd", "spool", "spool/tmp", "cache", "run", "log", "pdf", "cups-pdf-spool"}) {
         if (!dir.mkpath(QString::fromLatin1(folder))) {
             *error = QStringLiteral("cannot make %1").arg(dir.filePath(QString::fromLatin1(folder)));
             return false;
         }
     }
     const QString root = m_dir.path();
-    const QString cupsd = QStringLiteral("LogLevel info\n"
-                                         "Listen %1\n"
-                                         "Browsing No\n"
-                                         "WebInterface No\n"
-                                         "DefaultAuthType None\n"
-                                         "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
-                                         "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n")
-                              .arg(socket());
+    const QString cupsd =
+        QStringLiteral("LogLevel info\n"
+                       "Listen %1\n"
+                       "Browsing No\n"
+                       "WebInterface No\n"
+                       "DefaultAuthType None\n"
+                       "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+                       "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n")
+            .arg(socket());
     const QString files = QStringLiteral("ServerRoot %1/etc\n"
                                          "RequestRoot %1/spool\n"
                                          "TempDir %1/spool/tmp\n"
@@ -142,7 +143,8 @@ bool CupsScheduler::start(QString *error)
     m_cupsd.start(Cupsd, {QStringLiteral("-f"), QStringLiteral("-c"), m_dir.filePath(QStringLiteral("etc/cupsd.conf")),
                           QStringLiteral("-s"), m_dir.filePath(QStringLiteral("etc/cups-files.conf"))});
     if (!m_cupsd.waitForStarted(10000) || !waitForSocket(30)) {
-        *error = QStringLiteral("the scheduler did not start: %1 %2").arg(QString::fromLocal8Bit(m_cupsd.readAll()), log());
+        *error =
+            QStringLiteral("the scheduler did not start: %1 %2").arg(QString::fromLocal8Bit(m_cupsd.readAll()), log());
         return false;
     }
     // From here on every print client of this process talks to this scheduler.
@@ -151,12 +153,12 @@ bool CupsScheduler::start(QString *error)
     cupsSetServer(socket().toLocal8Bit().constData());
 
     QString output;
-    if (!run(QStringLiteral("lpadmin"), {QStringLiteral("-p"), m_queue, QStringLiteral("-E"), QStringLiteral("-v"),
-                                         QStringLiteral("cups-pdf:/%1").arg(m_queue), QStringLiteral("-P"),
-                                         CupsPdfModel, QStringLiteral("-o"),
-                                         // Debian's default renderer (Ghostscript) turns the fonts into
-                                         // pictures of letters; poppler's keeps them text.
-                                         QStringLiteral("pdftops-renderer-default=pdftocairo")},
+    if (!run(QStringLiteral("lpadmin"),
+             {QStringLiteral("-p"), m_queue, QStringLiteral("-E"), QStringLiteral("-v"),
+              QStringLiteral("cups-pdf:/%1").arg(m_queue), QStringLiteral("-P"), CupsPdfModel, QStringLiteral("-o"),
+              // Debian's default renderer (Ghostscript) turns the fonts into
+              // pictures of letters; poppler's keeps them text.
+              QStringLiteral("pdftops-renderer-default=pdftocairo")},
              &output)
         || !run(QStringLiteral("lpadmin"), {QStringLiteral("-d"), m_queue}, &output)) {
         *error = QStringLiteral("the queue could not be added: %1").arg(output);
@@ -246,7 +248,8 @@ QStringList CupsScheduler::pdfFiles() const
     // cups-pdf may write into a folder of the job's user below its output folder.
     for (const QFileInfo &user : pdf.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         for (const QFileInfo &file :
-             QDir(user.absoluteFilePath()).entryInfoList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Time | QDir::Reversed))
+             QDir(user.absoluteFilePath())
+                 .entryInfoList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Time | QDir::Reversed))
             files.append(file.absoluteFilePath());
     }
     return files;
@@ -255,7 +258,7 @@ QStringList CupsScheduler::pdfFiles() const
 QString CupsScheduler::log() const
 {
     QString text;
-    for (const char *name : {"log/error_log", "log/cups-pdf-" }) {
+    for (const char *name : {"log/error_log", "log/cups-pdf-"}) {
         QFile file(m_dir.filePath(QString::fromLatin1(name)));
         if (file.open(QIODevice::ReadOnly))
             text += QString::fromLocal8Bit(file.readAll().right(4000));

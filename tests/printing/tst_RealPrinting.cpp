@@ -32,7 +32,7 @@ namespace ui = testsupport::ui;
 namespace {
 
 constexpr int JobSeconds = 120;
-constexpr double Inch = 96.0;   // layout pixels to the inch
+constexpr double Inch = 96.0;      // layout pixels to the inch
 constexpr double Tolerance = 0.04; // inches: a little more than one pixel each side
 
 // The message double alone: printing stays the real service.
@@ -156,9 +156,8 @@ private slots:
         QVERIFY(messages.recorded->isEmpty());
         QVERIFY2(!file.isEmpty(), qPrintable(m_cups.log()));
 
-        QCOMPARE(m_cups.lastJobTitle(), QStringLiteral("Kelvora – %1 No. %2, 27 Lighthouse Road")
-                                            .arg(window->windowTitle())
-                                            .arg(estate));
+        QCOMPARE(m_cups.lastJobTitle(),
+                 QStringLiteral("Kelvora – %1 No. %2, 27 Lighthouse Road").arg(window->windowTitle()).arg(estate));
         const PdfPages pdf(file);
         QCOMPARE(pdf.pageCount(), 1);
         const QString text = pdf.text();
@@ -188,7 +187,8 @@ private slots:
         const PdfPages pdf(file);
         QCOMPARE(pdf.pageCount(), 1);
         const QString text = pdf.text();
-        for (const QString &shown : {QStringLiteral("Maria"), QStringLiteral("7 Harbour Lane"), QStringLiteral("Price")})
+        for (const QString &shown :
+             {QStringLiteral("Maria"), QStringLiteral("7 Harbour Lane"), QStringLiteral("Price")})
             QVERIFY2(text.contains(shown), qPrintable(shown + QStringLiteral(" in ") + text));
         QVERIFY2(sameSize(pdf.printedArea(1), inchesOf(window.size())), qPrintable(describe(pdf.printedArea(1))));
     }
@@ -256,8 +256,8 @@ private slots:
         constexpr int Entries = 90;
         qint64 total = 0;
         for (int i = 0; i < Entries; ++i) {
-            folder.addReportEntry(QDate(2004, 3, 1 + i % 28), i % 3 ? QStringLiteral("For Rent")
-                                                                    : QStringLiteral("For Sale"),
+            folder.addReportEntry(QDate(2004, 3, 1 + i % 28),
+                                  i % 3 ? QStringLiteral("For Rent") : QStringLiteral("For Sale"),
                                   Money::fromUnits(1000 + i), QStringLiteral("Entry%1 Street").arg(i));
             total += 1000 + i;
         }

@@ -138,8 +138,9 @@ QList<QStringList> addManyCustomers(ProgramFolder &folder, int count)
     return lines;
 }
 
-const CustomerRow Mary{QStringLiteral("Mary"), QStringLiteral("Jones"), QStringLiteral("9 Pine Lane"), QString(),
-                       QStringLiteral("555-0199"), QString()};
+const CustomerRow Mary{QStringLiteral("Mary"),        QStringLiteral("Jones"),
+                       QStringLiteral("9 Pine Lane"), QString(),
+                       QStringLiteral("555-0199"),    QString()};
 
 } // namespace
 

@@ -27,9 +27,9 @@
 
 using testsupport::CustomerRow;
 using testsupport::EstateRow;
+using testsupport::listingRows;
 using testsupport::ProgramFolder;
 using testsupport::ScatteredKeys;
-using testsupport::listingRows;
 using testsupport::ScatteredListing;
 using testsupport::ServiceDoubles;
 namespace ui = testsupport::ui;
@@ -86,7 +86,8 @@ ui::Done stepTo(const QWidget &window, qint64 estate)
 {
     while (ui::text(window, QStringLiteral("lblEmlakNo")) != QString::number(estate)) {
         if (ui::Done stepped = ui::click(window, QStringLiteral("btnNext")); !stepped)
-            return ui::Done::failed(QStringLiteral("estate %1 is not in the list: %2").arg(estate).arg(stepped.failure()));
+            return ui::Done::failed(
+                QStringLiteral("estate %1 is not in the list: %2").arg(estate).arg(stepped.failure()));
     }
     return {};
 }
@@ -234,10 +235,22 @@ private slots:
         for (QAbstractButton *button : window->findChildren<QAbstractButton *>())
             names.append(button->objectName());
         names.sort();
-        QStringList expected = {"btnFirst", "btnLast", "btnNext", "btnPrevious", "cmdConditionsCancel",
-                                "cmdConditionsUpdate", "cmdCustomerCancel", "cmdCustomerList", "cmdCustomerUpdate",
-                                "cmdEditConditions", "cmdEditCustomer", "cmdEditEstate", "cmdEstateCancel",
-                                "cmdEstateUpdate", "optEstateType(0)", "optEstateType(1)"};
+        QStringList expected = {"btnFirst",
+                                "btnLast",
+                                "btnNext",
+                                "btnPrevious",
+                                "cmdConditionsCancel",
+                                "cmdConditionsUpdate",
+                                "cmdCustomerCancel",
+                                "cmdCustomerList",
+                                "cmdCustomerUpdate",
+                                "cmdEditConditions",
+                                "cmdEditCustomer",
+                                "cmdEditEstate",
+                                "cmdEstateCancel",
+                                "cmdEstateUpdate",
+                                "optEstateType(0)",
+                                "optEstateType(1)"};
         QCOMPARE(names, expected);
     }
 
@@ -554,13 +567,12 @@ private slots:
     // Another frame's save writes only its own edits, never what a discarded frame showed.
     void savingOneFrameKeepsTheOthersStored_data()
     {
-        QTest::addColumn<qint64>("price"); // ten-thousandths
+        QTest::addColumn<qint64>("price");                // ten-thousandths
         QTest::addColumn<QString>("discardedConditions"); // the price box after Edit and Back; empty: not edited
         QTest::newRow("more decimals than shown") << qint64(15001234) << "$1,500.12";
         // "12345678901.2345": longer than the price box's fifteen characters
         QTest::newRow("longer than the box") << qint64(123456789012345) << "";
-        QTest::newRow("longer than the box, conditions discarded") << qint64(123456789012345)
-                                                                   << "$12,345,678,901.23";
+        QTest::newRow("longer than the box, conditions discarded") << qint64(123456789012345) << "$12,345,678,901.23";
     }
 
     void savingOneFrameKeepsTheOthersStored()
@@ -854,7 +866,8 @@ private slots:
         QCOMPARE(phone->text(), entry);
         KELVORA_DO(ui::click(*window, QStringLiteral("cmdCustomerUpdate")));
         QVERIFY(doubles.messages->isEmpty());
-        const auto stored = folder.rows(QStringLiteral("SELECT TELEFON1, length(TELEFON1), %1 FROM MUSTERI").arg(folder.hexOf(QStringLiteral("TELEFON1"))));
+        const auto stored = folder.rows(QStringLiteral("SELECT TELEFON1, length(TELEFON1), %1 FROM MUSTERI")
+                                            .arg(folder.hexOf(QStringLiteral("TELEFON1"))));
         QCOMPARE(stored[0][0].toString(), entry);
         QCOMPARE(stored[0][1].toInt(), 15);
         QCOMPARE(stored[0][2].toString(), QString::fromLatin1(entry.toUtf8().toHex().toUpper()));
@@ -920,7 +933,8 @@ private slots:
         QWidget *focused = QApplication::focusWidget() ? QApplication::focusWidget() : window.get();
         if (auto *box = qobject_cast<QLineEdit *>(focused))
             QTest::keyClicks(box, QStringLiteral("Typed"));
-        const QString typed = qobject_cast<QLineEdit *>(focused) ? qobject_cast<QLineEdit *>(focused)->text() : QString();
+        const QString typed =
+            qobject_cast<QLineEdit *>(focused) ? qobject_cast<QLineEdit *>(focused)->text() : QString();
         QTest::keyClick(focused, Qt::Key_Escape);
         QVERIFY(window->isVisible());
         QCOMPARE(window->mode(), EditRecord::Mode(mode));
@@ -1109,7 +1123,7 @@ private slots:
             KELVORA_DO(ui::typeInto(*window, QStringLiteral("txtConditionsPrice"), QStringLiteral("2,222.22")));
             KELVORA_DO(ui::typeInto(*window, QStringLiteral("txtConditionsInfo"), QStringLiteral("Saved details")));
             KELVORA_DO(ui::click(*window, QStringLiteral("cmdConditionsUpdate")));
-            change(expected[0], estate, 2, qint64(22222200)); // FIYATI
+            change(expected[0], estate, 2, qint64(22222200));                // FIYATI
             change(expected[0], estate, 4, QStringLiteral("Saved details")); // ACIKLAMA
             break;
         default:
@@ -1161,7 +1175,9 @@ private slots:
         QFETCH(bool, keepsEditing);
         const struct {
             const char *box, *update;
-        } frames[] = {{}, {"txtEstateAdress", "cmdEstateUpdate"}, {"txtConditionsInfo", "cmdConditionsUpdate"},
+        } frames[] = {{},
+                      {"txtEstateAdress", "cmdEstateUpdate"},
+                      {"txtConditionsInfo", "cmdConditionsUpdate"},
                       {"txtIsim", "cmdCustomerUpdate"}};
         ProgramFolder folder;
         ServiceDoubles doubles;

@@ -32,9 +32,9 @@ namespace ui = testsupport::ui;
 
 namespace {
 
-const char *const EveryBox[] = {"txtIsim",       "txtSoyad",      "txtAdres",     "txtAdres2",
-                                "txtTelefon1",   "txtTelefon2",   "txtEmlakAdres", "txtEmlakSehir",
-                                "txtEmlakIlce",  "txtMiktar",     "txtAciklama"};
+const char *const EveryBox[] = {"txtIsim",      "txtSoyad",    "txtAdres",      "txtAdres2",
+                                "txtTelefon1",  "txtTelefon2", "txtEmlakAdres", "txtEmlakSehir",
+                                "txtEmlakIlce", "txtMiktar",   "txtAciklama"};
 
 // Types into each box in turn; stops at the first that cannot be typed into.
 ui::Done typeAll(QWidget &window, const QList<std::pair<const char *, QString>> &entries)
@@ -138,8 +138,8 @@ private slots:
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QStringList>("controls");
         QTest::newRow("customer") << "Frame2" << "Customer Informations"
-                                  << QStringList{"txtIsim", "txtSoyad", "txtAdres", "txtAdres2", "txtTelefon1",
-                                                 "txtTelefon2", "cmdShowCustomers"};
+                                  << QStringList{"txtIsim",     "txtSoyad",    "txtAdres",        "txtAdres2",
+                                                 "txtTelefon1", "txtTelefon2", "cmdShowCustomers"};
         QTest::newRow("type") << "Frame1" << "Real Estate " << QStringList{"optEmlakTipi(0)", "optEmlakTipi(1)"};
         QTest::newRow("estate") << "Frame4" << "Real Estate Informations"
                                 << QStringList{"txtEmlakAdres", "txtEmlakSehir", "txtEmlakIlce"};
@@ -450,8 +450,8 @@ private slots:
         QTest::newRow("not left: as typed") << "1234.5" << false << "1234.5" << qint64(12345000);
         QTest::newRow("not left: four decimals") << "0.1234" << false << "0.1234" << qint64(1234);
         QTest::newRow("left: rounded to cents as shown") << "2.675" << true << "$2.68" << qint64(26800);
-        QTest::newRow("left: a billion, whole") << "1000000000" << true << "$1,000,000,000.00"
-                                                << qint64(10000000000000);
+        QTest::newRow("left: a billion, whole")
+            << "1000000000" << true << "$1,000,000,000.00" << qint64(10000000000000);
     }
 
     void savedPriceIsTheExactAmount()
@@ -490,12 +490,14 @@ private slots:
         KELVORA_DO(ui::typeInto(*window, "txtMiktar", QStringLiteral("10")));
         KELVORA_DO(ui::clickToolbar(*window, "Save"));
         QCOMPARE(doubles.messages->last().title, QStringLiteral("Record Saved"));
-        QCOMPARE(folder.scalar(QStringLiteral("SELECT count(*) FROM MUSTERI WHERE ISIM = '' AND SOYAD = '' AND "
-                                              "ADRES = '' AND ADRES2 = '' AND TELEFON1 = '' AND TELEFON2 = ''"))
+        QCOMPARE(folder
+                     .scalar(QStringLiteral("SELECT count(*) FROM MUSTERI WHERE ISIM = '' AND SOYAD = '' AND "
+                                            "ADRES = '' AND ADRES2 = '' AND TELEFON1 = '' AND TELEFON2 = ''"))
                      .toInt(),
                  1);
-        QCOMPARE(folder.scalar(QStringLiteral("SELECT count(*) FROM EMLAK WHERE ACIKLAMA = '' AND ADRES = '' AND "
-                                              "IL = '' AND ILCE = ''"))
+        QCOMPARE(folder
+                     .scalar(QStringLiteral("SELECT count(*) FROM EMLAK WHERE ACIKLAMA = '' AND ADRES = '' AND "
+                                            "IL = '' AND ILCE = ''"))
                      .toInt(),
                  1);
         QCOMPARE(folder.count(QStringLiteral("MUSTERI_EMLAK")), 1);
@@ -761,7 +763,8 @@ private slots:
         KELVORA_DO(ui::clickToolbar(*window, "Save"));
         QCOMPARE(doubles.messages->last().text, QStringLiteral("Real Estate and Customer Informations are saved!"));
         // Stored whole, as valid UTF-8 that any client reads.
-        const auto stored = folder.rows(QStringLiteral("SELECT ILCE, length(ILCE), %1 FROM EMLAK").arg(folder.hexOf(QStringLiteral("ILCE"))));
+        const auto stored = folder.rows(
+            QStringLiteral("SELECT ILCE, length(ILCE), %1 FROM EMLAK").arg(folder.hexOf(QStringLiteral("ILCE"))));
         QCOMPARE(stored.size(), 1);
         QCOMPARE(stored[0][0].toString(), kept);
         QCOMPARE(stored[0][1].toInt(), shell::TextLimit::characters(kept));
@@ -809,9 +812,9 @@ private slots:
     {
         ProgramFolder folder;
         folder.addCustomer();
-        const qint64 picked = folder.addCustomer({QStringLiteral("Mary"), QStringLiteral("Jones"),
-                                                  QStringLiteral("9 Pine Lane"), QString(), QStringLiteral("555-0199"),
-                                                  QString()});
+        const qint64 picked =
+            folder.addCustomer({QStringLiteral("Mary"), QStringLiteral("Jones"), QStringLiteral("9 Pine Lane"),
+                                QString(), QStringLiteral("555-0199"), QString()});
         auto window = std::make_unique<NewRecord>();
         KELVORA_DO(ui::showActive(*window));
         KELVORA_REQUIRE_CHILD(QRadioButton, rent, *window, typeOption(0));
@@ -879,8 +882,8 @@ private slots:
             window->show();
             KELVORA_REQUIRE_CHILD(QRadioButton, rent, *window, typeOption(0));
             KELVORA_REQUIRE_CHILD(QRadioButton, sale, *window, typeOption(1));
-            seen.append(ui::text(*window, "txtIsim") + QLatin1Char('|') +
-                        QString::number(rent->isChecked() || sale->isChecked()));
+            seen.append(ui::text(*window, "txtIsim") + QLatin1Char('|')
+                        + QString::number(rent->isChecked() || sale->isChecked()));
             KELVORA_DO(ui::typeInto(*window, "txtIsim", QStringLiteral("Ann")));
             KELVORA_DO(typeEstate(*window, 0, QStringLiteral("900")));
             KELVORA_DO(ui::clickToolbar(*window, "Save"));

@@ -81,8 +81,7 @@ private slots:
         QCOMPARE(year->currentText(), QStringLiteral("Select Year"));
         QVERIFY(month->isEditable());
         QVERIFY(year->isEditable());
-        QCOMPARE(ui::text(window, QStringLiteral("Label2")),
-                 QStringLiteral("Select Month and Year to create Report"));
+        QCOMPARE(ui::text(window, QStringLiteral("Label2")), QStringLiteral("Select Month and Year to create Report"));
     }
 
     void okNeedsAMonthAndAYear_data()
@@ -135,8 +134,8 @@ private slots:
         QTest::mouseClick(ok, Qt::LeftButton);
 
         QVERIFY(doubles.messages->isEmpty());
-        QCOMPARE(opened.names, (QStringList{QStringLiteral("MonthlyReportPrintPage"),
-                                            QStringLiteral("MonthlyReportPrintPage")}));
+        QCOMPARE(opened.names,
+                 (QStringList{QStringLiteral("MonthlyReportPrintPage"), QStringLiteral("MonthlyReportPrintPage")}));
         QCOMPARE(opened.titles.first(), QStringLiteral("Real Estate March  Report"));
         QCOMPARE(opened.summaries.first(), QStringLiteral("$1,500.00"));
         QCOMPARE(month->currentText(), QStringLiteral("March "));

@@ -52,12 +52,29 @@ void addEntries(ProgramFolder &folder, const QList<Entry> &entries)
 
 // The controls this file reads by place and size; a test requires them of each page it
 // reads so, and the readers below take them as found.
-const QStringList PlacedControls{
-    "lblAddress", "lblPrice", "lblTitle", "lineRentedTotal", "lblRentedTotal", "lblRentedTotalText",
-    "LineRentSeperator", "lblSoldTextLine1(0)", "lblSoldTextLine2(3)", "lblSoldTextLine3(0)",
-    "lblSoldTextLine3(4)", "lineSoldTotal", "lblSoldTotal", "lineSoldSeperator", "lblSummary",
-    "lblSummaryTotal", "lblSummaryTotalText", "STotLine1", "STotLine2", "lblDateSold", "Sheet",
-    "cmdPrint", "cmdClose"};
+const QStringList PlacedControls{"lblAddress",
+                                 "lblPrice",
+                                 "lblTitle",
+                                 "lineRentedTotal",
+                                 "lblRentedTotal",
+                                 "lblRentedTotalText",
+                                 "LineRentSeperator",
+                                 "lblSoldTextLine1(0)",
+                                 "lblSoldTextLine2(3)",
+                                 "lblSoldTextLine3(0)",
+                                 "lblSoldTextLine3(4)",
+                                 "lineSoldTotal",
+                                 "lblSoldTotal",
+                                 "lineSoldSeperator",
+                                 "lblSummary",
+                                 "lblSummaryTotal",
+                                 "lblSummaryTotalText",
+                                 "STotLine1",
+                                 "STotLine2",
+                                 "lblDateSold",
+                                 "Sheet",
+                                 "cmdPrint",
+                                 "cmdClose"};
 
 QLabel *label(const QWidget &page, const QString &name)
 {
@@ -109,10 +126,10 @@ private slots:
         QTest::newRow("same year, other months")
             << QList<Entry>{{QDate(2005, 6, 1), Rent, cents(70000)}, {QDate(2006, 2, 28), Sale, cents(90000)}}
             << "March " << "2005" << "" << "" << "" << "" << "$0.00" << "$0.00" << "$0.00";
-        QTest::newRow("sold only")
-            << QList<Entry>{{QDate(2005, 3, 20), Sale, cents(25050)}, {QDate(2005, 3, 2), Sale, cents(10000000)}}
-            << "March " << "2005" << "" << "" << lines({"3/2/2005", "3/20/2005"})
-            << lines({"$100,000.00", "$250.50"}) << "$0.00" << "$100,250.50" << "$100,250.50";
+        QTest::newRow("sold only") << QList<Entry>{{QDate(2005, 3, 20), Sale, cents(25050)},
+                                                   {QDate(2005, 3, 2), Sale, cents(10000000)}}
+                                   << "March " << "2005" << "" << "" << lines({"3/2/2005", "3/20/2005"})
+                                   << lines({"$100,000.00", "$250.50"}) << "$0.00" << "$100,250.50" << "$100,250.50";
         QTest::newRow("cents add exactly")
             << QList<Entry>{{QDate(2005, 3, 1), Rent, cents(250)},
                             {QDate(2005, 3, 31), Rent, cents(250)},
@@ -120,22 +137,24 @@ private slots:
             << "March " << "2005" << lines({"3/1/2005", "3/31/2005"}) << lines({"$2.50", "$2.50"})
             << lines({"3/5/2005"}) << lines({"$3.50"}) << "$5.00" << "$3.50" << "$8.50";
         QTest::newRow("first day of the next year's month left out")
-            << QList<Entry>{{QDate(2005, 3, 31), Rent, cents(1000)}, {QDate(2006, 3, 1), Rent, cents(2000)},
+            << QList<Entry>{{QDate(2005, 3, 31), Rent, cents(1000)},
+                            {QDate(2006, 3, 1), Rent, cents(2000)},
                             {QDate(2005, 2, 28), Rent, cents(4000)}}
             << "March " << "2005" << lines({"3/31/2005"}) << lines({"$10.00"}) << "" << "" << "$10.00" << ""
             << "$10.00";
         QTest::newRow("neighbouring months' days left out")
-            << QList<Entry>{{QDate(2005, 2, 28), Rent, cents(4000)}, {QDate(2005, 3, 1), Rent, cents(1000)},
-                            {QDate(2005, 4, 1), Sale, cents(8000)}, {QDate(2005, 3, 31), Sale, cents(2000)}}
+            << QList<Entry>{{QDate(2005, 2, 28), Rent, cents(4000)},
+                            {QDate(2005, 3, 1), Rent, cents(1000)},
+                            {QDate(2005, 4, 1), Sale, cents(8000)},
+                            {QDate(2005, 3, 31), Sale, cents(2000)}}
             << "March " << "2005" << lines({"3/1/2005"}) << lines({"$10.00"}) << lines({"3/31/2005"})
             << lines({"$20.00"}) << "$10.00" << "$20.00" << "$30.00";
-        QTest::newRow("beyond 32 bits")
-            << QList<Entry>{{QDate(2005, 3, 1), Rent, cents(200000000000)},
-                            {QDate(2005, 3, 2), Rent, cents(200000000000)},
-                            {QDate(2005, 3, 3), Sale, cents(101)}}
-            << "March " << "2005" << lines({"3/1/2005", "3/2/2005"})
-            << lines({"$2,000,000,000.00", "$2,000,000,000.00"}) << lines({"3/3/2005"}) << lines({"$1.01"})
-            << "$4,000,000,000.00" << "$1.01" << "$4,000,000,001.01";
+        QTest::newRow("beyond 32 bits") << QList<Entry>{{QDate(2005, 3, 1), Rent, cents(200000000000)},
+                                                        {QDate(2005, 3, 2), Rent, cents(200000000000)},
+                                                        {QDate(2005, 3, 3), Sale, cents(101)}}
+                                        << "March " << "2005" << lines({"3/1/2005", "3/2/2005"})
+                                        << lines({"$2,000,000,000.00", "$2,000,000,000.00"}) << lines({"3/3/2005"})
+                                        << lines({"$1.01"}) << "$4,000,000,000.00" << "$1.01" << "$4,000,000,001.01";
         QTest::newRow("entry without a price")
             << QList<Entry>{{QDate(2005, 12, 24), Sale, QVariant()}, {QDate(2005, 12, 25), Sale, cents(500)}}
             << "December" << "2005" << "" << "" << lines({"12/24/2005", "12/25/2005"}) << lines({"$0", "$5.00"})
@@ -161,8 +180,8 @@ private slots:
         ServiceDoubles doubles;
         MonthlyReportPrintPage page(month, year, nullptr);
 
-        QVERIFY2(doubles.messages->isEmpty(), qPrintable(doubles.messages->isEmpty() ? QString()
-                                                                                      : doubles.messages->last().text));
+        QVERIFY2(doubles.messages->isEmpty(),
+                 qPrintable(doubles.messages->isEmpty() ? QString() : doubles.messages->last().text));
         QTEST(ui::text(page, QStringLiteral("lblDateSold")), "rentedDates");
         QTEST(ui::text(page, QStringLiteral("lblPrice")), "rentedPrices");
         QTEST(ui::text(page, QStringLiteral("lblSoldTextLine3(0)")), "soldDates");
@@ -232,13 +251,15 @@ private slots:
         KELVORA_REQUIRE_CHILDREN(short_, PlacedControls);
         KELVORA_REQUIRE_CHILDREN(long_, PlacedControls);
         const int lineHeight = label(short_, QStringLiteral("lblPrice"))->fontMetrics().lineSpacing();
-        const int rentedGrowth = label(long_, QStringLiteral("lblPrice"))->height()
-                                 - label(short_, QStringLiteral("lblPrice"))->height();
+        const int rentedGrowth =
+            label(long_, QStringLiteral("lblPrice"))->height() - label(short_, QStringLiteral("lblPrice"))->height();
         QVERIFY(qAbs(rentedGrowth - 20 * lineHeight) <= 20);
         QVERIFY(qAbs(top(long_, QStringLiteral("lineRentedTotal")) - top(short_, QStringLiteral("lineRentedTotal"))
-                     - rentedGrowth) <= 1);
-        QVERIFY(qAbs(top(long_, QStringLiteral("STotLine2")) - top(short_, QStringLiteral("STotLine2"))
-                     - 2 * rentedGrowth) <= 2);
+                     - rentedGrowth)
+                <= 1);
+        QVERIFY(
+            qAbs(top(long_, QStringLiteral("STotLine2")) - top(short_, QStringLiteral("STotLine2")) - 2 * rentedGrowth)
+            <= 2);
 
         for (const MonthlyReportPrintPage *page : {&short_, &long_}) {
             const int base = label(*page, QStringLiteral("lblPrice"))->height() * 15 + 850;

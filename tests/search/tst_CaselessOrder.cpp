@@ -13,8 +13,23 @@ class CaselessOrderTest : public QObject {
 
     static QStringList longList()
     {
-        const QStringList words{"Oak", "oak", "OAK", "Straße", "STRASSE", "İzmir", "ızmir", "Σίσυφος", "ΣΊΣΥΦΟΣ",
-                                "𐐀x", "𐐨x", "Ｚ", "z", "", "Zürich", "ZÜRICH", "Main Street Extension Long"};
+        const QStringList words{"Oak",
+                                "oak",
+                                "OAK",
+                                "Straße",
+                                "STRASSE",
+                                "İzmir",
+                                "ızmir",
+                                "Σίσυφος",
+                                "ΣΊΣΥΦΟΣ",
+                                "𐐀x",
+                                "𐐨x",
+                                "Ｚ",
+                                "z",
+                                "",
+                                "Zürich",
+                                "ZÜRICH",
+                                "Main Street Extension Long"};
         QRandomGenerator random(20240601);
         QStringList texts;
         for (int i = 0; i < 70000; ++i) {

@@ -207,8 +207,7 @@ private slots:
         QTest::addColumn<QString>("caption");
         QTest::newRow("criteria frame") << "frameSearckCriteria" << twipRect(120, 120, 7455, 2055)
                                         << "Please select the criteria, write the keyword and hit Search button";
-        QTest::newRow("results frame") << "frameSearchResults" << twipRect(120, 2160, 7455, 4575)
-                                       << "Search Results:";
+        QTest::newRow("results frame") << "frameSearchResults" << twipRect(120, 2160, 7455, 4575) << "Search Results:";
         QTest::newRow("option 4") << "Option1(4)" << twipRect(120, 1680, 255, 255) << "Option1";
         QTest::newRow("Label3") << "Label3" << twipRect(480, 240, 2055, 255) << "by Real Estate Id :";
         QTest::newRow("Label1") << "Label1" << twipRect(480, 600, 2055, 255) << "by Real Estate State :";
@@ -287,8 +286,8 @@ private slots:
         QTest::newRow("first name") << 3 << "Mary" << ids({2}) << none;
         QTest::newRow("first name in other letter case") << 3 << "mary" << ids({2}) << none;
         QTest::newRow("part of a first name") << 3 << "Jo" << QStringList() << notFound;
-        QTest::newRow("first name empty") << 3 << "" << QStringList()
-                                          << QList{warning("Please enter a Customer Name!")};
+        QTest::newRow("first name empty")
+            << 3 << "" << QStringList() << QList{warning("Please enter a Customer Name!")};
 
         QTest::newRow("last name with apostrophe") << 4 << "O'Brien" << ids({2}) << none;
         QTest::newRow("part of a last name") << 4 << "Smit" << QStringList() << notFound;
@@ -381,8 +380,8 @@ private slots:
             for (const Case &c : cases) {
                 const QString typed = QString::fromUtf8(c.typed);
                 const QString stored = QString::fromUtf8(c.stored);
-                QTest::addRow("%s: %d \"%s\" %s \"%s\"", locale, c.criterion, c.typed,
-                              c.found ? "finds" : "misses", c.stored)
+                QTest::addRow("%s: %d \"%s\" %s \"%s\"", locale, c.criterion, c.typed, c.found ? "finds" : "misses",
+                              c.stored)
                     << QString::fromLatin1(locale) << c.criterion << typed << stored << c.found;
             }
         }
@@ -401,11 +400,10 @@ private slots:
         ProgramFolder folder;
         folder.exec(QStringLiteral("BEGIN")); // one write of the file for the three listings
         folder.addListing(estate("Texas", "Dallas"), customer("Ann", "Lee"));
-        const qint64 storedEstate =
-            folder.addListing(estate(criterion == 1 ? stored : QStringLiteral("Texas"),
-                                     criterion == 2 ? stored : QStringLiteral("Dallas")),
-                              customer(criterion == 3 ? stored : QStringLiteral("Ann"),
-                                       criterion == 4 ? stored : QStringLiteral("Lee")));
+        const qint64 storedEstate = folder.addListing(
+            estate(criterion == 1 ? stored : QStringLiteral("Texas"),
+                   criterion == 2 ? stored : QStringLiteral("Dallas")),
+            customer(criterion == 3 ? stored : QStringLiteral("Ann"), criterion == 4 ? stored : QStringLiteral("Lee")));
         folder.addListing(estate(place ? QStringLiteral("Texas") : stored, place ? QStringLiteral("Dallas") : stored),
                           customer("Ann", "Lee"));
         folder.exec(QStringLiteral("COMMIT"));
@@ -499,8 +497,8 @@ private slots:
         QStringList firstRow;
         for (int column = 0; column < 7; ++column)
             firstRow.append(list->model()->index(0, column).data().toString());
-        QCOMPARE(firstRow, (QStringList{"1", "For Rent", QStringLiteral("Hauptstraße 5 – Dachgeschoß"), "Texas", "Austin",
-                                         "$1,500.01", "EUR"}));
+        QCOMPARE(firstRow, (QStringList{"1", "For Rent", QStringLiteral("Hauptstraße 5 – Dachgeschoß"), "Texas",
+                                        "Austin", "$1,500.01", "EUR"}));
         QCOMPARE(list->model()->index(1, 5).data().toString(), QString()); // no price, no text
         QCOMPARE(list->model()->index(299, 0).data().toString(), QStringLiteral("300"));
         QCOMPARE(list->model()->index(299, 5).data().toString(), QStringLiteral("$397.00"));
@@ -614,9 +612,13 @@ private slots:
         QFETCH(QString, header);
         QFETCH(int, column);
         const QStringList texts{
-            "austin", "Austin", "AUSTIN", "Straße", "STRASSE", "strasse", "ẞ", "ß", "ss", "İzmir", "izmir", "Izmir",
-            "ızmir", "ΣΊΣΥΦΟΣ", "σίσυφος", "ς", "ﬃ", "FFI", "𐐀x", "𐐨x", "𐐨", "𐐀", "Ａ", "a", "", "Zürich", "zurich",
-            "ZÜRICH", "10 Mile", "9 Mile", "Ω", "ω", "Å", "Å", QStringLiteral("Long ") + QString(300, QChar(0xE9))};
+            "austin",  "Austin", "AUSTIN", "Straße",  "STRASSE",
+            "strasse", "ẞ",      "ß",      "ss",      "İzmir",
+            "izmir",   "Izmir",  "ızmir",  "ΣΊΣΥΦΟΣ", "σίσυφος",
+            "ς",       "ﬃ",      "FFI",    "𐐀x",      "𐐨x",
+            "𐐨",       "𐐀",      "Ａ",     "a",       "",
+            "Zürich",  "zurich", "ZÜRICH", "10 Mile", "9 Mile",
+            "Ω",       "ω",      "Å",      "Å",       QStringLiteral("Long ") + QString(300, QChar(0xE9))};
         ProgramFolder folder;
         folder.exec(QStringLiteral("PRAGMA ignore_check_constraints = ON"));
         folder.exec(QStringLiteral("BEGIN"));
@@ -629,8 +631,9 @@ private slots:
             }
         }
         folder.exec(QStringLiteral("COMMIT"));
-        std::stable_sort(expected.begin(), expected.end(),
-                         [](const auto &a, const auto &b) { return a.first.compare(b.first, Qt::CaseInsensitive) < 0; });
+        std::stable_sort(expected.begin(), expected.end(), [](const auto &a, const auto &b) {
+            return a.first.compare(b.first, Qt::CaseInsensitive) < 0;
+        });
         QStringList expectedIds;
         for (const auto &[text, id] : expected)
             expectedIds.append(QString::number(id));

@@ -95,8 +95,10 @@ QList<QStringList> asText(const QList<QVariantList> &rows)
 }
 
 const QString EveryListedTable[] = {
-    QStringLiteral("SELECT EMLAK_ID, EMLAKTIPI, FIYATI, PARABIRIMI, ACIKLAMA, ADRES, IL, ILCE FROM EMLAK ORDER BY EMLAK_ID"),
-    QStringLiteral("SELECT MUSTERI_ID, ISIM, SOYAD, ADRES, ADRES2, TELEFON1, TELEFON2 FROM MUSTERI ORDER BY MUSTERI_ID"),
+    QStringLiteral(
+        "SELECT EMLAK_ID, EMLAKTIPI, FIYATI, PARABIRIMI, ACIKLAMA, ADRES, IL, ILCE FROM EMLAK ORDER BY EMLAK_ID"),
+    QStringLiteral(
+        "SELECT MUSTERI_ID, ISIM, SOYAD, ADRES, ADRES2, TELEFON1, TELEFON2 FROM MUSTERI ORDER BY MUSTERI_ID"),
     QStringLiteral("SELECT rowid, EMLAK_ID, MUSTERI_ID FROM MUSTERI_EMLAK ORDER BY rowid"),
     QStringLiteral("SELECT ID, EMLAK_ID, RESIM FROM RESIM ORDER BY ID"),
     QStringLiteral("SELECT DateRemoved, Address, Type, City, State, Price FROM REPORT ORDER BY rowid"),
@@ -118,7 +120,8 @@ private slots:
     {
         PostgresCluster &cluster = PostgresCluster::shared();
         cluster.recreateDatabase(QStringLiteral("office"));
-        const Run first = runProgram({QStringLiteral("--create-server-database"), cluster.url(QStringLiteral("office"))});
+        const Run first =
+            runProgram({QStringLiteral("--create-server-database"), cluster.url(QStringLiteral("office"))});
         QCOMPARE(first.exitCode, 0);
         QVERIFY2(first.output.contains(QLatin1String("Kelvora's tables are made")), qPrintable(first.output));
         const ServerReader reader(cluster.address(QStringLiteral("office")));
@@ -127,7 +130,8 @@ private slots:
                                               "'SATILIK EMLAK QUERY', 'ESTATE AND CUSTOMER QUERY', 'sortbyprice')")),
                  QStringLiteral("4"));
 
-        const Run second = runProgram({QStringLiteral("--create-server-database"), cluster.url(QStringLiteral("office"))});
+        const Run second =
+            runProgram({QStringLiteral("--create-server-database"), cluster.url(QStringLiteral("office"))});
         QCOMPARE(second.exitCode, 1);
         QVERIFY2(second.output.contains(QLatin1String("holds Kelvora's tables already; nothing was changed")),
                  qPrintable(second.output));
@@ -138,11 +142,13 @@ private slots:
     {
         QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("told");
-        QTest::newRow("another kind of address") << "mysql://kelvora@localhost/office" << "is no database server address";
+        QTest::newRow("another kind of address")
+            << "mysql://kelvora@localhost/office" << "is no database server address";
         QTest::newRow("no database named") << "postgresql://kelvora@localhost" << "names no database";
         QTest::newRow("no such database, with a password")
-            << PostgresCluster::shared().url(QStringLiteral("nosuchdb")).replace(QStringLiteral("kelvora@"),
-                                                                                 QStringLiteral("kelvora:s3cret@"))
+            << PostgresCluster::shared()
+                   .url(QStringLiteral("nosuchdb"))
+                   .replace(QStringLiteral("kelvora@"), QStringLiteral("kelvora:s3cret@"))
             << "cannot be reached";
     }
     void badAddressesAreRefused()
@@ -161,11 +167,14 @@ private slots:
     {
         PostgresCluster &cluster = PostgresCluster::shared();
         cluster.recreateDatabase(QStringLiteral("office"));
-        QCOMPARE(runProgram({QStringLiteral("--create-server-database"), cluster.url(QStringLiteral("office"))}).exitCode, 0);
+        QCOMPARE(
+            runProgram({QStringLiteral("--create-server-database"), cluster.url(QStringLiteral("office"))}).exitCode,
+            0);
 
         ProgramFolder desk;
         const testsupport::ScatteredKeys keys(desk);
-        desk.addReportEntry(QDate(2026, 3, 4), QStringLiteral("For Sale"), store::Money::fromTenThousandths(12345678901));
+        desk.addReportEntry(QDate(2026, 3, 4), QStringLiteral("For Sale"),
+                            store::Money::fromTenThousandths(12345678901));
         const QByteArray pictureBytes = QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(5000, '\x7f');
         QFile picture(QDir(desk.picturesFolder()).filePath(QStringLiteral("house 1.png")));
         QVERIFY(picture.open(QIODevice::WriteOnly));
@@ -181,8 +190,9 @@ private slots:
         const ServerReader server(cluster.address(QStringLiteral("office")));
         for (const QString &sql : EveryListedTable)
             QCOMPARE(server.rows(sql), asText(desk.rows(sql)));
-        QCOMPARE(server.scalar(QStringLiteral("SELECT encode(BYTES, 'hex') FROM PICTURE_FILE WHERE NAME = 'house 1.png'")),
-                 QString::fromLatin1(pictureBytes.toHex()));
+        QCOMPARE(
+            server.scalar(QStringLiteral("SELECT encode(BYTES, 'hex') FROM PICTURE_FILE WHERE NAME = 'house 1.png'")),
+            QString::fromLatin1(pictureBytes.toHex()));
         QCOMPARE(server.scalar(QStringLiteral("SELECT count(*) FROM EMLAK WHERE IL_KEY IS NULL OR ILCE_KEY IS NULL")),
                  QStringLiteral("0"));
 
@@ -209,8 +219,8 @@ private slots:
             .setValue(server::ServerChoice::settingsKey(), QStringLiteral("postgresql://a@settings/db"));
         qputenv("KELVORA_DATABASE", "postgresql://a@environment/db");
         const QStringList program{QStringLiteral("Kelvora")};
-        QCOMPARE(server::ServerChoice::namedAddress(program + QStringList{QStringLiteral("--database"),
-                                                                          QStringLiteral("postgresql://a@line/db")}),
+        QCOMPARE(server::ServerChoice::namedAddress(
+                     program + QStringList{QStringLiteral("--database"), QStringLiteral("postgresql://a@line/db")}),
                  QStringLiteral("postgresql://a@line/db"));
         QCOMPARE(server::ServerChoice::namedAddress(program), QStringLiteral("postgresql://a@environment/db"));
         qunsetenv("KELVORA_DATABASE");

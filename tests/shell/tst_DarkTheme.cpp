@@ -126,7 +126,8 @@ QList<TextColours> textColoursOf(const QWidget *w)
     }
     if (qobject_cast<const QPushButton *>(w))
         return {{QStringLiteral("button text"), p.color(QPalette::ButtonText), p.color(QPalette::Button)}};
-    if (qobject_cast<const QLabel *>(w) || qobject_cast<const QAbstractButton *>(w) || qobject_cast<const QGroupBox *>(w))
+    if (qobject_cast<const QLabel *>(w) || qobject_cast<const QAbstractButton *>(w)
+        || qobject_cast<const QGroupBox *>(w))
         return {{QStringLiteral("caption"), p.color(w->foregroundRole()), paintedBehind(w)}};
     return {};
 }
@@ -161,8 +162,7 @@ bool isFixedReportHeading(const QWidget *window, const QWidget *w)
     static const QStringList headings{QStringLiteral("Label3"), QStringLiteral("lblSoldTextLine1(0)"),
                                       QStringLiteral("lblSummary")};
     return window->objectName() == QLatin1String("MonthlyReportPrintPage") && headings.contains(w->objectName())
-        && w->palette().color(QPalette::WindowText) == QColor(255, 0, 0)
-        && paintedBehind(w) == QColor(Qt::white);
+           && w->palette().color(QPalette::WindowText) == QColor(255, 0, 0) && paintedBehind(w) == QColor(Qt::white);
 }
 
 QString describe(const QWidget *w)

@@ -103,8 +103,8 @@ private slots:
         QVERIFY(QFileInfo(database).isWritable());
         QVERIFY(QFileInfo(shell::Paths::picturesFolderIn(m_places.userFolder)).isDir());
         // Only the prepared folder is left beside it, nothing half-made.
-        QCOMPARE(QDir(QFileInfo(m_places.userFolder).absolutePath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot
-                                                                                | QDir::Hidden),
+        QCOMPARE(QDir(QFileInfo(m_places.userFolder).absolutePath())
+                     .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                  QStringList{QStringLiteral("Kelvora")});
 
         shell::Paths::setDataFolder(choice.folder);

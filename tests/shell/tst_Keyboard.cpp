@@ -69,9 +69,9 @@ private slots:
         ButtonWindow w(dialog);
         QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
         const Qt::KeyboardModifiers modifiers = key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
-        for (QAbstractButton *button : {static_cast<QAbstractButton *>(w.push),
-                                        static_cast<QAbstractButton *>(w.plainPush),
-                                        static_cast<QAbstractButton *>(w.tool)}) {
+        for (QAbstractButton *button :
+             {static_cast<QAbstractButton *>(w.push), static_cast<QAbstractButton *>(w.plainPush),
+              static_cast<QAbstractButton *>(w.tool)}) {
             button->setFocus();
             QVERIFY(button->hasFocus());
             QTest::keyClick(button, Qt::Key(key), modifiers);

@@ -27,9 +27,9 @@ using testsupport::ServiceDoubles;
 namespace {
 
 const QStringList WindowNames = {
-    QStringLiteral("NewRecord"),     QStringLiteral("KelvoraForRent"), QStringLiteral("KelvoraForSale"),
-    QStringLiteral("EditRecord"),    QStringLiteral("UploadPicture"),  QStringLiteral("RemovePicture"),
-    QStringLiteral("DeleteRecord"),  QStringLiteral("SearchRecords"),  QStringLiteral("MonthlyReport"),
+    QStringLiteral("NewRecord"),    QStringLiteral("KelvoraForRent"), QStringLiteral("KelvoraForSale"),
+    QStringLiteral("EditRecord"),   QStringLiteral("UploadPicture"),  QStringLiteral("RemovePicture"),
+    QStringLiteral("DeleteRecord"), QStringLiteral("SearchRecords"),  QStringLiteral("MonthlyReport"),
 };
 
 const QString NoRecord = QStringLiteral("No current record exists. Go to File and click New Record.");
@@ -110,11 +110,13 @@ private slots:
     void menuAndToolbarLayout()
     {
         MainForm form;
-        const QStringList menus = {QStringLiteral("mnuFile"), QStringLiteral("mnuRecords"), QStringLiteral("mnuEdit"),
-                                   QStringLiteral("mnuSearch"), QStringLiteral("mnuReport"), QStringLiteral("mnuYardım")};
+        const QStringList menus = {QStringLiteral("mnuFile"),   QStringLiteral("mnuRecords"),
+                                   QStringLiteral("mnuEdit"),   QStringLiteral("mnuSearch"),
+                                   QStringLiteral("mnuReport"), QStringLiteral("mnuYardım")};
         for (const QString &menu : menus)
             QVERIFY2(form.findChild<QMenu *>(menu), qPrintable(menu));
-        QCOMPARE(testsupport::ui::text(form, QStringLiteral("mnuDeleteRecord")), QStringLiteral("&Sold or Rented Record"));
+        QCOMPARE(testsupport::ui::text(form, QStringLiteral("mnuDeleteRecord")),
+                 QStringLiteral("&Sold or Rented Record"));
         QCOMPARE(testsupport::ui::text(form, QStringLiteral("mnuAbout")), QStringLiteral("About Kelvora"));
         for (QAction *item : form.findChildren<QAction *>())
             QVERIFY(item->shortcut().isEmpty());
@@ -126,8 +128,8 @@ private slots:
                 captions.append(button->text().isEmpty() ? QStringLiteral("gap") : button->text());
         QCOMPARE(captions, (QStringList{QStringLiteral("New Record"), QStringLiteral("gap"), QStringLiteral("For Rent"),
                                         QStringLiteral("gap"), QStringLiteral("For Sale"), QStringLiteral("gap"),
-                                        QStringLiteral("Upload Picture"), QStringLiteral("gap"), QStringLiteral("Search"),
-                                        QStringLiteral("gap"), QStringLiteral("Exit")}));
+                                        QStringLiteral("Upload Picture"), QStringLiteral("gap"),
+                                        QStringLiteral("Search"), QStringLiteral("gap"), QStringLiteral("Exit")}));
         KELVORA_REQUIRE_CHILD(QToolButton, forSale, form, QStringLiteral("ForSale"));
         QCOMPARE(forSale->toolTip(), QStringLiteral("Show Records For Sale"));
     }
@@ -154,13 +156,15 @@ private slots:
         QTest::newRow("edit, rent only") << "mnuEditRecord" << Data::RentOnly << "EditRecord" << "" << "";
         QTest::newRow("upload, empty") << "mnuUploadPictures" << Data::Empty << "" << NoRecord << info;
         QTest::newRow("toolbar upload, empty") << "tb:UploadPicture" << Data::Empty << "" << NoRecord << info;
-        QTest::newRow("toolbar upload, sale only") << "tb:UploadPicture" << Data::SaleOnly << "UploadPicture" << "" << "";
+        QTest::newRow("toolbar upload, sale only")
+            << "tb:UploadPicture" << Data::SaleOnly << "UploadPicture" << "" << "";
         QTest::newRow("remove picture, empty") << "mnuRemovePicture" << Data::Empty << "" << NoRecord << info;
-        QTest::newRow("remove picture, sale only") << "mnuRemovePicture" << Data::SaleOnly << "RemovePicture" << "" << "";
+        QTest::newRow("remove picture, sale only")
+            << "mnuRemovePicture" << Data::SaleOnly << "RemovePicture" << "" << "";
         QTest::newRow("sold or rented, empty") << "mnuDeleteRecord" << Data::Empty << "" << NoRecord << info;
         QTest::newRow("sold or rented, rent only") << "mnuDeleteRecord" << Data::RentOnly << "DeleteRecord" << "" << "";
-        QTest::newRow("report, estates but no entries") << "mnuMonthlyReports" << Data::SaleOnly << "" << NoReport
-                                                        << QStringLiteral("Message");
+        QTest::newRow("report, estates but no entries")
+            << "mnuMonthlyReports" << Data::SaleOnly << "" << NoReport << QStringLiteral("Message");
         QTest::newRow("report, with entries") << "mnuMonthlyReports" << Data::WithReport << "MonthlyReport" << "" << "";
         QTest::newRow("new record, empty") << "mnuNewRecord" << Data::Empty << "NewRecord" << "" << "";
         QTest::newRow("toolbar new record, empty") << "tb:New" << Data::Empty << "NewRecord" << "" << "";

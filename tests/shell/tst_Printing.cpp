@@ -27,8 +27,7 @@ class PdfIntoFolder : public shell::SystemPrinting {
 public:
     explicit PdfIntoFolder(QString answer)
         : m_answer(std::move(answer))
-    {
-    }
+    {}
     QString askPdfFileName(QWidget *, const QString &suggestedFile) override
     {
         suggested = suggestedFile;
@@ -76,11 +75,10 @@ private slots:
         QTest::newRow("no break: cut at full sheets")
             << 2500 << QList<int>{} << QList<Stripe>{{0, 1000}, {1000, 2000}, {2000, 2500}};
         QTest::newRow("ends at the last break that fits")
-            << 2500 << QList<int>{300, 950, 1020, 1800, 1990}
-            << QList<Stripe>{{0, 950}, {950, 1800}, {1800, 2500}};
+            << 2500 << QList<int>{300, 950, 1020, 1800, 1990} << QList<Stripe>{{0, 950}, {950, 1800}, {1800, 2500}};
         QTest::newRow("unsorted breaks") << 1500 << QList<int>{1200, 700, 400} << QList<Stripe>{{0, 700}, {700, 1500}};
-        QTest::newRow("a break right at the sheet's end") << 1500 << QList<int>{1000}
-                                                          << QList<Stripe>{{0, 1000}, {1000, 1500}};
+        QTest::newRow("a break right at the sheet's end")
+            << 1500 << QList<int>{1000} << QList<Stripe>{{0, 1000}, {1000, 1500}};
         QTest::newRow("a break at the top is no break")
             << 2100 << QList<int>{0, 1000, 1000} << QList<Stripe>{{0, 1000}, {1000, 2000}, {2000, 2100}};
         QTest::newRow("nothing to print") << 0 << QList<int>{} << QList<Stripe>{{0, 0}};
@@ -119,12 +117,13 @@ private slots:
         QTest::addColumn<QString>("fileName");
         QTest::newRow("plain") << QStringLiteral("Kelvora – Monthly Report March 2004")
                                << QStringLiteral("Kelvora – Monthly Report March 2004.pdf");
-        QTest::newRow("slashes of an address") << QStringLiteral("Kelvora – Real Estate For Sale No. 3, 12/4 Oak St")
-                                               << QStringLiteral("Kelvora – Real Estate For Sale No. 3, 12-4 Oak St.pdf");
-        QTest::newRow("a path climbing out") << QStringLiteral("../../etc/passwd")
-                                             << QStringLiteral("-..-etc-passwd.pdf");
-        QTest::newRow("letters a file name cannot hold") << QStringLiteral("a:b*c?d\"e<f>g|h\\i")
-                                                         << QStringLiteral("a-b-c-d-e-f-g-h-i.pdf");
+        QTest::newRow("slashes of an address")
+            << QStringLiteral("Kelvora – Real Estate For Sale No. 3, 12/4 Oak St")
+            << QStringLiteral("Kelvora – Real Estate For Sale No. 3, 12-4 Oak St.pdf");
+        QTest::newRow("a path climbing out")
+            << QStringLiteral("../../etc/passwd") << QStringLiteral("-..-etc-passwd.pdf");
+        QTest::newRow("letters a file name cannot hold")
+            << QStringLiteral("a:b*c?d\"e<f>g|h\\i") << QStringLiteral("a-b-c-d-e-f-g-h-i.pdf");
     }
     void suggestedPdfFileStaysInDocuments()
     {

@@ -78,14 +78,14 @@ private slots:
         QTest::newRow("us symbol alone") << US << QStringLiteral("$") << false << qint64(0);
         QTest::newRow("us foreign symbol") << US << QString::fromUtf8("5 €") << false << qint64(0);
         QTest::newRow("us beyond money range") << US << QStringLiteral("9999999999999999") << true << TooLarge;
-        QTest::newRow("us fifteen digits beyond money range") << US << QStringLiteral("999999999999999") << true
-                                                              << TooLarge;
-        QTest::newRow("us decimals beyond money range") << US << QStringLiteral("922337203685477.5808") << true
-                                                        << TooLarge;
-        QTest::newRow("us negative beyond money range") << US << QStringLiteral("-$999,999,999,999,999.00") << true
-                                                        << TooLarge;
-        QTest::newRow("us top of money range") << US << QStringLiteral("922337203685477.5806") << true
-                                               << qint64(9223372036854775806);
+        QTest::newRow("us fifteen digits beyond money range")
+            << US << QStringLiteral("999999999999999") << true << TooLarge;
+        QTest::newRow("us decimals beyond money range")
+            << US << QStringLiteral("922337203685477.5808") << true << TooLarge;
+        QTest::newRow("us negative beyond money range")
+            << US << QStringLiteral("-$999,999,999,999,999.00") << true << TooLarge;
+        QTest::newRow("us top of money range")
+            << US << QStringLiteral("922337203685477.5806") << true << qint64(9223372036854775806);
         QTest::newRow("de comma decimals") << DE << QStringLiteral("1.500,75") << true << qint64(15007500);
         QTest::newRow("de currency") << DE << QString::fromUtf8("1.500,00 €") << true << qint64(15000000);
         QTest::newRow("de negative currency") << DE << QString::fromUtf8("-2,50\u00a0€") << true << qint64(-25000);
@@ -186,13 +186,13 @@ private slots:
             << US << "-2.665" << qint64(-26650) << "($2.67)" << qint64(-26700) << "-2.665";
         QTest::newRow("us negative leading zero in the fraction")
             << US << "($1,500.05)" << qint64(-15000500) << "($1,500.05)" << qint64(-15000500) << "-1500.05";
-        QTest::newRow("de leading zero in the fraction") << DE << "1.500,05" << qint64(15000500)
-                                                         << QString::fromUtf8("1.500,05\u00a0€") << qint64(15000500)
-                                                         << "1500,05";
+        QTest::newRow("de leading zero in the fraction")
+            << DE << "1.500,05" << qint64(15000500) << QString::fromUtf8("1.500,05\u00a0€") << qint64(15000500)
+            << "1500,05";
         QTest::newRow("de negative half cent")
             << DE << "-0,005" << qint64(-50) << QString::fromUtf8("-0,01\u00a0€") << qint64(-100) << "-0,005";
-        QTest::newRow("ja negative half yen") << JA << "-1500.5" << qint64(-15005000)
-                                              << QString::fromUtf8("(￥1,501)") << qint64(-15010000) << "-1500.5";
+        QTest::newRow("ja negative half yen")
+            << JA << "-1500.5" << qint64(-15005000) << QString::fromUtf8("(￥1,501)") << qint64(-15010000) << "-1500.5";
         QTest::newRow("ja smallest amount")
             << JA << "0.0001" << qint64(1) << QString::fromUtf8("￥0") << qint64(0) << "0.0001";
     }

@@ -29,8 +29,8 @@ private slots:
         QFETCH(bool, older);
         if (older)
             KELVORA_FILE_ONLY();
-        const auto folder = older ? std::make_unique<ProgramFolder>(ProgramFolder::MadeBySql{
-                                        store::Schema::text() + store::Schema::upgradeText(2)})
+        const auto folder = older ? std::make_unique<ProgramFolder>(
+                                        ProgramFolder::MadeBySql{store::Schema::text() + store::Schema::upgradeText(2)})
                                   : std::make_unique<ProgramFolder>();
         folder->addEstate({.price = Money::fromUnits(900).toColumn()});
         folder->addEstate({.price = QVariant()});
@@ -65,8 +65,8 @@ private slots:
         rows.append(7, 15'000'050, {"For Rent", "12 Oak Street", "Texas", "Austin", "USD"});
         rows.append(8, std::nullopt, {QByteArrayView(), longAddress, "Texas", "Kad\xC4\xB1k\xC3\xB6y", "USD"});
         for (int i = 0; i < 60000; ++i) // more texts than one block holds
-            rows.append(100 + i, i, {"For Sale", QByteArray::number(i) + " Long Avenue of Many Letters", "Utah",
-                                     "Provo", "USD"});
+            rows.append(100 + i, i,
+                        {"For Sale", QByteArray::number(i) + " Long Avenue of Many Letters", "Utah", "Provo", "USD"});
 
         QCOMPARE(rows.size(), 60002);
         const store::EstateLine first = rows.line(0);
@@ -81,7 +81,8 @@ private slots:
         QCOMPARE(rows.text(1, EstateRows::City), QStringLiteral("Kadıköy"));
         QCOMPARE(rows.textNumber(0, EstateRows::State), rows.textNumber(1, EstateRows::State));
         for (int i = 0; i < 60000; i += 997)
-            QCOMPARE(rows.text(2 + i, EstateRows::Address), QString::number(i) + QStringLiteral(" Long Avenue of Many Letters"));
+            QCOMPARE(rows.text(2 + i, EstateRows::Address),
+                     QString::number(i) + QStringLiteral(" Long Avenue of Many Letters"));
         QCOMPARE(rows.text(60001, EstateRows::Address), QStringLiteral("59999 Long Avenue of Many Letters"));
 
         std::vector<qsizetype> order(size_t(rows.size()));

@@ -70,11 +70,11 @@ QList<qint64> estatesInCity(const QString &typed)
 }
 
 // Rows of a database at version 1, as the program's first schema made it.
-const QString VersionOneRows = QStringLiteral(
-    "INSERT INTO EMLAK (EMLAKTIPI, IL, ILCE) VALUES ('For Rent', 'İzmir', 'Karşıyaka');"
-    "INSERT INTO EMLAK (EMLAKTIPI, IL, ILCE) VALUES ('For Sale', 'Bayern', 'München');"
-    "INSERT INTO EMLAK (EMLAKTIPI, IL, ILCE) VALUES ('For Sale', NULL, NULL);"
-    "INSERT INTO MUSTERI (ISIM, SOYAD) VALUES ('Işıl', 'Straße');");
+const QString VersionOneRows =
+    QStringLiteral("INSERT INTO EMLAK (EMLAKTIPI, IL, ILCE) VALUES ('For Rent', 'İzmir', 'Karşıyaka');"
+                   "INSERT INTO EMLAK (EMLAKTIPI, IL, ILCE) VALUES ('For Sale', 'Bayern', 'München');"
+                   "INSERT INTO EMLAK (EMLAKTIPI, IL, ILCE) VALUES ('For Sale', NULL, NULL);"
+                   "INSERT INTO MUSTERI (ISIM, SOYAD) VALUES ('Işıl', 'Straße');");
 
 } // namespace
 
@@ -119,7 +119,8 @@ private slots:
         browser.saveBoundTextBoxes();
         Database::commit();
         // And any other statement through the program's connection.
-        Database::exec(QStringLiteral("UPDATE EMLAK SET IL = ? WHERE EMLAK_ID = ?"), {QStringLiteral("Ankara"), keys.estateId});
+        Database::exec(QStringLiteral("UPDATE EMLAK SET IL = ? WHERE EMLAK_ID = ?"),
+                       {QStringLiteral("Ankara"), keys.estateId});
 
         QCOMPARE(folder.rows(keysOf, {keys.estateId, keys.customerId}),
                  (QList<QVariantList>{{"ankara", "uskudar", "ilknur", "οδυσσευσ"}}));
@@ -178,8 +179,10 @@ private slots:
         QCOMPARE(folder.rows(QStringLiteral("SELECT ISIM_KEY, SOYAD_KEY FROM MUSTERI")),
                  (QList<QVariantList>{{"isil", "strasse"}}));
         // Searches use the keys' indexes.
-        QCOMPARE(folder.scalar(QStringLiteral("SELECT group_concat(name) FROM pragma_index_xinfo('EMLAK_CITY') "
-                                              "WHERE key")).toString(),
+        QCOMPARE(folder
+                     .scalar(QStringLiteral("SELECT group_concat(name) FROM pragma_index_xinfo('EMLAK_CITY') "
+                                            "WHERE key"))
+                     .toString(),
                  QStringLiteral("ILCE_KEY"));
         Database::close();
         const QByteArray upgraded = contentOf(folder.databaseFile());
@@ -191,8 +194,8 @@ private slots:
     {
         // A name the upgrade means to use is taken, so its last steps fail.
         ProgramFolder folder(ProgramFolder::MadeBySql{
-            Schema::text() + VersionOneRows +
-            QStringLiteral("CREATE TRIGGER MUSTERI_LASTNAME_CHANGED AFTER DELETE ON REPORT BEGIN SELECT 1; END;")});
+            Schema::text() + VersionOneRows
+            + QStringLiteral("CREATE TRIGGER MUSTERI_LASTNAME_CHANGED AFTER DELETE ON REPORT BEGIN SELECT 1; END;")});
         const QByteArray before = contentOf(folder.databaseFile());
 
         QVERIFY_THROWS_EXCEPTION(StoreError, estatesInCity(QStringLiteral("München")));

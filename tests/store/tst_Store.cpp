@@ -21,9 +21,9 @@
 
 using namespace store;
 using shell::RecordBar;
+using testsupport::listingRows;
 using testsupport::ProgramFolder;
 using testsupport::ScatteredKeys;
-using testsupport::listingRows;
 namespace ui = testsupport::ui;
 
 class StoreTest : public QObject {
@@ -173,17 +173,15 @@ private slots:
         const QString whole = QString::fromUtf8("Austin \xF0\x9F\x98\x80");
         Database::exec(QStringLiteral("INSERT INTO EMLAK (ILCE) VALUES (?)"), {whole});
         const QString hexOfCity = QStringLiteral("SELECT %1 FROM EMLAK").arg(folder.hexOf(QStringLiteral("ILCE")));
-        QCOMPARE(folder.scalar(hexOfCity).toString(),
-                 QString::fromLatin1(whole.toUtf8().toHex().toUpper()));
+        QCOMPARE(folder.scalar(hexOfCity).toString(), QString::fromLatin1(whole.toUtf8().toHex().toUpper()));
     }
 
     void moneyColumnRefusesDecimalsAndText()
     {
         ProgramFolder folder;
         QVERIFY_THROWS_EXCEPTION(StoreError, Database::exec(QStringLiteral("INSERT INTO EMLAK (FIYATI) VALUES (?)"),
-                                                           {QStringLiteral("12.5 dollars")}));
-        QVERIFY_THROWS_EXCEPTION(StoreError,
-                                 Database::exec(QStringLiteral("INSERT INTO EMLAK (FIYATI) VALUES (2.5)")));
+                                                            {QStringLiteral("12.5 dollars")}));
+        QVERIFY_THROWS_EXCEPTION(StoreError, Database::exec(QStringLiteral("INSERT INTO EMLAK (FIYATI) VALUES (2.5)")));
     }
 
     void apostrophesRoundTrip()
@@ -230,9 +228,9 @@ private slots:
         folder.addEstate({.type = QStringLiteral("For Rent"), .price = Money::fromUnits(50).toColumn()});
         QCOMPARE(folder.count(QStringLiteral("KIRALIK EMLAK QUERY")), 2);
         QCOMPARE(folder.count(QStringLiteral("SATILIK EMLAK QUERY")), 1);
-        QCOMPARE(folder.count(QStringLiteral("ESTATE AND CUSTOMER QUERY")), 2); // the estate without a customer is not joined
-        QCOMPARE(folder.rows(QStringLiteral("SELECT EMLAK_ID FROM SORTBYPRICE")),
-                 (QList<QVariantList>{{3}, {2}, {1}}));
+        QCOMPARE(folder.count(QStringLiteral("ESTATE AND CUSTOMER QUERY")),
+                 2); // the estate without a customer is not joined
+        QCOMPARE(folder.rows(QStringLiteral("SELECT EMLAK_ID FROM SORTBYPRICE")), (QList<QVariantList>{{3}, {2}, {1}}));
     }
 
     void browserMovesAndShowsColumns()
@@ -276,12 +274,16 @@ private slots:
         folder.exec(QStringLiteral("INSERT INTO MUSTERI_EMLAK (EMLAK_ID, MUSTERI_ID) VALUES (?, ?)"),
                     {shared, secondCustomer});
         const auto customerOf = [&](qint64 estate) {
-            return folder.scalar(QStringLiteral("SELECT min(MUSTERI_ID) FROM MUSTERI_EMLAK WHERE EMLAK_ID = ?"), {estate})
+            return folder
+                .scalar(QStringLiteral("SELECT min(MUSTERI_ID) FROM MUSTERI_EMLAK WHERE EMLAK_ID = ?"), {estate})
                 .toLongLong();
         };
-        const QList<QPair<qint64, qint64>> expected{
-            {first, customerOf(first)}, {shared, customerOf(shared)}, {shared, secondCustomer}, {last, customerOf(last)}};
-        RowCursor cursor(QStringLiteral("ESTATE AND CUSTOMER QUERY"), {QStringLiteral("EMLAK_ID"), QStringLiteral("MUSTERI_ID")});
+        const QList<QPair<qint64, qint64>> expected{{first, customerOf(first)},
+                                                    {shared, customerOf(shared)},
+                                                    {shared, secondCustomer},
+                                                    {last, customerOf(last)}};
+        RowCursor cursor(QStringLiteral("ESTATE AND CUSTOMER QUERY"),
+                         {QStringLiteral("EMLAK_ID"), QStringLiteral("MUSTERI_ID")});
         const auto shown = [&] {
             return qMakePair(cursor.value(QStringLiteral("EMLAK_ID")).toLongLong(),
                              cursor.value(QStringLiteral("MUSTERI_ID")).toLongLong());
@@ -320,8 +322,9 @@ private slots:
         ProgramFolder folder;
         folder.addListing();
         const qint64 estate = folder.addListing({.address = QStringLiteral("Old road")});
-        const qint64 customer = folder.scalar(QStringLiteral("SELECT MUSTERI_ID FROM MUSTERI_EMLAK WHERE EMLAK_ID = ?"),
-                                              {estate}).toLongLong();
+        const qint64 customer =
+            folder.scalar(QStringLiteral("SELECT MUSTERI_ID FROM MUSTERI_EMLAK WHERE EMLAK_ID = ?"), {estate})
+                .toLongLong();
         RecordBar browser(QStringLiteral("datEditRecord"), QStringLiteral("Choose Real Estate to edit"));
         QLineEdit estateAddress, price, firstName;
         browser.bindTextBox(&estateAddress, QStringLiteral("EMLAK_ADRES"));

@@ -45,9 +45,9 @@ public:
     bool fail = false;
 
     QString pdfFileAnswer;
-    QStringList suggestedPdfFiles;     // what the file question offered
-    QStringList savedPdfFiles;         // the files written
-    QList<shell::Printout> savedPdfs;  // what went into them
+    QStringList suggestedPdfFiles;    // what the file question offered
+    QStringList savedPdfFiles;        // the files written
+    QList<shell::Printout> savedPdfs; // what went into them
 };
 
 // Installs both doubles for the lifetime of the object and restores the real services after.

@@ -15,8 +15,7 @@ constexpr int MeasuringDpi = 150;
 
 PdfPages::PdfPages(const QString &file)
     : m_file(file)
-{
-}
+{}
 
 QString PdfPages::run(const QString &program, const QStringList &arguments) const
 {
@@ -77,9 +76,9 @@ QImage PdfPages::picture(int page, int dpi) const
     QTemporaryDir folder;
     const QString prefix = folder.filePath(QStringLiteral("page"));
     const QString page_ = QString::number(page);
-    run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"), page_,
-                                     QStringLiteral("-l"), page_, QStringLiteral("-singlefile"), QStringLiteral("-png"),
-                                     m_file, prefix});
+    run(QStringLiteral("pdftoppm"),
+        {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"), page_, QStringLiteral("-l"), page_,
+         QStringLiteral("-singlefile"), QStringLiteral("-png"), m_file, prefix});
     return QImage(prefix + QStringLiteral(".png"));
 }
 

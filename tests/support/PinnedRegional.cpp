@@ -42,8 +42,7 @@ PinnedRegional::PinnedRegional(const QLocale &locale, const QDate &today)
 
 PinnedRegional::PinnedRegional(const QDate &today)
     : PinnedRegional(QLocale(QLocale::English, QLocale::UnitedStates), today)
-{
-}
+{}
 
 PinnedRegional::~PinnedRegional()
 {

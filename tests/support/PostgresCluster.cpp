@@ -45,8 +45,8 @@ PostgresCluster::PostgresCluster()
         return;
     }
     if (m_asNobody) {
-        QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-                                                | QFile::ReadOther | QFile::ExeOther);
+        QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
+                                                | QFile::ExeOther);
         if (!run(QStringLiteral("chown"), {QStringLiteral("nobody"), m_dir.path()}))
             return;
     }
@@ -70,9 +70,9 @@ PostgresCluster::PostgresCluster()
 PostgresCluster::~PostgresCluster()
 {
     if (m_running)
-        run(m_bin + QStringLiteral("/pg_ctl"), {QStringLiteral("-D"), m_dir.filePath(QStringLiteral("data")),
-                                                QStringLiteral("-m"), QStringLiteral("immediate"), QStringLiteral("-w"),
-                                                QStringLiteral("stop")});
+        run(m_bin + QStringLiteral("/pg_ctl"),
+            {QStringLiteral("-D"), m_dir.filePath(QStringLiteral("data")), QStringLiteral("-m"),
+             QStringLiteral("immediate"), QStringLiteral("-w"), QStringLiteral("stop")});
 }
 
 PostgresCluster &PostgresCluster::shared()
@@ -98,8 +98,8 @@ bool PostgresCluster::run(const QString &program, const QStringList &arguments, 
     const bool finished = process.waitForFinished(timeoutMs);
     if (finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
         return true;
-    m_failure = QStringLiteral("%1 failed: %2").arg(QFileInfo(program).fileName(),
-                                                     QString::fromLocal8Bit(process.readAll()).trimmed());
+    m_failure = QStringLiteral("%1 failed: %2")
+                    .arg(QFileInfo(program).fileName(), QString::fromLocal8Bit(process.readAll()).trimmed());
     return false;
 }
 

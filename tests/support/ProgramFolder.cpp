@@ -96,21 +96,23 @@ void ProgramFolder::openServerConnection()
 void ProgramFolder::emptyServerDatabase()
 {
     static qint64 relationsOfTheSchema = -1; // as the last database made anew had them
-    const QString countRelations = QStringLiteral(
-        "SELECT (SELECT count(*) FROM pg_class WHERE relnamespace = 'public'::regnamespace)"
-        " + (SELECT count(*) FROM pg_trigger WHERE NOT tgisinternal)"
-        " + (SELECT count(*) FROM pg_proc WHERE pronamespace = 'public'::regnamespace)");
+    const QString countRelations =
+        QStringLiteral("SELECT (SELECT count(*) FROM pg_class WHERE relnamespace = 'public'::regnamespace)"
+                       " + (SELECT count(*) FROM pg_trigger WHERE NOT tgisinternal)"
+                       " + (SELECT count(*) FROM pg_proc WHERE pronamespace = 'public'::regnamespace)");
     try {
         if (relationsOfTheSchema >= 0)
             openServerConnection();
         if (relationsOfTheSchema < 0 || scalar(countRelations).toLongLong() != relationsOfTheSchema
-            || scalar(QStringLiteral("SELECT max(VERSION) FROM DATABASE_VERSION")).toInt() != store::ServerSchema::Version
+            || scalar(QStringLiteral("SELECT max(VERSION) FROM DATABASE_VERSION")).toInt()
+                   != store::ServerSchema::Version
             || scalar(QStringLiteral("SELECT FOLDING FROM SEARCH_KEY_FOLDING")).toByteArray()
                    != store::SearchKeys::folding()) {
             relationsOfTheSchema = -1;
         } else {
             rows(QStringLiteral("SET lock_timeout = '5s'"));
-            rows(QStringLiteral("TRUNCATE EMLAK, MUSTERI, MUSTERI_EMLAK, RESIM, REPORT, PICTURE_FILE RESTART IDENTITY"));
+            rows(
+                QStringLiteral("TRUNCATE EMLAK, MUSTERI, MUSTERI_EMLAK, RESIM, REPORT, PICTURE_FILE RESTART IDENTITY"));
             return;
         }
     } catch (const std::runtime_error &) {
@@ -148,8 +150,8 @@ ProgramFolder::ProgramFolder(const MadeBySql &schema)
     sqlite3 *db = nullptr;
     const int opened = sqlite3_open(QFile::encodeName(databaseFile()).constData(), &db);
     char *message = nullptr;
-    const int made = opened == SQLITE_OK ? sqlite3_exec(db, schema.sql.toUtf8().constData(), nullptr, nullptr, &message)
-                                         : opened;
+    const int made =
+        opened == SQLITE_OK ? sqlite3_exec(db, schema.sql.toUtf8().constData(), nullptr, nullptr, &message) : opened;
     const std::string failure = message ? message : sqlite3_errmsg(db);
     sqlite3_free(message);
     sqlite3_close(db);
@@ -255,7 +257,8 @@ int ProgramFolder::count(const QString &table)
 
 qint64 ProgramFolder::addCustomer(const CustomerRow &c)
 {
-    exec(QStringLiteral("INSERT INTO MUSTERI (ISIM, SOYAD, ADRES, ADRES2, TELEFON1, TELEFON2) VALUES (?, ?, ?, ?, ?, ?)"),
+    exec(QStringLiteral(
+             "INSERT INTO MUSTERI (ISIM, SOYAD, ADRES, ADRES2, TELEFON1, TELEFON2) VALUES (?, ?, ?, ?, ?, ?)"),
          {c.firstName, c.lastName, c.address, c.address2, c.phone1, c.phone2});
     return scalar(QStringLiteral("SELECT max(MUSTERI_ID) FROM MUSTERI")).toLongLong();
 }
@@ -279,8 +282,9 @@ qint64 ProgramFolder::addListing(const EstateRow &estate, const CustomerRow &cus
 void ProgramFolder::addReportEntry(const QDate &date, const QString &type, store::Money price, const QString &address,
                                    const QString &city, const QString &state)
 {
-    exec(QStringLiteral("INSERT INTO REPORT (DateRemoved, Address, Type, City, State, Price) VALUES (?, ?, ?, ?, ?, ?)"),
-         {date.toString(Qt::ISODate), address, type, city, state, price.toColumn()});
+    exec(
+        QStringLiteral("INSERT INTO REPORT (DateRemoved, Address, Type, City, State, Price) VALUES (?, ?, ?, ?, ?, ?)"),
+        {date.toString(Qt::ISODate), address, type, city, state, price.toColumn()});
 }
 
 void ProgramFolder::refuseWrites(const QString &table, const QString &event, const QString &when)

@@ -83,9 +83,9 @@ ScatteredKeys::ScatteredKeys(ProgramFolder &folder)
     for (int i = 0; i < closedEstates.size(); ++i) {
         insertCustomer(folder, closedCustomers[i],
                        customer(QStringLiteral("Closed"), QString::number(i), QStringLiteral("555-0000")));
-        insertEstate(folder, closedEstates[i],
-                     estate(i % 2 ? ForRent : ForSale, QStringLiteral("Closed Road %1").arg(i),
-                            QStringLiteral("Gone"), 10000));
+        insertEstate(
+            folder, closedEstates[i],
+            estate(i % 2 ? ForRent : ForSale, QStringLiteral("Closed Road %1").arg(i), QStringLiteral("Gone"), 10000));
     }
     for (const ScatteredListing &l : std::as_const(listings)) {
         if (l.estate != secondOfShared)

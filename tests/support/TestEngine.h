@@ -15,16 +15,16 @@ inline constexpr char OnServerProperty[] = "kelvoraOnServer";
 
 } // namespace testsupport
 
-#define KELVORA_TEST_ON_SERVER(Class)                                                                         \
-    static testsupport::TestRegistration kelvoraServerTestRegistration_##Class(#Class "OnServer", [] {        \
-        auto test = std::make_unique<Class>();                                                                \
-        test->setProperty(testsupport::OnServerProperty, true);                                               \
-        return test;                                                                                          \
+#define KELVORA_TEST_ON_SERVER(Class)                                                                                  \
+    static testsupport::TestRegistration kelvoraServerTestRegistration_##Class(#Class "OnServer", [] {                 \
+        auto test = std::make_unique<Class>();                                                                         \
+        test->setProperty(testsupport::OnServerProperty, true);                                                        \
+        return test;                                                                                                   \
     });
 
 // Skips a test of something only a desk's own file has.
-#define KELVORA_FILE_ONLY()                                                                                   \
-    do {                                                                                                      \
-        if (testsupport::onServer())                                                                          \
-            QSKIP("a desk's own database file only");                                                         \
+#define KELVORA_FILE_ONLY()                                                                                            \
+    do {                                                                                                               \
+        if (testsupport::onServer())                                                                                   \
+            QSKIP("a desk's own database file only");                                                                  \
     } while (false)

@@ -20,6 +20,6 @@ struct TestRegistration {
 
 } // namespace testsupport
 
-#define KELVORA_TEST(Class)                                                                                   \
-    static testsupport::TestRegistration kelvoraTestRegistration_##Class(#Class,                              \
+#define KELVORA_TEST(Class)                                                                                            \
+    static testsupport::TestRegistration kelvoraTestRegistration_##Class(#Class,                                       \
                                                                          [] { return std::make_unique<Class>(); });

@@ -29,14 +29,16 @@ public:
     explicit operator bool() const { return m_failure.isEmpty(); }
     const QString &failure() const { return m_failure; }
     // This, and once it is done, the next action (a callable giving a Done).
-    template<class Action>
+    template <class Action>
     Done then(Action next) const
     {
         return *this ? next() : *this;
     }
 
 private:
-    explicit Done(const QString &why) : m_failure(why) { }
+    explicit Done(const QString &why)
+        : m_failure(why)
+    {}
     QString m_failure;
 };
 
@@ -44,7 +46,7 @@ private:
 QString nameOf(const QObject *object);
 
 // The child of `parent` called `name` of the given type (also a grandchild), or nullptr.
-template<class T = QWidget>
+template <class T = QWidget>
 T *child(const QObject &parent, const QString &name)
 {
     return parent.findChild<T *>(name);
@@ -86,29 +88,28 @@ Done showExposed(QWidget &window);
 // variable that holds its outcome.
 
 // Ends the test at this line, with the reason, when the action could not be done.
-#define KELVORA_DO(action)                                                                                    \
-    do {                                                                                                      \
-        const testsupport::ui::Done kelvoraDone_ = (action);                                                  \
-        if (!QTest::qVerify(bool(kelvoraDone_), #action, qPrintable(kelvoraDone_.failure()), __FILE__,        \
-                            __LINE__))                                                                        \
-            return;                                                                                           \
+#define KELVORA_DO(action)                                                                                             \
+    do {                                                                                                               \
+        const testsupport::ui::Done kelvoraDone_ = (action);                                                           \
+        if (!QTest::qVerify(bool(kelvoraDone_), #action, qPrintable(kelvoraDone_.failure()), __FILE__, __LINE__))      \
+            return;                                                                                                    \
     } while (false)
 
 // Declares `variable` as the child `name` of `parent`; ends the test at this line, naming the
 // child, when there is none of that type.
-#define KELVORA_REQUIRE_CHILD(Type, variable, parent, name)                                                   \
-    Type *const variable = testsupport::ui::child<Type>(parent, name);                                        \
-    if (!QTest::qVerify(variable != nullptr, #variable, qPrintable(testsupport::ui::noChild(parent, name, #Type)), \
-                        __FILE__, __LINE__))                                                                  \
-        return
+#define KELVORA_REQUIRE_CHILD(Type, variable, parent, name)                                                            \
+    Type *const variable = testsupport::ui::child<Type>(parent, name);                                                 \
+    if (!QTest::qVerify(variable != nullptr, #variable, qPrintable(testsupport::ui::noChild(parent, name, #Type)),     \
+                        __FILE__, __LINE__))                                                                           \
+    return
 
 // Ends the test at this line, naming them, when `parent` lacks any of the named children.
-#define KELVORA_REQUIRE_CHILDREN(parent, ...)                                                                 \
-    do {                                                                                                      \
-        const QStringList kelvoraMissing_ = testsupport::ui::missingChildren(parent, __VA_ARGS__);           \
-        if (!QTest::qVerify(kelvoraMissing_.isEmpty(), #__VA_ARGS__,                                          \
-                            qPrintable(testsupport::ui::noChild(parent, kelvoraMissing_.join(QStringLiteral(", ")), \
-                                                                "QWidget")),                                  \
-                            __FILE__, __LINE__))                                                              \
-            return;                                                                                           \
+#define KELVORA_REQUIRE_CHILDREN(parent, ...)                                                                          \
+    do {                                                                                                               \
+        const QStringList kelvoraMissing_ = testsupport::ui::missingChildren(parent, __VA_ARGS__);                     \
+        if (!QTest::qVerify(                                                                                           \
+                kelvoraMissing_.isEmpty(), #__VA_ARGS__,                                                               \
+                qPrintable(testsupport::ui::noChild(parent, kelvoraMissing_.join(QStringLiteral(", ")), "QWidget")),   \
+                __FILE__, __LINE__))                                                                                   \
+            return;                                                                                                    \
     } while (false)
