@@ -15,6 +15,8 @@ packages=(
   libarchive-dev python3-odf strace
   # Shared desks: Qt's PostgreSQL driver, and the server the tests start a throwaway cluster of.
   libqt6sql6-psql postgresql
+  # The format check (scripts/check-format.sh) pins its clang-format.
+  clang-format-19
 )
 
 missing=()

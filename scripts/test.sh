@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Builds Kelvora and runs the whole test suite offscreen with CTest; then builds it again
+# Builds Kelvora, checks that the C++ files are formatted as .clang-format says, and runs the
+# whole test suite offscreen with CTest; then builds it again
 # with AddressSanitizer and UndefinedBehaviorSanitizer in build-sanitize/ and runs the whole
 # suite there too (KELVORA_SANITIZE=0 leaves that second run out).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
+bash scripts/check-format.sh
 (cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 900)
 
 if [ "${KELVORA_SANITIZE:-1}" != 0 ]; then
