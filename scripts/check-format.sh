@@ -18,8 +18,13 @@ if report=$("$formatter" --dry-run --Werror "${files[@]}" 2>&1); then
   echo "Format: ${#files[@]} files as .clang-format says."
   exit 0
 fi
+unformatted=$(sed -n 's/^\([^:]*\):[0-9]*:[0-9]*: error: code should be clang-formatted.*/  \1/p' <<<"$report" | sort -u)
+if [ -z "$unformatted" ]; then
+  echo "$formatter could not check the files:" >&2
+  awk '!seen[$0]++' <<<"$report" | head -n 20 >&2
+  exit 1
+fi
 echo "These files are not formatted as .clang-format says:" >&2
-sed -n 's/^\([^:]*\):[0-9]*:[0-9]*: error: code should be clang-formatted.*/  \1/p' <<<"$report" | sort -u >&2
-grep -v 'code should be clang-formatted' <<<"$report" | grep '^[^ ]*: error:' >&2 || true
+echo "$unformatted" >&2
 echo "Run: bash scripts/check-format.sh --fix" >&2
 exit 1

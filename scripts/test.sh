@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds Kelvora, checks that the C++ files are formatted as .clang-format says, and runs the
-# whole test suite offscreen with CTest; then builds it again
-# with AddressSanitizer and UndefinedBehaviorSanitizer in build-sanitize/ and runs the whole
-# suite there too (KELVORA_SANITIZE=0 leaves that second run out).
+# whole test suite offscreen with CTest; then builds it again with AddressSanitizer and
+# UndefinedBehaviorSanitizer in build-sanitize/ and runs the whole suite there too
+# (KELVORA_SANITIZE=0 leaves that second run out).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
