@@ -1,12 +1,13 @@
 #include "app/SelfTest.h"
 
 #include "app/WindowList.h"
-#include "shell/MainForm.h"
+#include "app/MainForm.h"
 #include "shell/Messages.h"
 #include "shell/Paths.h"
 #include "shell/ToolBar.h"
 #include "shell/Windows.h"
 #include "store/Database.h"
+#include "store/Listings.h"
 #include "store/StoreError.h"
 
 #include <QAction>
@@ -75,9 +76,7 @@ void enterListing(QWidget *mainWindow)
 bool listingIsStored()
 {
     try {
-        return store::Database::hasRows(
-            QStringLiteral("SELECT 1 FROM EMLAK WHERE ADRES = ? AND EMLAKTIPI = 'For Sale' AND FIYATI IS NOT NULL"),
-            {ListingAddress});
+        return store::Listings::pricedEstateIsStored(ListingAddress, QStringLiteral("For Sale"));
     } catch (const store::StoreError &error) {
         out() << "Reading the database failed: " << error.message() << Qt::endl;
         return false;

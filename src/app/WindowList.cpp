@@ -2,6 +2,7 @@
 
 #include "browse/ListingBrowser.h"
 #include "closing/DeleteRecord.h"
+#include "export/ExportCommands.h"
 #include "legacy/ImportOldDatabase.h"
 #include "pictures/KelvoraPictures.h"
 #include "pictures/RemovePicture.h"
@@ -10,6 +11,7 @@
 #include "records/NewRecord.h"
 #include "report/MonthlyReport.h"
 #include "search/SearchRecords.h"
+#include "shell/ExportTable.h"
 #include "shell/Windows.h"
 
 using shell::WindowArgs;
@@ -19,6 +21,7 @@ using shell::Windows;
 // open them by.
 void registerWindows()
 {
+    shell::TableExport::install(&listexport::ExportCommands::exportTable);
     Windows::add(QStringLiteral("NewRecord"), [](QWidget *owner, const WindowArgs &) { return new NewRecord(owner); });
     Windows::add(QStringLiteral("KelvoraForRent"),
                  [](QWidget *owner, const WindowArgs &) { return ListingBrowser::forRent(owner); });

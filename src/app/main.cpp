@@ -1,16 +1,12 @@
+#include "app/CommandLine.h"
+#include "app/MainForm.h"
 #include "app/Resources.h"
 #include "app/SelfTest.h"
+#include "app/StartUp.h"
 #include "app/WindowList.h"
-#include "backup/ArchiveFile.h"
 #include "backup/AutomaticBackups.h"
-#include "backup/BackupCommandLine.h"
-#include "backup/RestoreSwap.h"
-#include "legacy/ImportCommand.h"
 #include "server/ServerChoice.h"
-#include "server/ServerCommandLine.h"
-#include "shell/DataFolder.h"
 #include "shell/Keyboard.h"
-#include "shell/MainForm.h"
 #include "shell/Messages.h"
 #include "shell/Paths.h"
 #include "shell/SplashScreen.h"
@@ -22,34 +18,26 @@
 #include <QIcon>
 #include <QLocale>
 
-int main(int argc, char *argv[])
+namespace {
+
+QStringList argumentsOf(int argc, char *argv[])
 {
-    shell::Paths::useForTheDatabase();
-    // A machine without regional settings (the C locale) writes amounts and dates as
-    // the program's home locale does.
-    if (QLocale::system().language() == QLocale::C)
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    if (legacy::ImportCommand::isRequested(argc, argv)) {
-        QCoreApplication app(argc, argv);
-        QCoreApplication::setApplicationName(QStringLiteral("Kelvora"));
-        kelvoraInitResources();
-        return legacy::ImportCommand::run(QCoreApplication::arguments());
-    }
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    return arguments;
+}
 
-    if (server::ServerCommandLine::isRequested(argc, argv)) {
-        QCoreApplication app(argc, argv);
-        QCoreApplication::setApplicationName(QStringLiteral("Kelvora"));
-        kelvoraInitResources();
-        return server::ServerCommandLine::run(QCoreApplication::arguments());
-    }
+int runCommand(int argc, char *argv[], const Command &command)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Kelvora"));
+    kelvoraInitResources();
+    return CommandLine::run(command);
+}
 
-    if (backup::BackupCommandLine::isRequested(argc, argv)) {
-        QCoreApplication app(argc, argv);
-        QCoreApplication::setApplicationName(QStringLiteral("Kelvora"));
-        kelvoraInitResources();
-        return backup::BackupCommandLine::run(QCoreApplication::arguments());
-    }
-
+int runWindow(int argc, char *argv[], const Command &command)
+{
     QApplication app(argc, argv);
     kelvoraInitResources();
     shell::Keyboard::install();
@@ -57,16 +45,13 @@ int main(int argc, char *argv[])
     QApplication::setDesktopFileName(QStringLiteral("org.kelvora.kelvora"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/Kelvora.png")));
 
-    if (const QString refused = server::ServerChoice::apply(QApplication::arguments()); !refused.isEmpty()) {
+    if (const QString refused = server::ServerChoice::apply(command.database); !refused.isEmpty()) {
         shell::Messages::showError(refused);
         return 1;
     }
-    // A restore that a crash interrupted is completed (or dropped) before anything reads the data.
     QString unfinishedRestore;
-    const shell::DataFolder::Choice data =
-        backup::RestoreSwap::chooseDataFolder(shell::DataFolder::places(), &unfinishedRestore);
-    shell::Paths::setDataFolder(data.folder);
-    if (QApplication::arguments().contains(QStringLiteral("--self-test")))
+    const shell::DataFolder::Choice data = chooseDataFolder(command.dataFolder, &unfinishedRestore);
+    if (command.kind == Command::SelfTest)
         return runSelfTest(data);
     if (!data.error.isEmpty() && !store::Database::onServer()) // a desk on a server needs no file
         shell::Messages::showError(data.error);
@@ -84,4 +69,17 @@ int main(int argc, char *argv[])
     const int result = QApplication::exec();
     store::Database::close();
     return result;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    shell::Paths::useForTheDatabase();
+    // A machine without regional settings (the C locale) writes amounts and dates as
+    // the program's home locale does.
+    if (QLocale::system().language() == QLocale::C)
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const Command command = CommandLine::read(argumentsOf(argc, argv));
+    return command.needsWindow() ? runWindow(argc, argv, command) : runCommand(argc, argv, command);
 }

@@ -2,6 +2,7 @@
 
 #include "shell/Paths.h"
 #include "store/Database.h"
+#include "store/DatabaseFile.h"
 #include "store/Schema.h"
 
 #include <QCryptographicHash>
@@ -15,11 +16,7 @@
 #include <QJsonObject>
 #include <QLocale>
 #include <QSet>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTemporaryDir>
-#include <QUrl>
 
 #include <cstdio>
 
@@ -32,8 +29,6 @@ const QString WorkFolderPrefix = QStringLiteral(".backup-");
 const QString PartialSuffix = QStringLiteral(".part");
 const QString DatabaseName = QStringLiteral("DB/Kelvora.db");
 const QString PicturesPrefix = QStringLiteral("Pictures/");
-const QStringList RequiredTables = {QStringLiteral("EMLAK"), QStringLiteral("MUSTERI"), QStringLiteral("MUSTERI_EMLAK"),
-                                    QStringLiteral("RESIM"), QStringLiteral("REPORT")};
 
 struct FileSum {
     qint64 size = 0;
@@ -51,65 +46,29 @@ FileSum sumOf(const QString &path)
     return {file.size(), hash.result().toHex()};
 }
 
-// A read-only connection of its own to a database file other than the program's.
-class FileConnection {
-public:
-    explicit FileConnection(const QString &path)
-        : m_name(QStringLiteral("kelvora-backup-%1").arg(quintptr(this)))
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-        QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
-        url.setQuery(QStringLiteral("mode=ro"));
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
-        db.setDatabaseName(url.toString(QUrl::FullyEncoded));
-        if (!db.open())
-            throw BackupError(QStringLiteral("The copied database cannot be opened: %1")
-                                  .arg(store::Database::errorText(db.lastError())));
-    }
-    ~FileConnection() { QSqlDatabase::removeDatabase(m_name); }
-
-    QVariant scalar(const QString &sql) const
-    {
-        QSqlQuery query(QSqlDatabase::database(m_name, false));
-        if (!query.exec(sql) || !query.next())
-            throw BackupError(QStringLiteral("The copied database cannot be read: %1")
-                                  .arg(store::Database::errorText(query.lastError())));
-        return query.value(0);
-    }
-
-private:
-    QString m_name;
-};
-
-qint64 countRows(const FileConnection &db, const QString &table)
-{
-    return db.scalar(QStringLiteral("SELECT count(*) FROM ") + store::quoteName(table)).toLongLong();
-}
-
 // Checks a database file as a restore needs it and returns its version and counts.
 BackupInfo checkDatabase(const QString &path)
 {
-    FileConnection db(path);
-    const QString integrity = db.scalar(QStringLiteral("PRAGMA integrity_check")).toString();
-    if (integrity != QLatin1String("ok"))
-        throw BackupError(QStringLiteral("The database in the backup is damaged: %1").arg(integrity));
-    BackupInfo info;
-    info.schemaVersion = db.scalar(QStringLiteral("PRAGMA user_version")).toInt();
-    if (info.schemaVersion > Backup::knownSchemaVersion())
-        throw BackupError(QStringLiteral("The backup was made by a newer Kelvora (database version %1); this "
-                                         "version reads databases up to version %2.")
-                              .arg(info.schemaVersion)
-                              .arg(Backup::knownSchemaVersion()));
-    for (const QString &table : RequiredTables) {
-        if (db.scalar(
-                  QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = '%1'").arg(table))
-                .toInt()
-            != 1)
+    try {
+        const store::DatabaseFile db(path);
+        const QString integrity = db.integrity();
+        if (integrity != QLatin1String("ok"))
+            throw BackupError(QStringLiteral("The database in the backup is damaged: %1").arg(integrity));
+        BackupInfo info;
+        info.schemaVersion = db.schemaVersion();
+        if (info.schemaVersion > Backup::knownSchemaVersion())
+            throw BackupError(QStringLiteral("The backup was made by a newer Kelvora (database version %1); this "
+                                             "version reads databases up to version %2.")
+                                  .arg(info.schemaVersion)
+                                  .arg(Backup::knownSchemaVersion()));
+        if (!db.holdsProgramTables())
             throw BackupError(QStringLiteral("The database in the backup is not a Kelvora database."));
+        info.counts = {db.rowCount(QStringLiteral("EMLAK")), db.rowCount(QStringLiteral("MUSTERI")),
+                       db.rowCount(QStringLiteral("RESIM")), db.rowCount(QStringLiteral("REPORT"))};
+        return info;
+    } catch (const store::StoreError &error) {
+        throw BackupError(error.message());
     }
-    info.counts = {countRows(db, QStringLiteral("EMLAK")), countRows(db, QStringLiteral("MUSTERI")),
-                   countRows(db, QStringLiteral("RESIM")), countRows(db, QStringLiteral("REPORT"))};
-    return info;
 }
 
 QJsonObject countsJson(const BackupCounts &counts)
@@ -186,7 +145,7 @@ const BackupError damaged()
     return BackupError(QStringLiteral("The backup is damaged: a file does not match its checksum."));
 }
 
-void unpackEntry(const QString &target, const FileSum &expected, const ArchiveFile::ChunkReader &next)
+void unpackEntry(const QString &target, const FileSum &expected, const shell::ArchiveFile::ChunkReader &next)
 {
     QFile out(target);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -204,7 +163,7 @@ void unpackEntry(const QString &target, const FileSum &expected, const ArchiveFi
     out.close();
     if (size != expected.size || hash.result().toHex() != expected.sha256)
         throw damaged();
-    syncFile(target);
+    shell::syncFile(target);
 }
 
 QList<QFileInfo> pictureFiles()
@@ -229,7 +188,7 @@ BackupInfo Backup::create(const QString &archivePath)
 
     const QString copy = work.filePath(QStringLiteral("Kelvora.db"));
     try {
-        store::Database::exec(QStringLiteral("VACUUM INTO ?"), {copy});
+        store::Database::copyInto(copy);
     } catch (const store::StoreError &error) {
         throw BackupError(QStringLiteral("The database cannot be copied: %1").arg(error.message()));
     }
@@ -238,7 +197,7 @@ BackupInfo Backup::create(const QString &archivePath)
     info.programVersion = QStringLiteral(KELVORA_VERSION);
 
     QList<QPair<QString, FileSum>> sums{{DatabaseName, sumOf(copy)}};
-    QList<ArchiveEntry> entries{{DatabaseName, copy, {}, false}};
+    QList<shell::ArchiveEntry> entries{{DatabaseName, copy, {}, false}};
     for (const QFileInfo &picture : pictureFiles()) {
         const QString name = PicturesPrefix + picture.fileName();
         sums.append({name, sumOf(picture.absoluteFilePath())});
@@ -248,7 +207,7 @@ BackupInfo Backup::create(const QString &archivePath)
 
     const QString partial = archivePath + PartialSuffix;
     try {
-        ArchiveFile::write(partial, entries);
+        shell::ArchiveFile::write(partial, entries);
         unpackVerified(partial, work.filePath(QStringLiteral("check")));
     } catch (const BackupError &) {
         QFile::remove(partial);
@@ -258,19 +217,19 @@ BackupInfo Backup::create(const QString &archivePath)
         QFile::remove(partial);
         throw BackupError(QStringLiteral("The backup cannot be saved as %1.").arg(archivePath));
     }
-    syncFolder(QFileInfo(archivePath).absolutePath());
+    shell::syncFolder(QFileInfo(archivePath).absolutePath());
     return info;
 }
 
 BackupInfo Backup::unpackVerified(const QString &archivePath, const QString &folder)
 {
-    const Manifest manifest = parseManifest(ArchiveFile::entry(archivePath, ManifestName));
+    const Manifest manifest = parseManifest(shell::ArchiveFile::entry(archivePath, ManifestName));
     if (!QDir().mkpath(QDir(folder).filePath(QStringLiteral("DB")))
         || !QDir().mkpath(QDir(folder).filePath(QStringLiteral("Pictures"))))
         throw BackupError(QStringLiteral("The folder %1 cannot be written.").arg(folder));
 
     QSet<QString> unpacked;
-    ArchiveFile::read(archivePath, [&](const QString &name, const ArchiveFile::ChunkReader &next) {
+    shell::ArchiveFile::read(archivePath, [&](const QString &name, const shell::ArchiveFile::ChunkReader &next) {
         if (name == ManifestName)
             return;
         const QString target = targetFor(folder, name);
@@ -281,8 +240,8 @@ BackupInfo Backup::unpackVerified(const QString &archivePath, const QString &fol
     });
     if (unpacked.size() != manifest.files.size())
         throw BackupError(QStringLiteral("The backup is incomplete: files it lists are missing."));
-    syncFolder(QDir(folder).filePath(QStringLiteral("DB")));
-    syncFolder(QDir(folder).filePath(QStringLiteral("Pictures")));
+    shell::syncFolder(QDir(folder).filePath(QStringLiteral("DB")));
+    shell::syncFolder(QDir(folder).filePath(QStringLiteral("Pictures")));
 
     BackupInfo found = checkDatabase(QDir(folder).filePath(DatabaseName));
     if (found.schemaVersion != manifest.info.schemaVersion || !(found.counts == manifest.info.counts))

@@ -1,11 +1,14 @@
 #pragma once
 
-#include "backup/ArchiveFile.h"
+#include "shell/ArchiveFile.h"
 
 #include <QDateTime>
 #include <QString>
 
 namespace backup {
+
+// A backup that cannot be written, read or trusted, in the program's own words.
+using BackupError = shell::FileError;
 
 struct BackupCounts {
     qint64 estates = 0;

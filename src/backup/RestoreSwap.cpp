@@ -1,6 +1,6 @@
 #include "backup/RestoreSwap.h"
 
-#include "backup/ArchiveFile.h"
+#include "shell/ArchiveFile.h"
 #include "backup/Backup.h"
 #include "backup/BackupCommands.h"
 #include "shell/Paths.h"
@@ -38,9 +38,9 @@ void writeMarker(const QDir &program)
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write("restore\n") != 8 || !file.flush())
         throw BackupError(QStringLiteral("The folder %1 cannot be written.").arg(program.path()));
     file.close();
-    syncFile(partial);
+    shell::syncFile(partial);
     renameOrFail(partial, program.filePath(Marker));
-    syncFolder(program.path());
+    shell::syncFolder(program.path());
 }
 
 // Step 3 from wherever it stopped: each folder is either still old (move it aside, then the
@@ -59,10 +59,10 @@ void rollForward(const QDir &program)
         if (!exists(current))
             renameOrFail(fresh, current);
     }
-    syncFolder(program.filePath(OldFolder));
-    syncFolder(program.path());
+    shell::syncFolder(program.filePath(OldFolder));
+    shell::syncFolder(program.path());
     QFile::remove(program.filePath(Marker));
-    syncFolder(program.path());
+    shell::syncFolder(program.path());
     QDir(program.filePath(OldFolder)).removeRecursively();
     QDir(program.filePath(NewFolder)).removeRecursively();
 }

@@ -1,25 +1,16 @@
 #include "export/ExportCommands.h"
 
-#include "search/EstateListModel.h"
 #include "shell/FileDialogs.h"
 #include "shell/Messages.h"
-#include "store/Database.h"
+#include "store/EstatesWithCustomers.h"
+#include "store/StoreError.h"
 
 #include <QDir>
-#include <QSqlQuery>
 #include <QStandardPaths>
 
 namespace listexport {
 
 namespace {
-
-const QString EveryEstateSql =
-    QStringLiteral("SELECT E.EMLAK_ID, E.EMLAKTIPI, E.ADRES, E.IL, E.ILCE, E.FIYATI, E.PARABIRIMI, E.ACIKLAMA, "
-                   "       M.ISIM, M.SOYAD, M.ADRES, M.ADRES2, M.TELEFON1, M.TELEFON2 "
-                   "  FROM EMLAK E "
-                   "  LEFT JOIN MUSTERI_EMLAK L ON L.EMLAK_ID = E.EMLAK_ID "
-                   "  LEFT JOIN MUSTERI M ON M.MUSTERI_ID = L.MUSTERI_ID "
-                   " ORDER BY E.EMLAK_ID, M.MUSTERI_ID");
 
 const QStringList EveryEstateHeaders = {QStringLiteral("ID"),
                                         QStringLiteral("TYPE"),
@@ -36,45 +27,23 @@ const QStringList EveryEstateHeaders = {QStringLiteral("ID"),
                                         QStringLiteral("PHONE 1"),
                                         QStringLiteral("PHONE 2")};
 
-constexpr int PriceField = 5;
-constexpr int CurrencyField = 6;
-
 } // namespace
-
-ExportTable ExportCommands::fromList(const EstateListModel &model)
-{
-    ExportTable table;
-    for (int column = 0; column < EstateListModel::ColumnCount; ++column)
-        table.headers.append(EstateListModel::headerText(column));
-    for (int row = 0; row < model.rowCount(); ++row) {
-        QList<ExportCell> cells;
-        for (int column = 0; column < EstateListModel::ColumnCount; ++column) {
-            if (column == EstateListModel::Price)
-                cells.append(ExportCell::ofAmount(model.price(row), model.text(row, EstateListModel::Currency)));
-            else
-                cells.append(ExportCell::ofText(model.text(row, column)));
-        }
-        table.rows.append(cells);
-    }
-    return table;
-}
 
 ExportTable ExportCommands::everyEstateWithCustomer()
 {
     ExportTable table;
     table.headers = EveryEstateHeaders;
-    QSqlQuery query = store::Database::exec(EveryEstateSql);
-    while (query.next()) {
+    store::EstatesWithCustomers::read([&table](const QVariantList &values) {
         QList<ExportCell> cells;
         for (int field = 0; field < EveryEstateHeaders.size(); ++field) {
-            if (field == PriceField)
-                cells.append(ExportCell::ofAmount(store::Money::fromColumn(query.value(field)),
-                                                  query.value(CurrencyField).toString()));
+            if (field == store::EstatesWithCustomers::Price)
+                cells.append(ExportCell::ofAmount(store::Money::fromColumn(values.at(field)),
+                                                  values.at(store::EstatesWithCustomers::Currency).toString()));
             else
-                cells.append(ExportCell::ofText(query.value(field).toString()));
+                cells.append(ExportCell::ofText(values.at(field).toString()));
         }
         table.rows.append(cells);
-    }
+    });
     return table;
 }
 

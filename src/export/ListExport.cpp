@@ -1,6 +1,6 @@
 #include "export/ListExport.h"
 
-#include "backup/ArchiveFile.h"
+#include "shell/ArchiveFile.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -207,10 +207,10 @@ void ListExport::writeOds(const QString &path, const ExportTable &table)
 {
     const QString partial = path + QStringLiteral(".part");
     try {
-        backup::ArchiveFile::write(partial, {{QStringLiteral("mimetype"), {}, OdsMime.toLatin1(), true},
-                                             {QStringLiteral("content.xml"), {}, contentXml(table), false},
-                                             {QStringLiteral("META-INF/manifest.xml"), {}, manifestXml(), false}});
-    } catch (const backup::BackupError &error) {
+        shell::ArchiveFile::write(partial, {{QStringLiteral("mimetype"), {}, OdsMime.toLatin1(), true},
+                                            {QStringLiteral("content.xml"), {}, contentXml(table), false},
+                                            {QStringLiteral("META-INF/manifest.xml"), {}, manifestXml(), false}});
+    } catch (const shell::FileError &error) {
         QFile::remove(partial);
         throw ExportError(QStringLiteral("The file %1 cannot be written: %2").arg(path, error.message()));
     }

@@ -1,11 +1,10 @@
 #pragma once
 
-#include "store/Money.h"
+#include "shell/ExportTable.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <optional>
 #include <stdexcept>
 
 namespace listexport {
@@ -18,23 +17,8 @@ public:
     QString message() const { return QString::fromStdString(what()); }
 };
 
-// One cell of an exported list: a text, or an amount of money in a currency.
-struct ExportCell {
-    QString text;
-    std::optional<store::Money> amount;
-    QString currency; // the amount's currency as stored (e.g. "USD")
-
-    static ExportCell ofText(const QString &text) { return {text, std::nullopt, {}}; }
-    static ExportCell ofAmount(std::optional<store::Money> amount, const QString &currency)
-    {
-        return {{}, amount, currency};
-    }
-};
-
-struct ExportTable {
-    QStringList headers;
-    QList<QList<ExportCell>> rows;
-};
+using shell::ExportCell;
+using shell::ExportTable;
 
 // Writes a list for spreadsheet programs: CSV (RFC 4180: comma-separated, CRLF line ends,
 // fields with commas, quotes or line breaks quoted; UTF-8 with a byte-order mark) or

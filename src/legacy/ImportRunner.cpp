@@ -62,14 +62,16 @@ bool ImportRunner::isRunning() const
 
 void ImportRunner::start(const Request &request)
 {
-    QStringList arguments = {QStringLiteral("--import-legacy"), request.file, QStringLiteral("--data-folder"),
-                             shell::Paths::dataFolder(), QStringLiteral("--progress")};
+    // Each value joined to its option, so that a name that starts with a dash stays a value.
+    QStringList arguments = {QStringLiteral("--import-legacy=") + request.file,
+                             QStringLiteral("--data-folder=") + shell::Paths::dataFolder(),
+                             QStringLiteral("--progress")};
     if (!request.picturesFolder.isEmpty())
-        arguments << QStringLiteral("--pictures") << request.picturesFolder;
+        arguments << QStringLiteral("--pictures=") + request.picturesFolder;
     if (!request.locale.isEmpty())
-        arguments << QStringLiteral("--locale") << request.locale;
+        arguments << QStringLiteral("--locale=") + request.locale;
     if (request.codePage > 0)
-        arguments << QStringLiteral("--codepage") << QString::number(request.codePage);
+        arguments << QStringLiteral("--codepage=") + QString::number(request.codePage);
     m_pendingError.clear();
     m_failureLines.clear();
     m_stopped = false;

@@ -2,7 +2,7 @@
 
 #include "legacy/LegacyValues.h"
 #include "legacy/OldTables.h"
-#include "pictures/PicturesFolder.h"
+#include "shell/PicturesFolder.h"
 #include "store/Database.h"
 #include "store/ImportedRows.h"
 

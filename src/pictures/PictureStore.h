@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pictures/PicturesFolder.h"
+#include "shell/PicturesFolder.h"
 
 #include <QString>
 #include <functional>

@@ -1,8 +1,8 @@
 #include "search/SearchRecords.h"
 
-#include "export/ExportCommands.h"
 #include "search/EstateListModel.h"
 #include "shell/Appearance.h"
+#include "shell/ExportTable.h"
 #include "shell/Messages.h"
 #include "shell/Regional.h"
 #include "shell/TextLimit.h"
@@ -51,6 +51,25 @@ enum CriterionIndex { ByEstateId, ByState, ByCity, ByFirstName, ByLastName };
 const int ColumnWidths[EstateListModel::ColumnCount] = {400, 800, 2000, 1000, 1000, 1000, 900};
 
 const int KeywordLength = 15;
+
+// The list as shown, in its order, for "Export List…".
+shell::ExportTable tableOf(const EstateListModel &model)
+{
+    shell::ExportTable table;
+    for (int column = 0; column < EstateListModel::ColumnCount; ++column)
+        table.headers.append(EstateListModel::headerText(column));
+    for (int row = 0; row < model.rowCount(); ++row) {
+        QList<shell::ExportCell> cells;
+        for (int column = 0; column < EstateListModel::ColumnCount; ++column) {
+            if (column == EstateListModel::Price)
+                cells.append(shell::ExportCell::ofAmount(model.price(row), model.text(row, EstateListModel::Currency)));
+            else
+                cells.append(shell::ExportCell::ofText(model.text(row, column)));
+        }
+        table.rows.append(cells);
+    }
+    return table;
+}
 
 store::EstateTextField textFieldOf(int criterion)
 {
@@ -213,8 +232,7 @@ void SearchRecords::buildResultsFrame()
     m_list->setContextMenuPolicy(Qt::ActionsContextMenu);
     m_list->addAction(exportList);
     addAction(exportList);
-    connect(exportList, &QAction::triggered, this,
-            [this] { listexport::ExportCommands::exportTable(this, listexport::ExportCommands::fromList(*m_model)); });
+    connect(exportList, &QAction::triggered, this, [this] { shell::TableExport::offer(this, tableOf(*m_model)); });
 }
 
 int SearchRecords::chosenCriterion() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/ServerCopy.h"
+
 #include <QString>
 #include <functional>
 
@@ -15,11 +17,7 @@ namespace server {
 class CopyToServer {
 public:
     struct Counts {
-        qint64 estates = 0;
-        qint64 customers = 0;
-        qint64 links = 0;
-        qint64 pictureRecords = 0;
-        qint64 reportEntries = 0;
+        store::ServerCopy::Rows rows;
         qint64 pictureFiles = 0;
     };
 

@@ -7,42 +7,24 @@
 
 namespace server {
 
-namespace {
-
-const QString DatabaseOption = QStringLiteral("--database");
-
-QString fromArguments(const QStringList &arguments)
-{
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        const QString &argument = arguments.at(i);
-        if (argument == DatabaseOption && i + 1 < arguments.size())
-            return arguments.at(i + 1);
-        if (argument.startsWith(DatabaseOption + QLatin1Char('=')))
-            return argument.mid(DatabaseOption.size() + 1);
-    }
-    return QString();
-}
-
-} // namespace
-
 QString ServerChoice::settingsKey()
 {
     return QStringLiteral("database/server");
 }
 
-QString ServerChoice::namedAddress(const QStringList &arguments)
+QString ServerChoice::namedAddress(const QString &commandLine)
 {
-    if (const QString given = fromArguments(arguments); !given.isEmpty())
-        return given;
+    if (!commandLine.isEmpty())
+        return commandLine;
     if (const QString environment = qEnvironmentVariable("KELVORA_DATABASE"); !environment.isEmpty())
         return environment;
     const QSettings settings(QStringLiteral("Kelvora"), QStringLiteral("Kelvora"));
     return settings.value(settingsKey()).toString();
 }
 
-QString ServerChoice::apply(const QStringList &arguments)
+QString ServerChoice::apply(const QString &commandLine)
 {
-    const QString named = namedAddress(arguments).trimmed();
+    const QString named = namedAddress(commandLine).trimmed();
     if (named.isEmpty())
         return QString();
     QString error;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 
 namespace server {
 
@@ -12,11 +11,12 @@ namespace server {
 // Without any of them the data is the desk's own file, as always.
 class ServerChoice {
 public:
-    // The server address the user named, or an empty text for the file.
-    static QString namedAddress(const QStringList &arguments);
+    // The server address the user named (`commandLine`: the value of --database, if given), or
+    // an empty text for the file.
+    static QString namedAddress(const QString &commandLine);
     // Points the store at the named server, if any. Returns why it cannot (an address that is
     // no server address), or an empty text.
-    static QString apply(const QStringList &arguments);
+    static QString apply(const QString &commandLine);
     // The settings key, for the administrator who sets up a desk.
     static QString settingsKey();
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QStringList>
+#include <QString>
 
 namespace server {
 
@@ -13,10 +13,10 @@ namespace server {
 class ServerCommandLine {
 public:
     static constexpr int Failed = 1;
-    static constexpr int Usage = 2;
 
-    static bool isRequested(int argc, char **argv);
-    static int run(const QStringList &arguments);
+    static int createDatabase(const QString &address);
+    // Copies the desk whose data is in `dataFolder`.
+    static int copyTo(const QString &address, const QString &dataFolder);
 };
 
 } // namespace server

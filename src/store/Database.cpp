@@ -266,6 +266,11 @@ bool Database::hasRows(const QString &sql, const QVariantList &values)
     return query.next();
 }
 
+void Database::copyInto(const QString &file)
+{
+    exec(QStringLiteral("VACUUM INTO ?"), {file});
+}
+
 void Database::begin()
 {
     QSqlQuery query(connection());

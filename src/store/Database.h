@@ -44,6 +44,9 @@ public:
     // True when the statement yields at least one row.
     static bool hasRows(const QString &sql, const QVariantList &values = {});
 
+    // Writes a consistent copy of the desk's database file to `file`, while others may write.
+    static void copyInto(const QString &file);
+
     // Transactions of the default workspace; they cover every write of the process.
     static void begin();
     static void commit();

@@ -47,4 +47,11 @@ Listings::Keys Listings::addListing(const CustomerRecord &customer, const Estate
     return keys;
 }
 
+bool Listings::pricedEstateIsStored(const QString &address, const QString &type)
+{
+    return Database::hasRows(
+        QStringLiteral("SELECT 1 FROM EMLAK WHERE ADRES = ? AND EMLAKTIPI = ? AND FIYATI IS NOT NULL"),
+        {address, type});
+}
+
 } // namespace store

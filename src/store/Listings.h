@@ -31,6 +31,9 @@ public:
     // all in one transaction. Texts are stored as given, empty ones as empty texts.
     // Throws StoreError with the engine's message; nothing of the three rows then remains.
     static Keys addListing(const CustomerRecord &customer, const Estate &estate);
+
+    // True when an estate of `type` with a price is stored at `address`.
+    static bool pricedEstateIsStored(const QString &address, const QString &type);
 };
 
 } // namespace store

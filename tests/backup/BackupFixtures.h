@@ -4,7 +4,7 @@
 #include "ProgramFolder.h"
 
 #include "shell/FileDialogs.h"
-#include "shell/MainForm.h"
+#include "app/MainForm.h"
 
 #include <QAction>
 #include <QDir>

@@ -2,7 +2,7 @@
 #include "TestRegistry.h"
 #include "Ui.h"
 
-#include "backup/ArchiveFile.h"
+#include "shell/ArchiveFile.h"
 #include "backup/Backup.h"
 #include "backup/BackupCommands.h"
 #include "shell/Windows.h"
@@ -17,9 +17,9 @@
 #include <QTest>
 
 using namespace backupfixtures;
-using backup::ArchiveEntry;
-using backup::ArchiveFile;
 using shell::Answer;
+using shell::ArchiveEntry;
+using shell::ArchiveFile;
 using testsupport::ProgramFolder;
 using testsupport::ServiceDoubles;
 namespace ui = testsupport::ui;

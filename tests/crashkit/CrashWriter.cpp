@@ -10,7 +10,7 @@
 //   ack <seq> [<estate> | <record> <name>]
 // Usage: kelvora-crash-writer PROGRAM_FOLDER SOURCES_FOLDER FIRST_SEQ RANDOM_START [COUNT]
 #include "pictures/PictureUpload.h"
-#include "pictures/PicturesFolder.h"
+#include "shell/PicturesFolder.h"
 #include "shell/Paths.h"
 #include "shell/RecordBar.h"
 #include "store/Database.h"

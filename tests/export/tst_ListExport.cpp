@@ -3,9 +3,10 @@
 #include "TestRegistry.h"
 #include "Ui.h"
 
+#include "app/MainForm.h"
+#include "app/WindowList.h"
 #include "search/SearchRecords.h"
 #include "shell/FileDialogs.h"
-#include "shell/MainForm.h"
 #include "shell/Windows.h"
 
 #include <QAction>
@@ -104,6 +105,8 @@ void arrangeEstates(ProgramFolder &folder)
 class ListExportTest : public QObject {
     Q_OBJECT
 private slots:
+    // The search window hands its list to the export the program wires in at start.
+    void initTestCase() { registerWindows(); }
     void cleanup() { shell::Windows::clear(); }
 
     void searchListReadsBackAsCsvInItsOrder()

@@ -6,7 +6,7 @@
 
 #include "legacy/ImportOldDatabase.h"
 #include "legacy/ImportRunner.h"
-#include "shell/MainForm.h"
+#include "app/MainForm.h"
 #include "shell/Windows.h"
 
 #include <QLabel>

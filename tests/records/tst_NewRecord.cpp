@@ -9,7 +9,7 @@
 #include "app/WindowList.h"
 #include "records/CustomerList.h"
 #include "records/NewRecord.h"
-#include "shell/MainForm.h"
+#include "app/MainForm.h"
 #include "shell/TextLimit.h"
 #include "shell/Windows.h"
 

@@ -8,7 +8,7 @@
 #include "app/WindowList.h"
 #include "search/SearchRecords.h"
 #include "shell/TextLimit.h"
-#include "shell/MainForm.h"
+#include "app/MainForm.h"
 #include "shell/Appearance.h"
 #include "shell/Windows.h"
 #include "store/Database.h"

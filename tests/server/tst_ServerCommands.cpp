@@ -218,20 +218,19 @@ private slots:
         QSettings(QStringLiteral("Kelvora"), QStringLiteral("Kelvora"))
             .setValue(server::ServerChoice::settingsKey(), QStringLiteral("postgresql://a@settings/db"));
         qputenv("KELVORA_DATABASE", "postgresql://a@environment/db");
-        const QStringList program{QStringLiteral("Kelvora")};
-        QCOMPARE(server::ServerChoice::namedAddress(
-                     program + QStringList{QStringLiteral("--database"), QStringLiteral("postgresql://a@line/db")}),
+        const QString notGiven; // no --database on the command line
+        QCOMPARE(server::ServerChoice::namedAddress(QStringLiteral("postgresql://a@line/db")),
                  QStringLiteral("postgresql://a@line/db"));
-        QCOMPARE(server::ServerChoice::namedAddress(program), QStringLiteral("postgresql://a@environment/db"));
+        QCOMPARE(server::ServerChoice::namedAddress(notGiven), QStringLiteral("postgresql://a@environment/db"));
         qunsetenv("KELVORA_DATABASE");
-        QCOMPARE(server::ServerChoice::namedAddress(program), QStringLiteral("postgresql://a@settings/db"));
+        QCOMPARE(server::ServerChoice::namedAddress(notGiven), QStringLiteral("postgresql://a@settings/db"));
 
-        QCOMPARE(server::ServerChoice::apply(program + QStringList{QStringLiteral("--database=http://x/y")}),
+        QCOMPARE(server::ServerChoice::apply(QStringLiteral("http://x/y")),
                  QStringLiteral("\"http://x/y\" is no database server address; one looks like "
                                 "postgresql://user@host/database."));
         QVERIFY(!store::Database::onServer());
         QSettings(QStringLiteral("Kelvora"), QStringLiteral("Kelvora")).remove(server::ServerChoice::settingsKey());
-        QVERIFY(server::ServerChoice::namedAddress(program).isEmpty());
+        QVERIFY(server::ServerChoice::namedAddress(notGiven).isEmpty());
     }
 };
 

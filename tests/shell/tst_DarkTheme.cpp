@@ -11,7 +11,7 @@
 #include "records/CustomerList.h"
 #include "records/NewRecord.h"
 #include "report/MonthlyReportPrintPage.h"
-#include "shell/MainForm.h"
+#include "app/MainForm.h"
 #include "shell/SplashScreen.h"
 #include "shell/Windows.h"
 

@@ -1,4 +1,4 @@
-#include "pictures/PicturesFolder.h"
+#include "shell/PicturesFolder.h"
 
 #include "shell/Paths.h"
 #include "store/FaultWords.h"

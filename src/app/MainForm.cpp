@@ -1,4 +1,4 @@
-#include "shell/MainForm.h"
+#include "app/MainForm.h"
 
 #include "backup/BackupCommands.h"
 #include "export/ExportCommands.h"

@@ -6,12 +6,12 @@
 #include <functional>
 #include <stdexcept>
 
-namespace backup {
+namespace shell {
 
-// A failure to write, read or trust an archive, in the program's own words.
-class BackupError : public std::runtime_error {
+// A failure to write, read or trust a file, in the program's own words.
+class FileError : public std::runtime_error {
 public:
-    explicit BackupError(const QString &message)
+    explicit FileError(const QString &message)
         : std::runtime_error(message.toStdString())
     {}
     QString message() const { return QString::fromStdString(what()); }
@@ -46,4 +46,4 @@ public:
 void syncFile(const QString &path);
 void syncFolder(const QString &path);
 
-} // namespace backup
+} // namespace shell

@@ -4,7 +4,7 @@
 #include "TestRegistry.h"
 #include "Ui.h"
 
-#include "shell/MainForm.h"
+#include "app/MainForm.h"
 #include "shell/Regional.h"
 #include "shell/SplashScreen.h"
 #include "shell/Windows.h"

@@ -1,4 +1,4 @@
-#include "backup/ArchiveFile.h"
+#include "shell/ArchiveFile.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -10,7 +10,7 @@
 #include <memory>
 #include <unistd.h>
 
-namespace backup {
+namespace shell {
 
 namespace {
 
@@ -29,7 +29,7 @@ struct EntryDeleter {
 [[noreturn]] void fail(archive *a, const QString &what)
 {
     const char *detail = archive_error_string(a);
-    throw BackupError(detail ? what + QStringLiteral(": ") + QString::fromLocal8Bit(detail) : what);
+    throw FileError(detail ? what + QStringLiteral(": ") + QString::fromLocal8Bit(detail) : what);
 }
 
 void check(archive *a, int status, const QString &what)
@@ -59,7 +59,7 @@ void writeEntry(archive *a, const ArchiveEntry &item)
 {
     QFile source(item.sourceFile);
     if (!item.sourceFile.isEmpty() && !source.open(QIODevice::ReadOnly))
-        throw BackupError(QStringLiteral("The file %1 cannot be read: %2").arg(item.sourceFile, source.errorString()));
+        throw FileError(QStringLiteral("The file %1 cannot be read: %2").arg(item.sourceFile, source.errorString()));
     const qint64 size = item.sourceFile.isEmpty() ? item.data.size() : source.size();
 
     std::unique_ptr<archive_entry, EntryDeleter> entry(archive_entry_new());
@@ -78,13 +78,13 @@ void writeEntry(archive *a, const ArchiveEntry &item)
         while (!source.atEnd()) {
             const QByteArray chunk = source.read(ChunkSize);
             if (chunk.isEmpty())
-                throw BackupError(
+                throw FileError(
                     QStringLiteral("The file %1 cannot be read: %2").arg(item.sourceFile, source.errorString()));
             writeData(a, chunk.constData(), chunk.size());
             total += chunk.size();
         }
         if (total != size)
-            throw BackupError(QStringLiteral("The file %1 changed while it was copied.").arg(item.sourceFile));
+            throw FileError(QStringLiteral("The file %1 changed while it was copied.").arg(item.sourceFile));
     }
     check(a, archive_write_finish_entry(a), QStringLiteral("The archive cannot be written"));
 }
@@ -160,7 +160,7 @@ void syncFile(const QString &path)
     if (fd < 0 || ::fsync(fd) != 0) {
         if (fd >= 0)
             ::close(fd);
-        throw BackupError(QStringLiteral("The file %1 cannot be saved to the disk.").arg(path));
+        throw FileError(QStringLiteral("The file %1 cannot be saved to the disk.").arg(path));
     }
     ::close(fd);
 }
@@ -174,4 +174,4 @@ void syncFolder(const QString &path)
     ::close(fd);
 }
 
-} // namespace backup
+} // namespace shell

@@ -1,0 +1,264 @@
+#include "app/CommandLine.h"
+
+#include "app/StartUp.h"
+#include "backup/BackupCommandLine.h"
+#include "server/ServerCommandLine.h"
+#include "shell/Paths.h"
+
+#include <QCommandLineParser>
+#include <QTextStream>
+
+namespace {
+
+struct Option {
+    QStringList names;
+    const char *valueName; // nullptr for a switch
+    const char *description;
+};
+
+const Option Options[] = {
+    {{"h", "help"}, nullptr, "Show these options and end."},
+    {{"v", "version"}, nullptr, "Show Kelvora's version and end."},
+    {{"import-legacy"}, "FILE", "Bring in the listings of an old Access database."},
+    {{"pictures"}, "DIR", "With --import-legacy: the folder that holds the old Pictures folder."},
+    {{"locale"}, "NAME", "With --import-legacy: how the old computer wrote amounts and dates (tr_TR)."},
+    {{"codepage"}, "NUMBER", "With --import-legacy: the code page of Access 97 texts (1252, 1254)."},
+    {{"progress"}, nullptr, "With --import-legacy: write progress lines on the error output."},
+    {{"backup"}, "FILE", "Back up the data and pictures into the zip file FILE."},
+    {{"restore"}, "FILE", "Put the data and pictures of the backup FILE in place of the current ones."},
+    {{"create-server-database"}, "ADDRESS", "Make Kelvora's tables in the empty server database at ADDRESS."},
+    {{"copy-to"}, "ADDRESS", "Copy this desk's data and pictures into the server database at ADDRESS."},
+    {{"database"}, "ADDRESS", "Keep the data in the server database at ADDRESS (postgresql://user@host/db)."},
+    {{"data-folder"}, "DIR", "The folder that holds DB/ and Pictures/ (by default the one Kelvora uses)."},
+    {{"self-test"}, nullptr, "On a first start: enter, save and read back one listing (for packagers)."},
+};
+
+// Qt's own options of a window, passed on to it.
+const Option WindowSystemOptions[] = {
+    {{"platform"}, "NAME", ""},
+    {{"platformpluginpath"}, "DIR", ""},
+    {{"platformtheme"}, "NAME", ""},
+    {{"plugin"}, "NAME", ""},
+    {{"display"}, "NAME", ""},
+    {{"geometry"}, "GEOMETRY", ""},
+    {{"qwindowgeometry"}, "GEOMETRY", ""},
+    {{"qwindowtitle"}, "TITLE", ""},
+    {{"qwindowicon"}, "FILE", ""},
+    {{"style"}, "NAME", ""},
+    {{"stylesheet"}, "FILE", ""},
+    {{"session"}, "NAME", ""},
+    {{"reverse"}, nullptr, ""},
+    {{"nograb"}, nullptr, ""},
+    {{"dograb"}, nullptr, ""},
+};
+
+struct CommandOption {
+    const char *name;
+    Command::Kind kind;
+};
+
+const CommandOption Commands[] = {
+    {"import-legacy", Command::ImportLegacy},
+    {"backup", Command::Backup},
+    {"restore", Command::Restore},
+    {"copy-to", Command::CopyTo},
+    {"create-server-database", Command::CreateServerDatabase},
+    {"self-test", Command::SelfTest},
+};
+
+const char *const ImportOnly[] = {"pictures", "locale", "codepage", "progress"};
+
+QCommandLineOption optionOf(const Option &option)
+{
+    QCommandLineOption made(option.names, QString::fromUtf8(option.description));
+    if (option.valueName)
+        made.setValueName(QString::fromLatin1(option.valueName));
+    return made;
+}
+
+void describeOptions(QCommandLineParser &parser)
+{
+    parser.setApplicationDescription(QStringLiteral("Kelvora, the listing manager of a real-estate agency. Without "
+                                                    "a command it opens its main window."));
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    for (const Option &option : Options)
+        parser.addOption(optionOf(option));
+    for (const Option &option : WindowSystemOptions) {
+        QCommandLineOption hidden = optionOf(option);
+        hidden.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(hidden);
+    }
+}
+
+bool takesValue(const QString &name)
+{
+    for (const Option &option : Options) {
+        if (option.valueName && option.names.contains(name))
+            return true;
+    }
+    for (const Option &option : WindowSystemOptions) {
+        if (option.valueName && option.names.contains(name))
+            return true;
+    }
+    return false;
+}
+
+// "--backup --help" would otherwise back up into a file named "--help": a value that looks
+// like an option must be joined to its option with "=".
+QString optionTakenAsValue(const QStringList &arguments)
+{
+    for (qsizetype i = 1; i + 1 < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        const QString &next = arguments.at(i + 1);
+        if (argument == QLatin1String("--"))
+            break;
+        if (!argument.startsWith(QLatin1Char('-')) || argument.contains(QLatin1Char('=')))
+            continue;
+        QString name = argument.mid(argument.startsWith(QLatin1String("--")) ? 2 : 1);
+        if (takesValue(name) && next.size() > 1 && next.startsWith(QLatin1Char('-')))
+            return QStringLiteral("%1 needs a value, not the option %2 (a value that starts with a dash is "
+                                  "given as %1=VALUE).")
+                .arg(argument, next);
+        if (takesValue(name))
+            ++i;
+    }
+    return QString();
+}
+
+Command refused(const QString &why)
+{
+    Command command;
+    command.kind = Command::Refused;
+    command.refusal = why;
+    return command;
+}
+
+QString dashed(const char *name)
+{
+    return QStringLiteral("--") + QString::fromLatin1(name);
+}
+
+} // namespace
+
+Command CommandLine::read(const QStringList &arguments)
+{
+    if (const QString why = optionTakenAsValue(arguments); !why.isEmpty())
+        return refused(why);
+    QCommandLineParser parser;
+    describeOptions(parser);
+    if (!parser.parse(arguments))
+        return refused(parser.errorText());
+    if (!parser.positionalArguments().isEmpty())
+        return refused(QStringLiteral("Unexpected argument: %1").arg(parser.positionalArguments().constFirst()));
+
+    Command command;
+    if (parser.isSet(QStringLiteral("help"))) {
+        command.kind = Command::Help;
+        return command;
+    }
+    if (parser.isSet(QStringLiteral("version"))) {
+        command.kind = Command::Version;
+        return command;
+    }
+    const char *given = nullptr;
+    for (const CommandOption &option : Commands) {
+        if (!parser.isSet(QString::fromLatin1(option.name)))
+            continue;
+        if (given)
+            return refused(
+                QStringLiteral("%1 and %2 cannot be given together.").arg(dashed(given), dashed(option.name)));
+        given = option.name;
+        command.kind = option.kind;
+    }
+    if (given && command.kind != Command::SelfTest) {
+        command.value = parser.value(QString::fromLatin1(given));
+        if (command.value.isEmpty())
+            return refused(QStringLiteral("%1 needs a value.").arg(dashed(given)));
+    }
+    for (const char *option : ImportOnly) {
+        if (parser.isSet(QString::fromLatin1(option)) && command.kind != Command::ImportLegacy)
+            return refused(QStringLiteral("%1 goes with --import-legacy only.").arg(dashed(option)));
+    }
+    command.dataFolder = parser.value(QStringLiteral("data-folder"));
+    if (parser.isSet(QStringLiteral("data-folder"))
+        && (command.dataFolder.isEmpty() || command.kind == Command::CreateServerDatabase
+            || command.kind == Command::SelfTest))
+        return refused(command.dataFolder.isEmpty()
+                           ? QStringLiteral("--data-folder needs a value.")
+                           : QStringLiteral("--data-folder does not go with %1.").arg(dashed(given)));
+    command.database = parser.value(QStringLiteral("database"));
+    if (parser.isSet(QStringLiteral("database")) && !command.needsWindow())
+        return refused(QStringLiteral("--database does not go with %1.").arg(dashed(given)));
+
+    if (command.kind == Command::ImportLegacy) {
+        command.import = {command.value, parser.value(QStringLiteral("pictures")),
+                          parser.value(QStringLiteral("locale")), parser.value(QStringLiteral("codepage")),
+                          parser.isSet(QStringLiteral("progress"))};
+        if (const QString why = legacy::ImportCommand::refusal(command.import); !why.isEmpty())
+            return refused(why);
+    }
+    return command;
+}
+
+namespace {
+
+// The data folder of a command; false, having said why, when it cannot be used.
+bool chooseCommandFolder(const Command &command, QTextStream &err)
+{
+    QString unfinishedRestore;
+    const shell::DataFolder::Choice choice = chooseDataFolder(command.dataFolder, &unfinishedRestore);
+    for (const QString &failure : {choice.error, unfinishedRestore}) {
+        if (!failure.isEmpty()) {
+            err << "Kelvora: " << failure << Qt::endl;
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+int CommandLine::run(const Command &command)
+{
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    switch (command.kind) {
+    case Command::Help: {
+        QCommandLineParser parser;
+        describeOptions(parser);
+        // The usage line names the program as people type it, not by the path it was started from.
+        QString help = parser.helpText();
+        help.replace(0, help.indexOf(QLatin1Char('\n')), QStringLiteral("Usage: Kelvora [options]"));
+        out << help << Qt::flush;
+        return 0;
+    }
+    case Command::Version:
+        out << "Kelvora " << KELVORA_VERSION << Qt::endl;
+        return 0;
+    case Command::Refused:
+        err << "Kelvora: " << command.refusal << Qt::endl << "Kelvora --help lists the options." << Qt::endl;
+        return Usage;
+    case Command::CreateServerDatabase:
+        return server::ServerCommandLine::createDatabase(command.value);
+    case Command::Window:
+    case Command::SelfTest:
+        err << "Kelvora: this start needs a window." << Qt::endl;
+        return Usage;
+    default:
+        break;
+    }
+    if (!chooseCommandFolder(command, err))
+        return 1;
+    switch (command.kind) {
+    case Command::ImportLegacy:
+        return legacy::ImportCommand::run(command.import);
+    case Command::Backup:
+        return backup::BackupCommandLine::backUpTo(command.value);
+    case Command::Restore:
+        return backup::BackupCommandLine::restoreFrom(command.value);
+    case Command::CopyTo:
+        return server::ServerCommandLine::copyTo(command.value, shell::Paths::dataFolder());
+    default:
+        return Usage;
+    }
+}
