@@ -17,6 +17,8 @@ packages=(
   libqt6sql6-psql postgresql
   # The format check (scripts/check-format.sh) pins its clang-format.
   clang-format-19
+  # The static check (scripts/check-tidy.sh) pins its clang-tidy.
+  clang-tidy-19
 )
 
 missing=()

@@ -116,7 +116,7 @@ Manifest parseManifest(const QByteArray &text)
     manifest.info.schemaVersion = json.value(QStringLiteral("schemaVersion")).toInt();
     manifest.info.created = QDateTime::fromString(json.value(QStringLiteral("created")).toString(), Qt::ISODate);
     manifest.info.counts = countsFrom(json.value(QStringLiteral("counts")).toObject());
-    for (const QJsonValue &value : json.value(QStringLiteral("files")).toArray()) {
+    for (const auto &value : json.value(QStringLiteral("files")).toArray()) {
         const QJsonObject file = value.toObject();
         manifest.files.insert(file.value(QStringLiteral("name")).toString(),
                               {file.value(QStringLiteral("size")).toInteger(-1),

@@ -146,6 +146,7 @@ void ListingBrowser::load()
     try {
         m_browser->refresh();
     } catch (const store::StoreError &) {
+        // Nothing to show: the labels stay empty.
     }
 }
 

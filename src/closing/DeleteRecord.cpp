@@ -159,6 +159,7 @@ void DeleteRecord::showPrice()
         m_price->setText(Regional::currencyText(price));
         m_shownPrice = Regional::shownAmount(price);
     } catch (const store::StoreError &) {
+        // The price stays as shown; the closing reports what is wrong with the file.
     }
 }
 

@@ -171,7 +171,7 @@ bool AccessFile::knowsCodePage(int codePage)
     if (codePage <= 0)
         return false;
     const iconv_t conversion = iconv_open("UTF-8", charsetOf(codePage).toLatin1().constData());
-    if (conversion == iconv_t(-1))
+    if (conversion == iconv_t(-1)) // NOLINT(performance-no-int-to-ptr): iconv_open's documented failure value
         return false;
     iconv_close(conversion);
     return true;

@@ -149,7 +149,7 @@ void UploadPicture::showChosenFile(const QString &path)
 
 QString UploadPicture::savedText(const QString &chosenName, const QString &keptName)
 {
-    const QString saved = QStringLiteral("Picture is saved to our database!");
+    QString saved = QStringLiteral("Picture is saved to our database!");
     if (keptName == chosenName)
         return saved;
     return saved + QLatin1Char('\n')

@@ -36,8 +36,9 @@ QString valueOf(const store::CustomerRecord &c, int column)
         return c.phone1;
     case 6:
         return c.phone2;
+    default:
+        return {};
     }
-    return {};
 }
 
 } // namespace

@@ -245,6 +245,9 @@ void NewRecord::save()
 {
     if (!entriesAreComplete())
         return;
+    const std::optional<store::Money> price = Regional::readAmount(m_price->text());
+    if (!price)
+        return; // entriesAreComplete() has told why
     store::CustomerRecord customer;
     customer.firstName = m_customerBoxes.at(0)->text();
     customer.lastName = m_customerBoxes.at(1)->text();
@@ -254,7 +257,7 @@ void NewRecord::save()
     customer.phone2 = m_customerBoxes.at(5)->text();
     store::Listings::Estate estate;
     estate.type = m_typeText;
-    estate.price = *Regional::readAmount(m_price->text());
+    estate.price = *price;
     estate.currency = CurrencyUnit;
     estate.details = m_details->text();
     estate.address = m_estateAddress->text();

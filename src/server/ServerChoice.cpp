@@ -31,7 +31,7 @@ QString ServerChoice::apply(const QString &commandLine)
     const std::optional<store::ServerAddress> address = store::ServerAddress::parse(named, &error);
     if (!address)
         return error;
-    store::Database::useServer(*address);
+    store::Database::useServer(address);
     return QString();
 }
 

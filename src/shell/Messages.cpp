@@ -77,7 +77,7 @@ void Messages::showError(const store::StoreError &error, const QHash<QString, QS
     }
     const auto tooLong = error.tooLong();
     const QString caption = tooLong ? captions.value(tooLong->column.toUpper()) : QString();
-    if (caption.isEmpty()) {
+    if (!tooLong || caption.isEmpty()) {
         showError(error.message(), parent);
         return;
     }

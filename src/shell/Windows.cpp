@@ -28,9 +28,9 @@ QPointer<QWidget> &theMainWindow()
 
 } // namespace
 
-void Windows::add(const QString &name, Factory factory)
+void Windows::add(const QString &name, const Factory &factory)
 {
-    factories().insert(name, std::move(factory));
+    factories().insert(name, factory);
 }
 
 bool Windows::has(const QString &name)

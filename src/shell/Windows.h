@@ -20,7 +20,7 @@ public:
     using Factory = std::function<QDialog *(QWidget *owner, const WindowArgs &args)>;
     using ModalRunner = std::function<void(QDialog *)>;
 
-    static void add(const QString &name, Factory factory);
+    static void add(const QString &name, const Factory &factory);
     static bool has(const QString &name);
     static void clear();
 

@@ -125,8 +125,8 @@ bool Database::onServer()
 
 QString Database::shownLocation()
 {
-    if (onServer())
-        return chosenServer()->shownText();
+    if (const std::optional<ServerAddress> &server = chosenServer())
+        return server->shownText();
     return fileLocator() ? fileLocator()() : QString();
 }
 
@@ -176,8 +176,11 @@ QSqlDatabase Database::serverConnection()
             return db;
         close();
     }
+    const std::optional<ServerAddress> &server = chosenServer();
+    if (!server)
+        throw StoreError(QStringLiteral("No database server is chosen."));
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), ConnectionName);
-    chosenServer()->applyTo(db);
+    server->applyTo(db);
     if (!db.open()) {
         const QString engine = errorText(db.lastError());
         db = QSqlDatabase();

@@ -100,7 +100,8 @@ bool RowCursor::moveTo(const QString &sql, const QVariantList &values)
 void RowCursor::findNeighbours()
 {
     const QString exists = QStringLiteral("SELECT 1 FROM ") + quoteName(m_source) + QStringLiteral(" WHERE ");
-    for (auto [where, found] : {std::pair{beforeCurrent(), &m_hasPrevious}, std::pair{afterCurrent(), &m_hasNext}}) {
+    for (const auto &[where, found] :
+         {std::pair{beforeCurrent(), &m_hasPrevious}, std::pair{afterCurrent(), &m_hasNext}}) {
         QSqlQuery &query = Database::execPrepared(exists + where + QStringLiteral(" LIMIT 1"), boundaryValues());
         *found = query.next();
         query.finish();
