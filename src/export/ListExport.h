@@ -1,21 +1,16 @@
 #pragma once
 
 #include "shell/ExportTable.h"
+#include "shell/FileError.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <stdexcept>
 
 namespace listexport {
 
-class ExportError : public std::runtime_error {
-public:
-    explicit ExportError(const QString &message)
-        : std::runtime_error(message.toStdString())
-    {}
-    QString message() const { return QString::fromStdString(what()); }
-};
+// A list that cannot be written, in the program's own words.
+using ExportError = shell::FileError;
 
 using shell::ExportCell;
 using shell::ExportTable;

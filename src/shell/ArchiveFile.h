@@ -1,21 +1,13 @@
 #pragma once
 
+#include "shell/FileError.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <functional>
-#include <stdexcept>
 
 namespace shell {
-
-// A failure to write, read or trust a file, in the program's own words.
-class FileError : public std::runtime_error {
-public:
-    explicit FileError(const QString &message)
-        : std::runtime_error(message.toStdString())
-    {}
-    QString message() const { return QString::fromStdString(what()); }
-};
 
 // One file of an archive: its name inside the archive and either a file on disk or bytes.
 struct ArchiveEntry {
