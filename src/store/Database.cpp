@@ -13,6 +13,7 @@
 #include <QUrlQuery>
 #include <map>
 #include <memory>
+#include <sqlite3.h>
 
 namespace store {
 
@@ -60,7 +61,7 @@ QString uriFor(const QString &path)
 }
 
 // How long a statement waits for another program to let go of the file before it fails.
-constexpr int BusyTimeoutMilliseconds = 5000;
+std::chrono::milliseconds busyTimeout{5000};
 
 void runPragma(QSqlDatabase &db, const QString &pragma)
 {
@@ -146,7 +147,7 @@ QSqlDatabase Database::connection()
         close();
     }
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), ConnectionName);
-    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMilliseconds));
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeout.count()));
     db.setDatabaseName(uriFor(path));
     if (!db.open()) {
         const StoreError error = failure(db.lastError());
@@ -203,6 +204,16 @@ sqlite3 *Database::handle()
     if (onServer())
         throw StoreError(QStringLiteral("This works only on a desk's own database file."));
     return handleOf(connection());
+}
+
+void Database::setBusyTimeout(std::chrono::milliseconds timeout)
+{
+    busyTimeout = timeout;
+    if (onServer() || !QSqlDatabase::contains(ConnectionName))
+        return;
+    const QSqlDatabase db = QSqlDatabase::database(ConnectionName, false);
+    if (db.isOpen())
+        sqlite3_busy_timeout(handleOf(db), int(timeout.count()));
 }
 
 void Database::close()

@@ -6,6 +6,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QVariantList>
+#include <chrono>
 #include <functional>
 
 struct sqlite3;
@@ -30,6 +31,9 @@ public:
 
     static QSqlDatabase connection();
     static void close(); // drops the connection (tests, program end)
+    // How long a statement on the file waits for another program to let go of it before it
+    // fails: 5 s unless set (a test sets less); applies to the open connection too.
+    static void setBusyTimeout(std::chrono::milliseconds timeout);
     // The SQLite connection under it, for the reads that go through SQLite's own interface.
     // Throws StoreError on a server.
     static sqlite3 *handle();

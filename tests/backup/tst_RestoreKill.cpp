@@ -3,9 +3,11 @@
 // kill starts over that folder as the program does, and checks that it holds the old data or
 // the restored data whole (every row and every picture byte of one of them, never a mix), a
 // sound database, and nothing the restore left behind. KELVORA_KILL_START repeats the random
-// moments of a run, KELVORA_RESTORE_KILLS sets how many there are.
+// moments of a run, KELVORA_RESTORE_KILLS sets how many there are (20; 80 under
+// KELVORA_SOAK=full).
 #include "BackupFixtures.h"
 #include "ProgramKiller.h"
+#include "Soak.h"
 #include "TestRegistry.h"
 
 #include "backup/Backup.h"
@@ -25,7 +27,8 @@ using testsupport::ProgramFolder;
 
 namespace {
 
-constexpr int DefaultRandomKills = 80;
+constexpr int RandomKills = 20;
+constexpr int FullSoakRandomKills = 80;
 
 // Where a killed restore had got to, from what it left in the data folder.
 namespace Step {
@@ -246,9 +249,7 @@ private slots:
 void RestoreKillTest::killedRestoreLeavesOldOrRestoredDataWhole()
 {
     QRandomGenerator random(crashkit::randomStart());
-    const int randomKills = qEnvironmentVariableIsSet("KELVORA_RESTORE_KILLS")
-                                ? qEnvironmentVariableIntValue("KELVORA_RESTORE_KILLS")
-                                : DefaultRandomKills;
+    const int randomKills = testsupport::soakSize("KELVORA_RESTORE_KILLS", RandomKills, FullSoakRandomKills);
     QTemporaryDir work;
     const QString archive = work.filePath(QStringLiteral("agency.zip"));
     ProgramFolder folder;

@@ -1,9 +1,10 @@
 // Kills the crash writer (every kind of write of the program, through its own store and
 // Pictures-folder code) at random moments, inside commits too, and checks the files after
-// every kill. Runs for about a minute; KELVORA_KILL_SECONDS and KELVORA_KILL_START change
-// the length and repeat a run.
+// every kill. Kills for 10 s (50 s under KELVORA_SOAK=full), and at least two rounds of every
+// kind; KELVORA_KILL_SECONDS and KELVORA_KILL_START change the length and repeat a run.
 #include "KillDriver.h"
 #include "ProgramKiller.h"
+#include "Soak.h"
 #include "TestRegistry.h"
 
 #include <QElapsedTimer>
@@ -19,8 +20,7 @@ private slots:
 void CrashSafety::killedWriterLosesNoAcknowledgedSave()
 {
     const quint32 randomStart = crashkit::randomStart();
-    const int seconds =
-        qEnvironmentVariableIsSet("KELVORA_KILL_SECONDS") ? qEnvironmentVariableIntValue("KELVORA_KILL_SECONDS") : 50;
+    const int seconds = testsupport::soakSize("KELVORA_KILL_SECONDS", 10, 50);
     crashkit::KillDriver driver(QStringLiteral(KELVORA_CRASH_WRITER), randomStart);
     QElapsedTimer clock;
     clock.start();

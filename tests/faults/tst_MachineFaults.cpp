@@ -26,6 +26,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <chrono>
 #include <csignal>
 #include <sched.h>
 #include <sys/mount.h>
@@ -41,6 +42,11 @@ namespace {
 
 enum class WritePath { NewRecord, EditUpdate, Closing, Upload };
 enum class Fault { DiskFull, DiskError, HeldForWriting, HeldWhileReading };
+
+// How long a save waits for a database another program holds: the program's own 5 s in one
+// case, a short wait in the others, which prove the same apart from the length.
+constexpr std::chrono::milliseconds ProgramsWait{5000};
+constexpr std::chrono::milliseconds ShortWait{300};
 
 } // namespace
 
@@ -258,24 +264,32 @@ private slots:
     {
         QTest::addColumn<WritePath>("path");
         QTest::addColumn<Fault>("fault");
+        QTest::addColumn<bool>("programsWait"); // the program's own busy timeout, else a short one
         const std::pair<const char *, WritePath> paths[] = {{"new record", WritePath::NewRecord},
                                                             {"edit update", WritePath::EditUpdate},
                                                             {"closing", WritePath::Closing},
                                                             {"upload", WritePath::Upload}};
         for (const auto &[name, path] : paths) {
-            QTest::addRow("%s, disk full", name) << path << Fault::DiskFull;
-            QTest::addRow("%s, held for writing", name) << path << Fault::HeldForWriting;
-            QTest::addRow("%s, held while reading", name) << path << Fault::HeldWhileReading;
+            QTest::addRow("%s, disk full", name) << path << Fault::DiskFull << false;
+            QTest::addRow("%s, held for writing", name)
+                << path << Fault::HeldForWriting << (path == WritePath::NewRecord);
+            QTest::addRow("%s, held while reading", name) << path << Fault::HeldWhileReading << false;
         }
-        QTest::addRow("new record, disk error") << WritePath::NewRecord << Fault::DiskError;
-        QTest::addRow("edit update, disk error") << WritePath::EditUpdate << Fault::DiskError;
-        QTest::addRow("closing, disk error") << WritePath::Closing << Fault::DiskError;
+        QTest::addRow("new record, disk error") << WritePath::NewRecord << Fault::DiskError << false;
+        QTest::addRow("edit update, disk error") << WritePath::EditUpdate << Fault::DiskError << false;
+        QTest::addRow("closing, disk error") << WritePath::Closing << Fault::DiskError << false;
     }
+
+    void cleanup() { store::Database::setBusyTimeout(ProgramsWait); }
 
     void failedSaveIsToldInWordsAndWritesNothing()
     {
         QFETCH(WritePath, path);
         QFETCH(Fault, fault);
+        QFETCH(bool, programsWait);
+        const std::chrono::milliseconds wait = programsWait ? ProgramsWait : ShortWait;
+        if (!programsWait)
+            store::Database::setBusyTimeout(ShortWait);
         std::unique_ptr<SmallDisk> disk;
         if (fault == Fault::DiskFull) {
             if (!SmallDisk::available())
@@ -307,7 +321,11 @@ private slots:
             waited.start();
             KELVORA_DO(window.save(doubles));
             if (other)
-                QVERIFY2(waited.elapsed() >= 4000, "a database held by another program is waited for");
+                QVERIFY2(waited.elapsed() >= wait.count() * 4 / 5,
+                         qPrintable(QStringLiteral("waited %1 ms for the database another program holds, not "
+                                                   "the busy timeout of %2 ms")
+                                        .arg(waited.elapsed())
+                                        .arg(wait.count())));
         }
 
         QVERIFY(!doubles.messages->isEmpty());

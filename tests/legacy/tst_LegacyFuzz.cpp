@@ -1,5 +1,6 @@
 #include "LegacyFixtures.h"
 #include "ProgramFolder.h"
+#include "Soak.h"
 #include "TestRegistry.h"
 
 #include "legacy/ImportRunner.h"
@@ -19,7 +20,9 @@ using testsupport::ProgramFolder;
 namespace {
 
 constexpr int PageSize = 4096;
-constexpr int DefaultRuns = 250;
+// Ten of each kind of damage to each file; 250 under KELVORA_SOAK=full (KELVORA_FUZZ_RUNS sets any).
+constexpr int Runs = 60;
+constexpr int FullSoakRuns = 250;
 constexpr int IdleLimit = 10000;
 constexpr qint64 TimeLimit = 30000;
 
@@ -61,9 +64,7 @@ private slots:
     // and a failure leaves the database exactly as it was.
     void damagedFilesNeverTakeTheProgramDown()
     {
-        const int runs = qEnvironmentVariableIsSet("KELVORA_FUZZ_RUNS")
-                             ? qEnvironmentVariableIntValue("KELVORA_FUZZ_RUNS")
-                             : DefaultRuns;
+        const int runs = testsupport::soakSize("KELVORA_FUZZ_RUNS", Runs, FullSoakRuns);
         const QList<QByteArray> originals = {contentOf(dataFile(QStringLiteral("Kelvora-access2000.mdb"))),
                                              contentOf(dataFile(QStringLiteral("Kelvora-access2007.accdb")))};
         QRandomGenerator random(19);

@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 namespace {
 
 const QString AppId = QStringLiteral("org.kelvora.kelvora");
@@ -70,9 +72,69 @@ QString owningPackage(const QString &path)
 QSet<QString> dependedPackages(const QString &field)
 {
     QSet<QString> names;
-    for (const QString &relation : field.split(QRegularExpression(QStringLiteral("[,|]")), Qt::SkipEmptyParts))
-        names.insert(relation.trimmed().section(QLatin1Char(' '), 0, 0).section(QLatin1Char(':'), 0, 0));
+    for (const QString &relation : field.split(QRegularExpression(QStringLiteral("[,|]")), Qt::SkipEmptyParts)) {
+        const QString name = relation.trimmed().section(QLatin1Char(' '), 0, 0).section(QLatin1Char(':'), 0, 0);
+        if (!name.isEmpty())
+            names.insert(name);
+    }
     return names;
+}
+
+// The libraries an executable or a plugin names (NEEDED), found as the loader finds them.
+// Sets `trouble` when one is not found.
+QStringList neededLibraries(const QString &file, QString *trouble)
+{
+    const Run needed = run(QStringLiteral("readelf"), {QStringLiteral("--dynamic"), file});
+    const Run resolved = run(QStringLiteral("ldd"), {file});
+    if (needed.exitCode != 0 || resolved.exitCode != 0) {
+        *trouble = QStringLiteral("readelf or ldd failed on %1: %2%3").arg(file, needed.err, resolved.err);
+        return {};
+    }
+    QStringList libraries;
+    static const QRegularExpression neededLine(QStringLiteral("\\(NEEDED\\).*\\[(.+)\\]"));
+    for (auto it = neededLine.globalMatch(needed.out); it.hasNext();) {
+        const QString name = it.next().captured(1);
+        // ldd writes "name => path" for libraries and the dynamic loader by its path alone.
+        const QRegularExpression where(
+            QStringLiteral("^\\s*(?:%1 => (\\S+)|(\\S*/%1) \\()").arg(QRegularExpression::escape(name)),
+            QRegularExpression::MultilineOption);
+        const QRegularExpressionMatch found = where.match(resolved.out);
+        const QString path = found.captured(1).isEmpty() ? found.captured(2) : found.captured(1);
+        if (path.isEmpty()) {
+            *trouble = QStringLiteral("%1 (for %2) is not found by the loader").arg(name, file);
+            return {};
+        }
+        libraries << path;
+    }
+    return libraries;
+}
+
+// The packages that installing `packages` brings along: they and all they depend on, as this
+// machine's package database says (of alternatives, the ones installed here).
+QSet<QString> withDependencies(const QSet<QString> &packages)
+{
+    QSet<QString> found;
+    QStringList next(packages.cbegin(), packages.cend());
+    while (!next.isEmpty()) {
+        QStringList asked;
+        for (const QString &package : std::as_const(next)) {
+            if (!found.contains(package)) {
+                found.insert(package);
+                asked << package;
+            }
+        }
+        next.clear();
+        if (asked.isEmpty())
+            break;
+        // One line per installed package; a name not installed (another alternative, a
+        // virtual package) is left out.
+        const Run fields =
+            run(QStringLiteral("dpkg-query"),
+                QStringList{QStringLiteral("-W"), QStringLiteral("-f=${Depends}, ${Pre-Depends}\\n")} + asked);
+        for (const QString &line : fields.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            next << dependedPackages(line).values();
+    }
+    return found;
 }
 
 QStringList rows(const QString &databaseFile, const QString &sql)
@@ -304,28 +366,23 @@ void PackageTest::dependsNamesEveryPackageTheProgramLinksAndLoads()
     const QSet<QString> depends = dependedPackages(field.out);
     const QString kelvora = unpacked(QStringLiteral("usr/bin/Kelvora"));
 
-    // Libraries the executable names, found as the loader finds them.
-    const Run needed = run(QStringLiteral("readelf"), {QStringLiteral("--dynamic"), kelvora});
-    const Run resolved = run(QStringLiteral("ldd"), {kelvora});
-    QCOMPARE(needed.exitCode, 0);
-    QCOMPARE(resolved.exitCode, 0);
-    QStringList libraries;
-    static const QRegularExpression neededLine(QStringLiteral("\\(NEEDED\\).*\\[(.+)\\]"));
-    for (auto it = neededLine.globalMatch(needed.out); it.hasNext();) {
-        const QString name = it.next().captured(1);
-        // ldd writes "name => path" for libraries and the dynamic loader by its path alone.
-        const QRegularExpression where(
-            QStringLiteral("^\\s*(?:%1 => (\\S+)|(\\S*/%1) \\()").arg(QRegularExpression::escape(name)),
-            QRegularExpression::MultilineOption);
-        const QRegularExpressionMatch found = where.match(resolved.out);
-        const QString path = found.captured(1).isEmpty() ? found.captured(2) : found.captured(1);
-        QVERIFY2(!path.isEmpty(), qPrintable(name + QStringLiteral(" is not found by the loader")));
-        libraries << path;
-    }
+    // Every library the executable names is in a package Depends names.
+    QString trouble;
+    const QStringList libraries = neededLibraries(kelvora, &trouble);
+    QVERIFY2(trouble.isEmpty(), qPrintable(trouble));
     QVERIFY(!libraries.isEmpty());
+    for (const QString &library : libraries) {
+        const QString package = owningPackage(library);
+        QVERIFY2(!package.isEmpty(), qPrintable(library + QStringLiteral(" belongs to no package")));
+        QVERIFY2(
+            depends.contains(package),
+            qPrintable(QStringLiteral("%1 (for %2) is missing from Depends: %3").arg(package, library, field.out)));
+    }
 
-    // Plugins Qt loaded while the program started and saved a listing: offscreen above, and
-    // here on an X display as on a desktop.
+    // The plugins the program needs, which Qt loads at run time: the SQLite driver, and the
+    // platforms offscreen (above) and X11 (here, on an X display as on a desktop). Whatever
+    // else Qt loads because the machine has it (image formats, input methods, themes) is no
+    // need of the program's.
     QVERIFY2(!m_loaderLog.isEmpty(), "the first start did not run");
     const QString xHome = m_work.filePath(QStringLiteral("home-x"));
     QVERIFY(QDir().mkpath(xHome));
@@ -338,20 +395,36 @@ void PackageTest::dependsNamesEveryPackageTheProgramLinksAndLoads()
                         onDisplay, xHome);
     QVERIFY2(onX.exitCode == 0, qPrintable(onX.out));
 
-    QStringList plugins;
+    QStringList loaded;
     static const QRegularExpression initLine(QStringLiteral("calling init: (\\S+/qt6/plugins/\\S+)"));
     for (auto it = initLine.globalMatch(m_loaderLog + onX.err); it.hasNext();)
-        plugins << it.next().captured(1);
-    const QString loaded = plugins.join(QLatin1Char('\n'));
-    for (const char *plugin : {"sqldrivers/libqsqlite.so", "platforms/libqoffscreen.so", "platforms/libqxcb.so"})
-        QVERIFY2(loaded.contains(QLatin1String(plugin)), qPrintable(plugin + QStringLiteral(" not in:\n") + loaded));
+        loaded << it.next().captured(1);
+    QStringList plugins;
+    for (const char *needed : {"sqldrivers/libqsqlite.so", "platforms/libqoffscreen.so", "platforms/libqxcb.so"}) {
+        const auto found = std::find_if(loaded.cbegin(), loaded.cend(), [&](const QString &path) {
+            return path.endsWith(QLatin1String("/qt6/plugins/") + QLatin1String(needed));
+        });
+        QVERIFY2(found != loaded.cend(),
+                 qPrintable(needed + QStringLiteral(" was not loaded; loaded:\n") + loaded.join(QLatin1Char('\n'))));
+        plugins << *found;
+    }
 
-    for (const QString &library : libraries + plugins) {
-        const QString package = owningPackage(library);
-        QVERIFY2(!package.isEmpty(), qPrintable(library + QStringLiteral(" belongs to no package")));
-        QVERIFY2(
-            depends.contains(package),
-            qPrintable(QStringLiteral("%1 (for %2) is missing from Depends: %3").arg(package, library, field.out)));
+    // Each of them is in a package Depends names, and what each needs comes with Depends.
+    const QSet<QString> installed = withDependencies(depends);
+    for (const QString &plugin : plugins) {
+        const QString package = owningPackage(plugin);
+        QVERIFY2(!package.isEmpty(), qPrintable(plugin + QStringLiteral(" belongs to no package")));
+        QVERIFY2(depends.contains(package),
+                 qPrintable(QStringLiteral("%1 (for %2) is missing from Depends: %3").arg(package, plugin, field.out)));
+        const QStringList needs = neededLibraries(plugin, &trouble);
+        QVERIFY2(trouble.isEmpty(), qPrintable(trouble));
+        for (const QString &library : needs) {
+            const QString owner = owningPackage(library);
+            QVERIFY2(!owner.isEmpty(), qPrintable(library + QStringLiteral(" belongs to no package")));
+            QVERIFY2(installed.contains(owner),
+                     qPrintable(QStringLiteral("%1 (for %2, which %3 needs) does not come with Depends: %4")
+                                    .arg(owner, library, plugin, field.out)));
+        }
     }
 }
 

@@ -14,6 +14,8 @@ namespace testsupport {
 namespace {
 
 const QString User = QStringLiteral("kelvora");
+// No TCP port is opened: the number only names the socket in the cluster's own folder, so the
+// clusters of tests running at the same time never meet.
 constexpr int Port = 5432;
 
 // Debian keeps the server's programs in a folder per major version; the newest is used.

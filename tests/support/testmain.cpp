@@ -1,5 +1,6 @@
-// Runs every test class registered in this executable. A first argument naming a class
-// runs that class alone; further arguments go to Qt Test (test function names, -v2 ...).
+// Runs every test class registered in this executable. A first argument that is no option
+// names a class, which then runs alone (CTest runs each class so: folder.Class); further
+// arguments go to Qt Test (test function names, -v2 ...).
 // A result file given with -o gets one file per class, named after it
 // ("results.xml" becomes "results-StoreTest.xml"), so no class overwrites another's results.
 #include "TestEngine.h"
@@ -10,6 +11,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QTest>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -56,6 +58,14 @@ int main(int argc, char *argv[])
         for (const auto &[name, factory] : testsupport::registeredTests()) {
             if (std::strcmp(name, argv[1]) == 0)
                 only = argv[1];
+        }
+        // A class that is not here (renamed, say) fails, rather than running every class.
+        if (!only) {
+            std::fprintf(stderr, "No test class %s in %s; it has:", argv[1], argv[0]);
+            for (const auto &[name, factory] : testsupport::registeredTests())
+                std::fprintf(stderr, " %s", name);
+            std::fprintf(stderr, "\n");
+            return 2;
         }
     }
     std::vector<char *> args(argv, argv + argc);
