@@ -21,5 +21,8 @@ shell::DataFolder::Choice chooseDataFolder(const QString &givenFolder, QString *
     shell::DataFolder::Choice choice;
     choice.folder = givenFolder;
     choice.portable = true;
+    if (!shell::DataFolder::holdsWritableDatabase(givenFolder))
+        choice.error = QStringLiteral("The folder %1 holds no database Kelvora can write (%2).")
+                           .arg(givenFolder, shell::Paths::databaseFileIn(givenFolder));
     return choice;
 }

@@ -2,8 +2,8 @@
 
 #include "app/CommandLine.h"
 
-#include <QCommandLineParser>
-#include <QProcess>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 
 Q_DECLARE_METATYPE(Command::Kind)
@@ -97,6 +97,18 @@ private slots:
         QCOMPARE(CommandLine::run(CommandLine::read(line(QStringLiteral("--backup --help")))), CommandLine::Usage);
         QCOMPARE(CommandLine::run(CommandLine::read(line(QStringLiteral("--help")))), 0);
         QCOMPARE(CommandLine::run(CommandLine::read(line(QStringLiteral("--version")))), 0);
+    }
+
+    // A folder named on the command line that holds no database is refused before the command runs.
+    void aFolderWithoutADatabaseIsRefused()
+    {
+        QTemporaryDir empty;
+        const QString archive = empty.filePath(QStringLiteral("b.zip"));
+        const Command command =
+            CommandLine::read(QStringList{QStringLiteral("Kelvora"), QStringLiteral("--backup=") + archive,
+                                          QStringLiteral("--data-folder=") + empty.path()});
+        QCOMPARE(CommandLine::run(command), 1);
+        QVERIFY(!QFileInfo::exists(archive));
     }
 };
 
