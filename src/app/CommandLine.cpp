@@ -7,6 +7,8 @@
 
 #include <QCommandLineParser>
 #include <QTextStream>
+#include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -92,15 +94,9 @@ void describeOptions(QCommandLineParser &parser)
 
 bool takesValue(const QString &name)
 {
-    for (const Option &option : Options) {
-        if (option.valueName && option.names.contains(name))
-            return true;
-    }
-    for (const Option &option : WindowSystemOptions) {
-        if (option.valueName && option.names.contains(name))
-            return true;
-    }
-    return false;
+    const auto named = [&name](const Option &option) { return option.valueName && option.names.contains(name); };
+    return std::any_of(std::begin(Options), std::end(Options), named)
+           || std::any_of(std::begin(WindowSystemOptions), std::end(WindowSystemOptions), named);
 }
 
 // "--backup --help" would otherwise back up into a file named "--help": a value that looks
@@ -114,13 +110,13 @@ QString optionTakenAsValue(const QStringList &arguments)
             break;
         if (!argument.startsWith(QLatin1Char('-')) || argument.contains(QLatin1Char('=')))
             continue;
-        QString name = argument.mid(argument.startsWith(QLatin1String("--")) ? 2 : 1);
-        if (takesValue(name) && next.size() > 1 && next.startsWith(QLatin1Char('-')))
+        if (!takesValue(argument.mid(argument.startsWith(QLatin1String("--")) ? 2 : 1)))
+            continue;
+        if (next.size() > 1 && next.startsWith(QLatin1Char('-')))
             return QStringLiteral("%1 needs a value, not the option %2 (a value that starts with a dash is "
                                   "given as %1=VALUE).")
                 .arg(argument, next);
-        if (takesValue(name))
-            ++i;
+        ++i; // the value
     }
     return QString();
 }
