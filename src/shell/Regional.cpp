@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 #include <QtNumeric>
+#include <algorithm>
 #include <limits>
 
 namespace shell {
@@ -50,6 +51,17 @@ struct Reading {
     std::optional<Money> amount;
 };
 
+// Grouping is well formed when the first group holds one to three digits and every
+// later group exactly three ("1,500,000"); "1,5" or "15,00,000" are not a number.
+bool groupsAreWellFormed(const QList<int> &groupSizes)
+{
+    if (groupSizes.size() < 2)
+        return true;
+    if (groupSizes.first() < 1 || groupSizes.first() > 3)
+        return false;
+    return std::all_of(groupSizes.begin() + 1, groupSizes.end(), [](int size) { return size == 3; });
+}
+
 // Digits with grouping and one decimal point into ten-thousandths; decimals past the
 // fourth are rounded half to even, as the money columns round.
 Reading readUnsignedNumber(const QString &text, const QLocale &loc)
@@ -58,21 +70,24 @@ Reading readUnsignedNumber(const QString &text, const QLocale &loc)
     const QString point = loc.decimalPoint();
     QString whole;
     QString fraction;
+    QList<int> groupSizes{0};
     bool inFraction = false;
     for (int i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
         if (c.isDigit() && c.unicode() < 128) {
             (inFraction ? fraction : whole).append(c);
+            if (!inFraction)
+                ++groupSizes.last();
         } else if (!inFraction && text.mid(i, point.size()) == point) {
             inFraction = true;
             i += point.size() - 1;
         } else if (!inFraction && !whole.isEmpty() && isGroupSeparator(c, group)) {
-            continue;
+            groupSizes.append(0);
         } else {
             return {};
         }
     }
-    if (whole.isEmpty() && fraction.isEmpty())
+    if ((whole.isEmpty() && fraction.isEmpty()) || !groupsAreWellFormed(groupSizes))
         return {};
     const Reading tooLarge{true, std::nullopt};
     while (whole.size() > 1 && whole.startsWith(QLatin1Char('0')))
@@ -119,6 +134,7 @@ int currencyDecimals(const QLocale &loc)
 Reading readNumberText(const QString &input, const QLocale &loc)
 {
     const QString symbol = loc.currencySymbol(QLocale::CurrencySymbol);
+    const QString code = loc.currencySymbol(QLocale::CurrencyIsoCode);
     const QString minus = loc.negativeSign();
     const QString plus = loc.positiveSign();
     QString text = input.trimmed();
@@ -134,7 +150,9 @@ Reading readNumberText(const QString &input, const QLocale &loc)
     bool symbolSeen = false;
     for (bool changed = true; changed;) {
         changed = false;
-        if (!symbolSeen && (takePrefix(text, symbol) || takeSuffix(text, symbol)))
+        if (!symbolSeen
+            && (takePrefix(text, symbol) || takeSuffix(text, symbol) || takePrefix(text, code)
+                || takeSuffix(text, code)))
             symbolSeen = changed = true;
         if (!signed_) {
             if (takePrefix(text, minus) || takePrefix(text, QStringLiteral("-")) || takeSuffix(text, minus)

@@ -90,6 +90,23 @@ private slots:
         QTest::newRow("de currency") << DE << QString::fromUtf8("1.500,00 €") << true << qint64(15000000);
         QTest::newRow("de negative currency") << DE << QString::fromUtf8("-2,50\u00a0€") << true << qint64(-25000);
         QTest::newRow("de dollar sign") << DE << QStringLiteral("$5") << false << qint64(0);
+        // Grouping only between groups of three before the decimal separator, one separator.
+        QTest::newRow("de point inside the fraction digits") << DE << QStringLiteral("1.5") << false << qint64(0);
+        QTest::newRow("de point before two digits") << DE << QStringLiteral("1.00") << false << qint64(0);
+        QTest::newRow("de point before one digit") << DE << QStringLiteral("1000.5") << false << qint64(0);
+        QTest::newRow("de grouping of three") << DE << QStringLiteral("1.000") << true << qint64(10000000);
+        QTest::newRow("de grouping after the comma") << DE << QStringLiteral("1,000.5") << false << qint64(0);
+        QTest::newRow("de two decimal commas") << DE << QStringLiteral("1,5,0") << false << qint64(0);
+        QTest::newRow("us comma before two digits") << US << QStringLiteral("1,50") << false << qint64(0);
+        QTest::newRow("us first group of four") << US << QStringLiteral("1500,000") << false << qint64(0);
+        QTest::newRow("us grouping ending the number") << US << QStringLiteral("1,500,") << false << qint64(0);
+        QTest::newRow("us grouping before the point") << US << QStringLiteral("1,500,.5") << false << qint64(0);
+        QTest::newRow("us currency code") << US << QStringLiteral("USD 1,500.00") << true << qint64(15000000);
+        QTest::newRow("de currency code after") << DE << QStringLiteral("1.500,00 EUR") << true << qint64(15000000);
+        QTest::newRow("fr narrow no-break space grouping")
+            << QStringLiteral("fr_FR") << QString::fromUtf8("1\u202f500,25") << true << qint64(15002500);
+        QTest::newRow("fr space grouping of two digits")
+            << QStringLiteral("fr_FR") << QStringLiteral("1 50,25") << false << qint64(0);
     }
     // A number beyond the money range is numeric, and too large to be read as an amount.
     void readAmount()
