@@ -77,6 +77,17 @@ QString folderToKeepIn(const QString &dataFolder)
     return name;
 }
 
+// Where the current data is saved first: a name not taken (two restores in one second).
+QString freeBackupName(const QString &dataFolder)
+{
+    const QDir backups(BackupCommands::backupsFolderIn(dataFolder));
+    const QString name = BackupCommands::timestampedName(QStringLiteral("Kelvora before restore"));
+    QString path = backups.filePath(name);
+    for (int number = 2; QFileInfo::exists(path); ++number)
+        path = backups.filePath(QStringLiteral("%1 (%2).zip").arg(name.chopped(4)).arg(number));
+    return path;
+}
+
 // A part of a whole restore's progress.
 Progress stage(const Progress &progress, qint64 before, qint64 total)
 {
@@ -122,9 +133,7 @@ Restore::Outcome Restore::run(const QString &archive, const std::function<bool(c
         }
         if (current.state == CurrentData::Sound) {
             QDir().mkpath(BackupCommands::backupsFolderIn(program));
-            outcome.savedFirst =
-                QDir(BackupCommands::backupsFolderIn(program))
-                    .filePath(BackupCommands::timestampedName(QStringLiteral("Kelvora before restore")));
+            outcome.savedFirst = freeBackupName(program);
             try {
                 Backup::create(outcome.savedFirst, Replace::Refused, stage(progress, listed.bytes, total));
             } catch (const BackupCancelled &) {

@@ -16,6 +16,9 @@
 #include <QSqlQuery>
 #include <QTest>
 
+#include <algorithm>
+#include <functional>
+
 using namespace backupfixtures;
 using shell::Answer;
 using shell::ArchiveEntry;
@@ -26,7 +29,61 @@ namespace ui = testsupport::ui;
 
 namespace {
 
-enum class Damage { FlippedByte, Truncated, NewerSchema, NotListedFile, NoManifest };
+enum class Damage {
+    FlippedByte,
+    Truncated,
+    NewerSchema,
+    NotListedFile,
+    NoManifest,
+    SameSizeOtherBytes,
+    LargerThanListed,
+    HugeManifest,
+    BadListedSize,
+    ClimbingName
+};
+
+const QString SmallPicture = QStringLiteral("Pictures/house1.jpg");
+
+// A file of `size` zero bytes that takes no room on the disk.
+QString zeroFile(QTemporaryDir &dir, qint64 size)
+{
+    const QString path = dir.filePath(QStringLiteral("zeros-%1").arg(size));
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.resize(size);
+    return path;
+}
+
+void editManifest(QList<ArchiveEntry> &entries, const std::function<void(QJsonObject &)> &edit)
+{
+    for (ArchiveEntry &entry : entries) {
+        if (entry.name != QLatin1String("manifest.json"))
+            continue;
+        QJsonObject manifest = QJsonDocument::fromJson(entry.data).object();
+        edit(manifest);
+        entry.data = QJsonDocument(manifest).toJson();
+    }
+}
+
+void editListedFile(QList<ArchiveEntry> &entries, const QString &name, const std::function<void(QJsonObject &)> &edit)
+{
+    editManifest(entries, [&](QJsonObject &manifest) {
+        QJsonArray files = manifest.value(QStringLiteral("files")).toArray();
+        for (qsizetype i = 0; i < files.size(); ++i) {
+            QJsonObject file = files.at(i).toObject();
+            if (file.value(QStringLiteral("name")).toString() == name) {
+                edit(file);
+                files[i] = file;
+            }
+        }
+        manifest.insert(QStringLiteral("files"), files);
+    });
+}
+
+ArchiveEntry &entryNamed(QList<ArchiveEntry> &entries, const QString &name)
+{
+    return *std::find_if(entries.begin(), entries.end(), [&](const ArchiveEntry &e) { return e.name == name; });
+}
 
 // Rewrites a good backup with its database's version set to `version`, the manifest kept in
 // step, as a newer program would have written it.
@@ -92,6 +149,43 @@ void rewriteWith(const QString &archive, bool keepManifest, const ArchiveEntry &
     ArchiveFile::write(archive, entries);
 }
 
+// Damage that a zip's own checks cannot see: the archive reads back whole, what it holds is wrong.
+void damageEntries(const QString &archive, Damage kind)
+{
+    QTemporaryDir work;
+    QList<ArchiveEntry> entries = entriesOf(archive);
+    switch (kind) {
+    case Damage::SameSizeOtherBytes:
+        entryNamed(entries, SmallPicture).data[5] ^= 1;
+        break;
+    case Damage::LargerThanListed:
+        entryNamed(entries, SmallPicture) = {SmallPicture, zeroFile(work, qint64(64) << 20), {}, false};
+        break;
+    case Damage::HugeManifest:
+        entryNamed(entries, QStringLiteral("manifest.json")) = {
+            QStringLiteral("manifest.json"), zeroFile(work, qint64(40) << 20), {}, false};
+        break;
+    case Damage::BadListedSize:
+        editListedFile(entries, SmallPicture, [](QJsonObject &file) { file.insert(QStringLiteral("size"), -11); });
+        break;
+    case Damage::ClimbingName: {
+        const QString name = QStringLiteral("Pictures by bytes/..%2Fescaped.jpg");
+        entries.append({name, {}, QByteArray("x"), false});
+        editManifest(entries, [&](QJsonObject &manifest) {
+            QJsonArray files = manifest.value(QStringLiteral("files")).toArray();
+            files.append(QJsonObject{{QStringLiteral("name"), name},
+                                     {QStringLiteral("size"), 1},
+                                     {QStringLiteral("sha256"), QString::fromLatin1(sha256Hex("x"))}});
+            manifest.insert(QStringLiteral("files"), files);
+        });
+        break;
+    }
+    default:
+        break;
+    }
+    rewriteArchive(archive, entries);
+}
+
 void damage(const QString &archive, Damage kind)
 {
     QByteArray bytes = readAll(archive);
@@ -111,6 +205,9 @@ void damage(const QString &archive, Damage kind)
         break;
     case Damage::NoManifest:
         rewriteWith(archive, false, {});
+        break;
+    default:
+        damageEntries(archive, kind);
         break;
     }
 }
@@ -238,6 +335,12 @@ private slots:
         QTest::newRow("newer schema") << Damage::NewerSchema << QStringLiteral("newer Kelvora");
         QTest::newRow("file not listed") << Damage::NotListedFile << QStringLiteral("does not list");
         QTest::newRow("no manifest") << Damage::NoManifest << QStringLiteral("not a Kelvora backup");
+        QTest::newRow("other bytes of the listed size") << Damage::SameSizeOtherBytes << QStringLiteral("checksum");
+        // Under a file size limit of 8 MiB: a picture written whole before its check fails as a full disk.
+        QTest::newRow("64 MiB where 11 bytes are listed") << Damage::LargerThanListed << QStringLiteral("checksum");
+        QTest::newRow("40 MiB manifest") << Damage::HugeManifest << QStringLiteral("too large");
+        QTest::newRow("negative size listed") << Damage::BadListedSize << QStringLiteral("list of files");
+        QTest::newRow("name climbing out of Pictures") << Damage::ClimbingName << QStringLiteral("should not");
     }
 
     void damagedArchiveIsRefusedAndChangesNothing()
@@ -258,7 +361,10 @@ private slots:
 
         doubles.messages->shown.clear();
         doubles.messages->answers = {Answer::Ok, Answer::Ok};
-        KELVORA_DO(ui::chooseMenuItem(window, QStringLiteral("mnuRestore")));
+        {
+            const FileSizeLimit limit(8 << 20);
+            KELVORA_DO(ui::chooseMenuItem(window, QStringLiteral("mnuRestore")));
+        }
 
         QCOMPARE(doubles.messages->shown.size(), 1);
         QCOMPARE(doubles.messages->last().title, QStringLiteral("Error"));
