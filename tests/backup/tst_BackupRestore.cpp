@@ -7,6 +7,8 @@
 #include "backup/BackupCommands.h"
 #include "shell/Windows.h"
 #include "store/Database.h"
+#include "store/Schema.h"
+#include "PinnedRegional.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -14,12 +16,14 @@
 #include <QCryptographicHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QRandomGenerator>
 #include <QTest>
 
 #include <algorithm>
 #include <functional>
 
 using namespace backupfixtures;
+using backup::Backup;
 using shell::Answer;
 using shell::ArchiveEntry;
 using shell::ArchiveFile;
@@ -221,6 +225,66 @@ QStringList filesIn(const QString &folder)
 
 Q_DECLARE_METATYPE(Damage)
 
+namespace {
+
+enum class Harm { Malformed, Empty, NotADatabase };
+
+QByteArray harmed(QByteArray bytes, Harm harm)
+{
+    switch (harm) {
+    case Harm::Malformed:
+        // The header stays; the page of the schema after it is overwritten.
+        for (qsizetype i = 100; i < std::min<qsizetype>(bytes.size(), 4096); ++i)
+            bytes[i] = char(0x5a);
+        return bytes;
+    case Harm::Empty:
+        return QByteArray();
+    case Harm::NotADatabase:
+        return QByteArray("These are the notes of the agency, not a database.\n").repeated(100);
+    }
+    return bytes;
+}
+
+// A backup of a version-1 database that lacks an index its upgrade drops, listed rightly in
+// its manifest: every check of the archive passes, bringing it up to date fails.
+void writeBackupThatCannotBeUpgraded(const QString &archive)
+{
+    QByteArray database;
+    {
+        ProgramFolder old(
+            ProgramFolder::MadeBySql{store::Schema::text() + QStringLiteral("\nDROP INDEX EMLAK_CITY;\n")});
+        database = readAll(old.databaseFile());
+    }
+    const QJsonObject manifest{
+        {QStringLiteral("program"), QStringLiteral("Kelvora")},
+        {QStringLiteral("programVersion"), QStringLiteral("1.0")},
+        {QStringLiteral("schemaVersion"), 1},
+        {QStringLiteral("created"), QStringLiteral("2026-11-02T10:00:00")},
+        {QStringLiteral("counts"), QJsonObject{{QStringLiteral("estates"), 0},
+                                               {QStringLiteral("customers"), 0},
+                                               {QStringLiteral("pictures"), 0},
+                                               {QStringLiteral("reportEntries"), 0}}},
+        {QStringLiteral("files"),
+         QJsonArray{QJsonObject{{QStringLiteral("name"), QStringLiteral("DB/Kelvora.db")},
+                                {QStringLiteral("size"), database.size()},
+                                {QStringLiteral("sha256"), QString::fromLatin1(sha256Hex(database))}}}}};
+    rewriteArchive(archive, {{QStringLiteral("manifest.json"), {}, QJsonDocument(manifest).toJson(), false},
+                             {QStringLiteral("DB/Kelvora.db"), {}, database, false}});
+}
+
+QByteArray incompressible(qsizetype size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator generator(7);
+    for (char &byte : bytes)
+        byte = char(generator.bounded(256));
+    return bytes;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Harm)
+
 class BackupRestoreTest : public QObject {
     Q_OBJECT
 private slots:
@@ -373,6 +437,178 @@ private slots:
         QVERIFY(snapshot(folder) == current);
         QCOMPARE(filesIn(folder.path()),
                  (QStringList{QStringLiteral("Backups"), QStringLiteral("DB"), QStringLiteral("Pictures")}));
+    }
+
+    void backupThatCannotBeBroughtUpToDateIsRefusedUntouched()
+    {
+        QTemporaryDir out;
+        const QString archive = out.filePath(QStringLiteral("old.zip"));
+        writeBackupThatCannotBeUpgraded(archive);
+        ProgramFolder folder;
+        arrangeAgency(folder);
+        const Snapshot current = snapshot(folder);
+        ServiceDoubles doubles;
+        MainForm window;
+
+        doubles.messages->answers = {Answer::Ok};
+        ChosenFiles chosen(archive);
+        KELVORA_DO(ui::chooseMenuItem(window, QStringLiteral("mnuRestore")));
+
+        QCOMPARE(doubles.messages->shown.size(), 1);
+        QCOMPARE(doubles.messages->last().title, QStringLiteral("Error"));
+        QVERIFY2(doubles.messages->last().text.contains(QStringLiteral("cannot be opened by this version")),
+                 qPrintable(doubles.messages->last().text));
+        QVERIFY(doubles.messages->last().text.contains(QStringLiteral("EMLAK_CITY")));
+        folder.reopen();
+        QVERIFY(snapshot(folder) == current);
+        QCOMPARE(filesIn(folder.path()), (QStringList{QStringLiteral("DB"), QStringLiteral("Pictures")}));
+
+        // The data is as it was, so backing up still works.
+        doubles.messages->shown.clear();
+        ChosenFiles next(out.filePath(QStringLiteral("after.zip")));
+        KELVORA_DO(ui::chooseMenuItem(window, QStringLiteral("mnuBackUpNow")));
+        QCOMPARE(doubles.messages->last().title, QStringLiteral("Back Up Now"));
+    }
+
+    void unreadableCurrentDataIsKeptWholeAndTheRestoreGoesOn_data()
+    {
+        QTest::addColumn<Harm>("harm");
+        QTest::newRow("malformed") << Harm::Malformed;
+        QTest::newRow("empty") << Harm::Empty;
+        QTest::newRow("not a database") << Harm::NotADatabase;
+    }
+
+    void unreadableCurrentDataIsKeptWholeAndTheRestoreGoesOn()
+    {
+        QFETCH(Harm, harm);
+        ProgramFolder folder;
+        arrangeAgency(folder);
+        const Snapshot backedUp = snapshot(folder);
+        ServiceDoubles doubles;
+        MainForm window;
+        QTemporaryDir out;
+        const QString archive = out.filePath(QStringLiteral("agency.zip"));
+        ChosenFiles chosen(archive);
+        KELVORA_DO(ui::chooseMenuItem(window, QStringLiteral("mnuBackUpNow")));
+        folder.addListing();
+        writeAll(QDir(folder.picturesFolder()).filePath(QStringLiteral("later.jpg")), "later");
+        store::Database::close();
+        const QByteArray damaged = harmed(readAll(folder.databaseFile()), harm);
+        writeAll(folder.databaseFile(), damaged);
+        const QMap<QByteArray, QByteArray> pictures = rawPicturesIn(folder.picturesFolder());
+
+        doubles.messages->shown.clear();
+        doubles.messages->answers = {Answer::Ok};
+        KELVORA_DO(ui::chooseMenuItem(window, QStringLiteral("mnuRestore")));
+
+        QCOMPARE(doubles.messages->last().title, QStringLiteral("Restore"));
+        const QString told = doubles.messages->last().text;
+        QVERIFY2(told.startsWith(QStringLiteral("The backup is restored.")), qPrintable(told));
+        folder.reopen();
+        QVERIFY(snapshot(folder) == backedUp);
+        const QDir backups(backup::BackupCommands::backupsFolder());
+        const QStringList kept = backups.entryList({QStringLiteral("Kelvora unreadable data *")}, QDir::Dirs);
+        QCOMPARE(kept.size(), 1);
+        QVERIFY2(told.contains(backups.filePath(kept.first())), qPrintable(told));
+        QVERIFY(kept.first().contains(QDate::currentDate().toString(Qt::ISODate)));
+        QCOMPARE(readAll(backups.filePath(kept.first() + QStringLiteral("/DB/Kelvora.db"))), damaged);
+        QCOMPARE(rawPicturesIn(backups.filePath(kept.first() + QStringLiteral("/Pictures"))), pictures);
+    }
+
+    void restoreFillsAnEmptyDataFolder()
+    {
+        ProgramFolder folder;
+        arrangeAgency(folder);
+        const Snapshot backedUp = snapshot(folder);
+        ServiceDoubles doubles;
+        MainForm window;
+        QTemporaryDir out;
+        const QString archive = out.filePath(QStringLiteral("agency.zip"));
+        ChosenFiles chosen(archive);
+        KELVORA_DO(ui::chooseMenuItem(window, QStringLiteral("mnuBackUpNow")));
+        store::Database::close();
+        QDir(folder.path()).removeRecursively();
+        QDir().mkpath(folder.path());
+
+        doubles.messages->shown.clear();
+        doubles.messages->answers = {Answer::Ok};
+        KELVORA_DO(ui::chooseMenuItem(window, QStringLiteral("mnuRestore")));
+
+        QCOMPARE(doubles.messages->last().text, QStringLiteral("The backup is restored."));
+        folder.reopen();
+        QVERIFY(snapshot(folder) == backedUp);
+    }
+
+    void restoreWithoutRoomIsRefusedFirstNamingTheDisk()
+    {
+        SmallDisk disk;
+        QVERIFY(disk.isMounted());
+        ProgramFolder folder(disk.path());
+        arrangeAgency(folder);
+        writeAll(QDir(folder.picturesFolder()).filePath(QStringLiteral("big.jpg")), incompressible(1536 * 1024));
+        ServiceDoubles doubles;
+        MainForm window;
+        QTemporaryDir out;
+        const QString archive = out.filePath(QStringLiteral("agency.zip"));
+        ChosenFiles chosen(archive);
+        KELVORA_DO(ui::chooseMenuItem(window, QStringLiteral("mnuBackUpNow")));
+        QCOMPARE(doubles.messages->last().title, QStringLiteral("Back Up Now"));
+        folder.addListing();
+        const Snapshot current = snapshot(folder);
+
+        doubles.messages->shown.clear();
+        doubles.messages->answers = {Answer::Ok};
+        KELVORA_DO(ui::chooseMenuItem(window, QStringLiteral("mnuRestore")));
+
+        QCOMPARE(doubles.messages->shown.size(), 1);
+        const QString told = doubles.messages->last().text;
+        QVERIFY2(told.contains(QStringLiteral("There is not enough free space on the disk of ") + folder.path()),
+                 qPrintable(told));
+        QVERIFY2(told.contains(QStringLiteral("Nothing was changed")), qPrintable(told));
+        folder.reopen();
+        QVERIFY(snapshot(folder) == current);
+        QCOMPARE(filesIn(folder.path()),
+                 (QStringList{QStringLiteral("Backups"), QStringLiteral("DB"), QStringLiteral("Pictures")}));
+    }
+
+    void pictureNamesOfAnyBytesComeBackExactly()
+    {
+        ProgramFolder folder;
+        arrangeAgency(folder);
+        const QList<QByteArray> names = {"back\\slash.jpg", "caf\xe9 in latin-1.jpg", "\xff\xfe.jpg",
+                                         "line\nbreak.jpg", "100%25 sure.jpg",        "Pictures by bytes"};
+        for (const QByteArray &name : names)
+            writeRaw(folder.picturesFolder(), name, "the bytes of " + name);
+        const QMap<QByteArray, QByteArray> backedUp = rawPicturesIn(folder.picturesFolder());
+        QCOMPARE(backedUp.size(), names.size() + 2);
+        ServiceDoubles doubles;
+        MainForm window;
+        QTemporaryDir out;
+        const QString archive = out.filePath(QStringLiteral("agency.zip"));
+        ChosenFiles chosen(archive);
+        KELVORA_DO(ui::chooseMenuItem(window, QStringLiteral("mnuBackUpNow")));
+        QVERIFY2(doubles.messages->last().text.startsWith(QStringLiteral("The backup is saved and checked")),
+                 qPrintable(doubles.messages->last().text));
+        for (const QByteArray &name : names)
+            ::unlink((QFile::encodeName(folder.picturesFolder()) + '/' + name).constData());
+        writeRaw(folder.picturesFolder(), "later.jpg", "later");
+
+        doubles.messages->answers = {Answer::Ok};
+        KELVORA_DO(ui::chooseMenuItem(window, QStringLiteral("mnuRestore")));
+
+        QCOMPARE(doubles.messages->last().text, QStringLiteral("The backup is restored."));
+        QCOMPARE(rawPicturesIn(folder.picturesFolder()), backedUp);
+        for (const QByteArray &name : names) // names Qt cannot remove
+            ::unlink((QFile::encodeName(folder.picturesFolder()) + '/' + name).constData());
+    }
+
+    void descriptionWritesTheYearInFourDigits()
+    {
+        const testsupport::PinnedRegional german(QLocale(QLocale::German, QLocale::Germany));
+        backup::BackupInfo info;
+        info.created = QDateTime(QDate(2026, 12, 13), QTime(9, 5));
+        QVERIFY2(Backup::describe(info).startsWith(QStringLiteral("Made on 13.12.2026 09:05\n")),
+                 qPrintable(Backup::describe(info)));
     }
 };
 
