@@ -591,8 +591,18 @@ void Backup::dropLeftovers(const QString &dataFolder, const QString &archivesFol
         QDir(data.filePath(work)).removeRecursively();
     QDirIterator partials(archivesFolder, {QLatin1Char('*') + PartialSuffix}, QDir::Files | QDir::Hidden,
                           QDirIterator::Subdirectories);
-    while (partials.hasNext())
-        QFile::remove(partials.next());
+    // Data kept whole by a restore is no backup's leftover, whatever its pictures are named.
+    const QString kept = QLatin1Char('/') + keptDataPrefix();
+    while (partials.hasNext()) {
+        const QString partial = partials.next();
+        if (!QDir(archivesFolder).relativeFilePath(partial).prepend(QLatin1Char('/')).contains(kept))
+            QFile::remove(partial);
+    }
+}
+
+QString Backup::keptDataPrefix()
+{
+    return QStringLiteral("Kelvora unreadable data");
 }
 
 QString Backup::describe(const BackupInfo &info)

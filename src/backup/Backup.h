@@ -70,6 +70,9 @@ public:
     // unfinished archives (*.part) in `archivesFolder` and the folders below it.
     static void dropLeftovers(const QString &dataFolder, const QString &archivesFolder);
 
+    // How the folders begin in which a restore keeps data it could not save as a backup.
+    static QString keptDataPrefix();
+
     // The newest database version this program reads.
     static int knownSchemaVersion();
 

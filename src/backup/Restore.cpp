@@ -71,9 +71,9 @@ QString folderToKeepIn(const QString &dataFolder)
     const QDir data(dataFolder);
     const QString backups = data.relativeFilePath(BackupCommands::backupsFolderIn(dataFolder));
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HHmmss"));
-    QString name = QStringLiteral("%1/Kelvora unreadable data %2").arg(backups, stamp);
+    QString name = QStringLiteral("%1/%2 %3").arg(backups, Backup::keptDataPrefix(), stamp);
     for (int number = 2; QFileInfo::exists(data.filePath(name)); ++number)
-        name = QStringLiteral("%1/Kelvora unreadable data %2 (%3)").arg(backups, stamp).arg(number);
+        name = QStringLiteral("%1/%2 %3 (%4)").arg(backups, Backup::keptDataPrefix(), stamp).arg(number);
     return name;
 }
 

@@ -5,6 +5,8 @@
 #include "shell/ArchiveFile.h"
 #include "backup/Backup.h"
 #include "backup/BackupCommands.h"
+#include "backup/Restore.h"
+#include "backup/RestoreSwap.h"
 #include "shell/Windows.h"
 #include "store/Database.h"
 #include "store/Schema.h"
@@ -492,6 +494,7 @@ private slots:
         KELVORA_DO(ui::chooseMenuItem(window, QStringLiteral("mnuBackUpNow")));
         folder.addListing();
         writeAll(QDir(folder.picturesFolder()).filePath(QStringLiteral("later.jpg")), "later");
+        writeAll(QDir(folder.picturesFolder()).filePath(QStringLiteral("plan.part")), "a picture all the same");
         store::Database::close();
         const QByteArray damaged = harmed(readAll(folder.databaseFile()), harm);
         writeAll(folder.databaseFile(), damaged);
@@ -511,6 +514,7 @@ private slots:
         QCOMPARE(kept.size(), 1);
         QVERIFY2(told.contains(backups.filePath(kept.first())), qPrintable(told));
         QVERIFY(kept.first().contains(QDate::currentDate().toString(Qt::ISODate)));
+        backup::RestoreSwap::finishInterrupted(folder.path()); // as the next start does
         QCOMPARE(readAll(backups.filePath(kept.first() + QStringLiteral("/DB/Kelvora.db"))), damaged);
         QCOMPARE(rawPicturesIn(backups.filePath(kept.first() + QStringLiteral("/Pictures"))), pictures);
     }
@@ -600,6 +604,41 @@ private slots:
         QCOMPARE(rawPicturesIn(folder.picturesFolder()), backedUp);
         for (const QByteArray &name : names) // names Qt cannot remove
             ::unlink((QFile::encodeName(folder.picturesFolder()) + '/' + name).constData());
+    }
+
+    void progressIsToldAndCancelLeavesNothingBehind()
+    {
+        ProgramFolder folder;
+        arrangeAgency(folder);
+        QTemporaryDir out;
+        const QString archive = out.filePath(QStringLiteral("agency.zip"));
+        QList<qint64> told;
+        qint64 total = 0;
+        Backup::create(archive, backup::Replace::Refused, [&](qint64 done, qint64 all) {
+            told.append(done);
+            total = all;
+            return true;
+        });
+        QVERIFY(told.size() > 2);
+        QVERIFY(std::is_sorted(told.cbegin(), told.cend()));
+        QCOMPARE(told.last(), total);
+
+        const auto halfWay = [](qint64 done, qint64 all) { return done < all / 2; };
+        QVERIFY_THROWS_EXCEPTION(backup::BackupCancelled, Backup::create(out.filePath(QStringLiteral("cancelled.zip")),
+                                                                         backup::Replace::Refused, halfWay));
+        QCOMPARE(filesIn(out.path()), QStringList{QStringLiteral("agency.zip")});
+        QCOMPARE(filesIn(folder.path()), (QStringList{QStringLiteral("DB"), QStringLiteral("Pictures")}));
+
+        folder.addListing();
+        const Snapshot current = snapshot(folder);
+        QVERIFY_THROWS_EXCEPTION(
+            backup::BackupCancelled,
+            backup::Restore::run(archive, [](const backup::BackupInfo &) { return true; }, {}, halfWay));
+        folder.reopen();
+        QVERIFY(snapshot(folder) == current);
+        QCOMPARE(filesIn(folder.path()),
+                 (QStringList{QStringLiteral("Backups"), QStringLiteral("DB"), QStringLiteral("Pictures")}));
+        QVERIFY(filesIn(backup::BackupCommands::backupsFolder()).isEmpty());
     }
 
     void descriptionWritesTheYearInFourDigits()
