@@ -74,9 +74,10 @@ bool wasReplaced(const QSqlDatabase &db)
 StoreError replacedUnderUs(const QString &path)
 {
     return StoreError::machineFault(
-        QStringLiteral("The data in %1 was replaced meanwhile (a backup was restored in another Kelvora), so what "
-                       "this window shows is out of date and nothing was saved. Kelvora now works on the new data: "
-                       "open the window again, and make your change again if it is still needed.")
+        QStringLiteral("The data in %1 was replaced meanwhile (a backup was restored in another Kelvora): what the "
+                       "open windows show is out of date, and nothing was saved this time. From now on Kelvora works "
+                       "on the restored data: open the window again, and make your change again if it is still "
+                       "needed.")
             .arg(path));
 }
 
