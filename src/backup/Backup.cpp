@@ -541,6 +541,13 @@ BackupInfo Backup::create(const QString &archivePath, Replace replace, const Pro
     try {
         shell::ArchiveFile::write(partial, entries, [&](qint64 bytes) { tally.add(bytes); });
         verifyArchive(partial, tally);
+    } catch (const BackupCancelled &) {
+        QFile::remove(partial);
+        throw;
+    } catch (const BackupError &error) {
+        QFile::remove(partial);
+        // The partial file is the backup under its working name; the user knows it by its own.
+        throw BackupError(error.message().replace(partial, archivePath));
     } catch (...) {
         QFile::remove(partial);
         throw;

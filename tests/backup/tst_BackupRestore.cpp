@@ -606,6 +606,48 @@ private slots:
             ::unlink((QFile::encodeName(folder.picturesFolder()) + '/' + name).constData());
     }
 
+    void backUpNowOnAFullDiskKeepsTheOlderBackup_data()
+    {
+        QTest::addColumn<bool>("smallDisk"); // else no file may grow past 512 KiB
+        QTest::addColumn<QString>("told");
+        QTest::newRow("no room, seen first") << true << QStringLiteral("There is not enough free space on the disk of");
+        QTest::newRow("the disk fills while writing") << false << QStringLiteral("cannot be written: The disk is full");
+    }
+
+    void backUpNowOnAFullDiskKeepsTheOlderBackup()
+    {
+        QFETCH(bool, smallDisk);
+        QFETCH(QString, told);
+        ProgramFolder folder;
+        arrangeAgency(folder);
+        writeAll(QDir(folder.picturesFolder()).filePath(QStringLiteral("big.jpg")), incompressible(1024 * 1024));
+        SmallDisk disk("size=1m");
+        QTemporaryDir elsewhere;
+        const QString out = smallDisk ? disk.path() : elsewhere.path();
+        if (smallDisk)
+            QVERIFY(disk.isMounted());
+        const QString archive = QDir(out).filePath(QStringLiteral("agency.zip"));
+        writeAll(archive, "the older backup");
+        ServiceDoubles doubles;
+        MainForm window;
+
+        ChosenFiles chosen(archive);
+        {
+            const FileSizeLimit limit(smallDisk ? RLIM_INFINITY : 512 * 1024);
+            KELVORA_DO(ui::chooseMenuItem(window, QStringLiteral("mnuBackUpNow")));
+        }
+
+        QCOMPARE(doubles.messages->shown.size(), 1);
+        const QString text = doubles.messages->last().text;
+        QCOMPARE(doubles.messages->last().title, QStringLiteral("Error"));
+        QVERIFY2(text.contains(told), qPrintable(text));
+        QVERIFY2(text.contains(smallDisk ? out : archive), qPrintable(text));
+        QCOMPARE(readAll(archive), QByteArray("the older backup"));
+        QCOMPARE(filesIn(out), QStringList{QStringLiteral("agency.zip")});
+        QCOMPARE(filesIn(folder.path()),
+                 (QStringList{QStringLiteral("Backups"), QStringLiteral("DB"), QStringLiteral("Pictures")}));
+    }
+
     void progressIsToldAndCancelLeavesNothingBehind()
     {
         ProgramFolder folder;
