@@ -93,6 +93,8 @@ int readOnce(const QString &path, const QString &way)
         QEventLoop loop;
         QObject::connect(&loader, &PictureLoader::loaded, &loop, [&](const PictureFile::Read &picture) {
             image = picture.image;
+            if (picture.problem == PictureFile::Problem::TooLarge)
+                std::fprintf(stderr, "refused as too large\n");
             loop.quit();
         });
         QElapsedTimer sinceTick;
@@ -123,8 +125,15 @@ Figure measure(const QString &path, const char *way)
     QProcess child;
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--read"), path, QStringLiteral("--way"), QString::fromLatin1(way)});
-    if (!child.waitForFinished(600000) || child.exitCode() != 0)
+    if (!child.waitForFinished(600000))
         return {};
+    if (child.exitCode() != 0) {
+        Figure failed;
+        failed.shown = QString::fromLatin1(child.readAllStandardError()).contains(QLatin1String("too large"))
+                           ? QStringLiteral("refused as too large")
+                           : QStringLiteral("failed");
+        return failed;
+    }
     const QStringList fields = QString::fromLatin1(child.readAllStandardOutput()).simplified().split(QLatin1Char(' '));
     if (fields.size() != 5)
         return {};
@@ -153,7 +162,7 @@ int runAll(QSize size, const QString &format)
     for (const Way &way : Ways) {
         const Figure figure = measure(path, way.name);
         if (figure.milliseconds < 0) {
-            std::printf("  %-46s failed\n", way.what);
+            std::printf("  %-46s %s\n", way.what, qPrintable(figure.shown));
             continue;
         }
         std::printf("  %-46s %8lld %11.1f MB %12s %13lld ms\n", way.what, static_cast<long long>(figure.milliseconds),

@@ -160,6 +160,31 @@ private slots:
         QVERIFY(doubles.messages->isEmpty());
     }
 
+    // The picture is read off the window's thread: "Loading…" shows at once, and a picture
+    // selected while another is still read replaces it.
+    void pictureIsReadWhileTheWindowGoesOnAndTheLastSelectedShows()
+    {
+        ProgramFolder folder;
+        ServiceDoubles doubles;
+        const qint64 estate = folder.addListing();
+        const QString large = keepSample(folder, picturefiles::Sample::LargePng);
+        folder.addPictureRecord(estate, large);
+        folder.addPictureRecord(estate, QStringLiteral("small.png"));
+        picturefiles::writeStored(folder, QStringLiteral("small.png"), {20, 20}, Qt::red);
+        KelvoraPictures viewer(estate, nullptr);
+        KELVORA_DO(ui::showExposed(viewer));
+        KELVORA_REQUIRE_CHILD(QListWidget, list, viewer, PictureList);
+        KELVORA_REQUIRE_CHILD(QLabel, picture, viewer, Picture);
+
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+        QCOMPARE(picture->text(), picturefiles::Loading);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+        QVERIFY(picturefiles::waitWhileLoading(picture));
+
+        QCOMPARE(pictureColour(*picture, {300, 250}), QColor(Qt::red));
+        QVERIFY(doubles.messages->isEmpty());
+    }
+
     void missingOrUnreadablePictureWarnsAndKeepsThePicture_data()
     {
         QTest::addColumn<QByteArray>("content"); // empty: no file at all
