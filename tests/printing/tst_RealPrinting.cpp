@@ -202,6 +202,7 @@ private slots:
         QVERIFY(picture.save(folder.picturesFolder() + QStringLiteral("/box.png")));
         RecordedMessages messages;
         PrintPage page(QStringLiteral("box.png"), nullptr);
+        QVERIFY(QTest::qWaitFor([&] { return page.hasPicture(); }, 30000)); // read off the window's thread
 
         const QString file = printedPdf([&] { page.printPage(); });
         QVERIFY(messages.recorded->isEmpty());
