@@ -89,6 +89,23 @@ void writeEntry(archive *a, const ArchiveEntry &item)
     check(a, archive_write_finish_entry(a), QStringLiteral("The archive cannot be written"));
 }
 
+std::unique_ptr<archive, WriterDeleter> openWriter()
+{
+    std::unique_ptr<archive, WriterDeleter> a(archive_write_new());
+    check(a.get(), archive_write_set_format_zip(a.get()), QStringLiteral("The archive cannot be written"));
+    check(a.get(), archive_write_set_options(a.get(), "zip:hdrcharset=UTF-8"),
+          QStringLiteral("The archive cannot be written"));
+    return a;
+}
+
+void writeEntries(archive *a, const QList<ArchiveEntry> &entries)
+{
+    for (const ArchiveEntry &item : entries)
+        writeEntry(a, item);
+    if (archive_write_close(a) != ARCHIVE_OK)
+        fail(a, QStringLiteral("The archive cannot be written"));
+}
+
 std::unique_ptr<archive, ReaderDeleter> openReader(const QString &path)
 {
     std::unique_ptr<archive, ReaderDeleter> a(archive_read_new());
@@ -102,17 +119,24 @@ std::unique_ptr<archive, ReaderDeleter> openReader(const QString &path)
 
 void ArchiveFile::write(const QString &path, const QList<ArchiveEntry> &entries)
 {
-    std::unique_ptr<archive, WriterDeleter> a(archive_write_new());
-    check(a.get(), archive_write_set_format_zip(a.get()), QStringLiteral("The archive cannot be written"));
-    check(a.get(), archive_write_set_options(a.get(), "zip:hdrcharset=UTF-8"),
-          QStringLiteral("The archive cannot be written"));
+    auto a = openWriter();
     if (archive_write_open_filename(a.get(), QFile::encodeName(path).constData()) != ARCHIVE_OK)
         fail(a.get(), QStringLiteral("The file %1 cannot be written").arg(path));
-    for (const ArchiveEntry &item : entries)
-        writeEntry(a.get(), item);
-    if (archive_write_close(a.get()) != ARCHIVE_OK)
-        fail(a.get(), QStringLiteral("The archive cannot be written"));
+    writeEntries(a.get(), entries);
     syncFile(path);
+}
+
+void ArchiveFile::write(QIODevice &device, const QList<ArchiveEntry> &entries)
+{
+    auto a = openWriter();
+    const auto writeToDevice = [](archive *, void *target, const void *buffer, size_t length) -> la_ssize_t {
+        return static_cast<QIODevice *>(target)->write(static_cast<const char *>(buffer), qint64(length));
+    };
+    // libarchive pads its last block unless told otherwise; a zip ends where its directory does.
+    archive_write_set_bytes_in_last_block(a.get(), 1);
+    if (archive_write_open2(a.get(), &device, nullptr, writeToDevice, nullptr, nullptr) != ARCHIVE_OK)
+        fail(a.get(), QStringLiteral("The archive cannot be written"));
+    writeEntries(a.get(), entries);
 }
 
 void ArchiveFile::read(const QString &path,

@@ -3,6 +3,7 @@
 #include "shell/FileError.h"
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QList>
 #include <QString>
 #include <functional>
@@ -23,6 +24,8 @@ class ArchiveFile {
 public:
     // Writes `entries` in order into a new zip at `path` and flushes it to the disk.
     static void write(const QString &path, const QList<ArchiveEntry> &entries);
+    // Writes them into `device` (a WholeFile: written whole or not at all).
+    static void write(QIODevice &device, const QList<ArchiveEntry> &entries);
 
     // Calls `visit(name, bytesReader)` for each entry; the reader hands out the entry's
     // content in pieces until it returns an empty array.
