@@ -148,12 +148,13 @@ bool draw(QPdfWriter &pdf, const Printout &printout)
         source->render(&painter, QPoint(0, 0), QRegion(part), QWidget::DrawWindowBackground | QWidget::DrawChildren);
         painter.restore();
         if (numbered) {
+            // In the page's own units: a font's points are the paper's points.
             painter.save();
-            painter.scale(scale, scale);
-            painter.setFont(footFont);
+            painter.setFont(QFont(footFont, &pdf));
             painter.setPen(Qt::black);
-            painter.drawText(QRect(0, sheetHeight - footHeight, std::min(area.width(), sheetWidth), footHeight),
-                             Qt::AlignHCenter | Qt::AlignBottom, pageNumber(int(i + 1), int(sheets.size())));
+            const QRectF foot(0, (sheetHeight - footHeight) * scale, std::min(area.width(), sheetWidth) * scale,
+                              footHeight * scale);
+            painter.drawText(foot, Qt::AlignHCenter | Qt::AlignBottom, pageNumber(int(i + 1), int(sheets.size())));
             painter.restore();
         }
     }

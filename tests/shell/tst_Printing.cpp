@@ -2,6 +2,7 @@
 #include "Doubles.h"
 #include "PdfPages.h"
 #include "PinnedRegional.h"
+#include "PrintServers.h"
 #include "TestRegistry.h"
 
 #include "shell/Appearance.h"
@@ -65,21 +66,6 @@ public:
         label->adjustSize();
     }
     QLabel *label;
-};
-
-// The print client pointed at a socket where nothing listens, as on a desk without CUPS.
-class NoPrintServer {
-public:
-    NoPrintServer()
-        : m_before(qgetenv("CUPS_SERVER"))
-    {
-        qputenv("CUPS_SERVER", QFile::encodeName(m_folder.filePath(QStringLiteral("none.sock"))));
-    }
-    ~NoPrintServer() { m_before.isNull() ? qunsetenv("CUPS_SERVER") : qputenv("CUPS_SERVER", m_before); }
-
-private:
-    QTemporaryDir m_folder;
-    QByteArray m_before;
 };
 
 // A print server that takes every connection (the system's listening queue does) and never
@@ -287,7 +273,7 @@ private slots:
         QFETCH(bool, diskFull);
         QFETCH(bool, existing);
         QFETCH(QString, cause);
-        NoPrintServer noServer;
+        const testsupport::NoPrintServer noServer;
         auto messages = std::make_unique<testsupport::RecordingMessages>();
         testsupport::RecordingMessages *shown = messages.get();
         shell::Messages::install(std::move(messages));
@@ -334,7 +320,7 @@ private slots:
         QFETCH(QLocale, locale);
         QFETCH(QSizeF, paper);
         const testsupport::PinnedRegional regional(locale);
-        NoPrintServer noServer;
+        const testsupport::NoPrintServer noServer;
         QTemporaryDir folder;
         const QString file = folder.filePath(QStringLiteral("paper.pdf"));
         Printing::install(std::make_unique<PdfIntoFolder>(file));
@@ -351,7 +337,7 @@ private slots:
     void aWindowWiderThanThePaperIsDrawnToFit()
     {
         const testsupport::PinnedRegional regional;
-        NoPrintServer noServer;
+        const testsupport::NoPrintServer noServer;
         QTemporaryDir folder;
         const QString file = folder.filePath(QStringLiteral("wide.pdf"));
         Printing::install(std::make_unique<PdfIntoFolder>(file));
@@ -372,7 +358,7 @@ private slots:
     // page is the same as with the window not active.
     void aPrintedWindowShowsNoCursorOrFocusFrame()
     {
-        NoPrintServer noServer;
+        const testsupport::NoPrintServer noServer;
         QTemporaryDir folder;
         TestWindow window(300, 120);
         auto *box = new QLineEdit(QStringLiteral("Typed"), &window);
