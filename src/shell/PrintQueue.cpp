@@ -22,9 +22,6 @@ constexpr const char *StoppedState = "5";
 struct DestDeleter {
     void operator()(cups_dest_t *dest) const { cupsFreeDests(1, dest); }
 };
-struct InfoDeleter {
-    void operator()(cups_dinfo_t *info) const { cupsFreeDestInfo(info); }
-};
 struct ServerDeleter {
     void operator()(http_t *http) const { httpClose(http); }
 };
@@ -73,19 +70,44 @@ bool optionIs(const cups_dest_t *dest, const char *name, const char *value)
     return found && std::strcmp(found, value) == 0;
 }
 
-// Sizes in hundredths of a millimetre, as IPP gives them.
-void readDefaultPaper(http_t *http, cups_dest_t *dest, Queue &queue)
+struct ResponseDeleter {
+    void operator()(ipp_t *response) const { ippDelete(response); }
+};
+
+int marginOf(ipp_t *mediaCol, const char *name, int fallback)
 {
-    const std::unique_ptr<cups_dinfo_t, InfoDeleter> info(cupsCopyDestInfo(http, dest));
-    cups_size_t size{};
-    if (!info || !cupsGetDestMediaDefault(http, dest, info.get(), CUPS_MEDIA_FLAGS_DEFAULT, &size) || size.width <= 0
-        || size.length <= 0)
+    ipp_attribute_t *margin = mediaCol ? ippFindAttribute(mediaCol, name, IPP_TAG_INTEGER) : nullptr;
+    return margin ? ippGetInteger(margin, 0) : fallback;
+}
+
+// The queue's "media-default" with the margins of its "media-col-default"; sizes are in
+// hundredths of a millimetre, as IPP gives them. Without margins, a quarter inch each side.
+void readDefaultPaper(http_t *http, const cups_dest_t *dest, Queue &queue)
+{
+    const char *uri = cupsGetOption("printer-uri-supported", dest->num_options, dest->options);
+    if (!uri)
         return;
-    const QPageSize page(QSizeF(size.width / 100.0, size.length / 100.0), QPageSize::Millimeter, QString(),
+    ipp_t *request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    static const char *const wanted[] = {"media-default", "media-col-default"};
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, wanted);
+    const std::unique_ptr<ipp_t, ResponseDeleter> response(cupsDoRequest(http, request, "/"));
+    ipp_attribute_t *media = response ? ippFindAttribute(response.get(), "media-default", IPP_TAG_ZERO) : nullptr;
+    const char *name = media ? ippGetString(media, 0, nullptr) : nullptr;
+    pwg_media_t *size = name ? pwgMediaForPWG(name) : nullptr;
+    if (!size || size->width <= 0 || size->length <= 0)
+        return;
+    ipp_attribute_t *col = ippFindAttribute(response.get(), "media-col-default", IPP_TAG_BEGIN_COLLECTION);
+    ipp_t *mediaCol = col ? ippGetCollection(col, 0) : nullptr;
+    constexpr int QuarterInch = 635;
+    const QPageSize page(QSizeF(size->width / 100.0, size->length / 100.0), QPageSize::Millimeter, QString(),
                          QPageSize::FuzzyMatch);
-    const QMarginsF margins(size.left / 100.0, size.top / 100.0, size.right / 100.0, size.bottom / 100.0);
+    const QMarginsF margins(marginOf(mediaCol, "media-left-margin", QuarterInch) / 100.0,
+                            marginOf(mediaCol, "media-top-margin", QuarterInch) / 100.0,
+                            marginOf(mediaCol, "media-right-margin", QuarterInch) / 100.0,
+                            marginOf(mediaCol, "media-bottom-margin", QuarterInch) / 100.0);
     queue.paper = QPageLayout(page, QPageLayout::Portrait, margins, QPageLayout::Millimeter);
-    queue.media = QByteArray(size.media);
+    queue.media = QByteArray(name);
 }
 
 struct Answer {
