@@ -58,18 +58,19 @@ void placeAt(QWidget *widget, int yTwips)
 constexpr std::array<int, 5> ColumnStarts{240, 1440, 5520, 7320, 9000};
 constexpr std::array<int, 5> HeaderWidths{1095, 3735, 1215, 975, 1500};
 constexpr int ColumnGap = 60;
+constexpr int ColumnsEnd = 11040; // where the separators end
 const QStringList HeaderCaptions{QStringLiteral("Date"), QStringLiteral("Address"), QStringLiteral("City"),
                                  QStringLiteral("State"), QStringLiteral("Price")};
 const QString RentedCaption = QStringLiteral("Rented Real Estate");
 const QString SoldCaption = QStringLiteral("Sold Real Estate");
 constexpr int HeadingTwips = 1200;
 
-// A column reaches to where the next begins (the last to the sheet's right edge), so that a
-// long value is cut short inside its column, and it is as high as its lines, one line high
+// A column reaches to where the next begins (the last to where the separators end), so that
+// a long value is cut short inside its column, and it is as high as its lines, one line high
 // when empty.
 void fitToLines(ReportColumn *column)
 {
-    int right = column->parentWidget()->width();
+    int right = twips(ColumnsEnd);
     for (int start : ColumnStarts) {
         if (twips(start) > column->x()) {
             right = twips(start - ColumnGap);
@@ -157,7 +158,13 @@ QList<int> MonthlyReportPrintPage::sheetBreaks() const
 
 Printout MonthlyReportPrintPage::printout(const QList<QWidget *> &leftOut)
 {
-    Printout printout{Printing::jobName(windowTitle(), m_monthText + QLatin1Char(' ') + m_yearText), m_sheet};
+    // The sheet up to the right of its widest line: its blank right margin would otherwise
+    // make a page narrower than the sheet shrink it.
+    int right = 0;
+    for (const QWidget *child : m_sheet->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        right = std::max(right, child->geometry().right() + 1);
+    Printout printout{Printing::jobName(windowTitle(), m_monthText + QLatin1Char(' ') + m_yearText), m_sheet,
+                      QRect(0, 0, std::min(right, m_sheet->width()), m_sheet->height())};
     printout.continued = true;
     printout.sheetBreaks = sheetBreaks();
     printout.leftOut = leftOut;

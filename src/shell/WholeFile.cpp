@@ -55,6 +55,9 @@ QString WholeFile::failure(const QString &path, int error)
 
 void WholeFile::create()
 {
+    // A link is written through, as editors do: the file it names gets the new content.
+    if (const QFileInfo link(m_target); link.isSymLink())
+        m_target = link.symLinkTarget();
     const QFileInfo target(m_target);
     QByteArray pattern = QFile::encodeName(
         target.absoluteDir().filePath(QLatin1Char('.') + target.fileName() + QStringLiteral(".XXXXXX")));

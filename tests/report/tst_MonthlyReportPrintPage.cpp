@@ -337,7 +337,10 @@ private slots:
 
         QCOMPARE(doubles.printer->printed.size(), 1);
         KELVORA_REQUIRE_CHILDREN(page, PlacedControls);
-        QCOMPARE(doubles.printer->printed.first().size(), ui::child(page, QStringLiteral("Sheet"))->size());
+        // The sheet, up to the right of its rightmost line (the date), not its blank margin.
+        const QWidget *date = ui::child(page, QStringLiteral("lblDate"));
+        QCOMPARE(doubles.printer->printed.first().size(),
+                 QSize(date->geometry().right() + 1, ui::child(page, QStringLiteral("Sheet"))->height()));
         QCOMPARE(doubles.printer->printouts.first().jobName, QStringLiteral("Kelvora – Monthly Report March 2005"));
         QVERIFY(doubles.messages->isEmpty());
         QVERIFY(!page.isVisible());
