@@ -6,6 +6,7 @@
 #include "shell/Paths.h"
 
 #include <QCommandLineParser>
+#include <QFileInfo>
 #include <QTextStream>
 #include <algorithm>
 #include <iterator>
@@ -26,7 +27,8 @@ const Option Options[] = {
     {{"locale"}, "NAME", "With --import-legacy: how the old computer wrote amounts and dates (tr_TR)."},
     {{"codepage"}, "NUMBER", "With --import-legacy: the code page of Access 97 texts (1252, 1254)."},
     {{"progress"}, nullptr, "With --import-legacy: write progress lines on the error output."},
-    {{"backup"}, "FILE", "Back up the data and pictures into the zip file FILE."},
+    {{"backup"}, "FILE", "Back up the data and pictures into the zip file FILE (never over an existing file)."},
+    {{"force"}, nullptr, "With --backup: replace the file FILE when it exists."},
     {{"restore"}, "FILE", "Put the data and pictures of the backup FILE in place of the current ones."},
     {{"create-server-database"}, "ADDRESS", "Make Kelvora's tables in the empty server database at ADDRESS."},
     {{"copy-to"}, "ADDRESS", "Copy this desk's data and pictures into the server database at ADDRESS."},
@@ -171,6 +173,9 @@ Command CommandLine::read(const QStringList &arguments)
         if (command.value.isEmpty())
             return refused(QStringLiteral("%1 needs a value.").arg(dashed(given)));
     }
+    command.force = parser.isSet(QStringLiteral("force"));
+    if (command.force && command.kind != Command::Backup)
+        return refused(QStringLiteral("--force goes with --backup only."));
     for (const char *option : ImportOnly) {
         if (parser.isSet(QString::fromLatin1(option)) && command.kind != Command::ImportLegacy)
             return refused(QStringLiteral("%1 goes with --import-legacy only.").arg(dashed(option)));
@@ -202,7 +207,11 @@ namespace {
 bool chooseCommandFolder(const Command &command, QTextStream &err)
 {
     QString unfinishedRestore;
-    const shell::DataFolder::Choice choice = chooseDataFolder(command.dataFolder, &unfinishedRestore);
+    shell::DataFolder::Choice choice = chooseDataFolder(command.dataFolder, &unfinishedRestore);
+    // A restore is how a folder that holds no data yet gets its data (a new computer).
+    if (command.kind == Command::Restore && !command.dataFolder.isEmpty() && QFileInfo(command.dataFolder).isDir()
+        && !QFileInfo::exists(shell::Paths::databaseFileIn(command.dataFolder)))
+        choice.error.clear();
     for (const QString &failure : {choice.error, unfinishedRestore}) {
         if (!failure.isEmpty()) {
             err << "Kelvora: " << failure << Qt::endl;
@@ -249,7 +258,7 @@ int CommandLine::run(const Command &command)
     case Command::ImportLegacy:
         return legacy::ImportCommand::run(command.import);
     case Command::Backup:
-        return backup::BackupCommandLine::backUpTo(command.value);
+        return backup::BackupCommandLine::backUpTo(command.value, command.force);
     case Command::Restore:
         return backup::BackupCommandLine::restoreFrom(command.value);
     case Command::CopyTo:

@@ -34,6 +34,7 @@ private slots:
         QTest::newRow("-v") << "-v" << Command::Version << "" << "";
         QTest::newRow("backup FILE") << "--backup b.zip" << Command::Backup << "b.zip" << "";
         QTest::newRow("backup=FILE") << "--backup=b.zip" << Command::Backup << "b.zip" << "";
+        QTest::newRow("backup forced") << "--backup b.zip --force" << Command::Backup << "b.zip" << "";
         QTest::newRow("restore=FILE with a folder")
             << "--restore=b.zip --data-folder=/d" << Command::Restore << "b.zip" << "";
         QTest::newRow("a value with a dash, joined") << "--backup=-b.zip" << Command::Backup << "-b.zip" << "";
@@ -53,6 +54,8 @@ private slots:
         QTest::newRow("unknown option") << "--bakup x" << Command::Refused << "" << "Unknown option";
         QTest::newRow("a stray argument") << "b.zip" << Command::Refused << "" << "Unexpected argument";
         QTest::newRow("two commands") << "--backup a --restore b" << Command::Refused << "" << "together";
+        QTest::newRow("force without backup") << "--restore b.zip --force" << Command::Refused << ""
+                                              << "--force goes with --backup only";
         QTest::newRow("import option alone") << "--locale tr_TR" << Command::Refused << "" << "--import-legacy";
         QTest::newRow("unknown locale") << "--import-legacy a.mdb --locale xx_QQ" << Command::Refused << ""
                                         << "not known";
