@@ -1,6 +1,6 @@
 #include "shell/WholeFile.h"
 
-#include "store/FaultWords.h"
+#include "shell/ArchiveFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,7 +8,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,9 +18,8 @@ namespace {
 
 QString causeOf(int error)
 {
-    if (const std::optional<QString> words = store::FaultWords::forSystemError(error))
-        return *words;
-    return QString::fromLocal8Bit(std::strerror(error)) + QLatin1Char('.');
+    const QString text = systemErrorText(error);
+    return text.endsWith(QLatin1Char('.')) ? text : text + QLatin1Char('.');
 }
 
 // Makes the folder's list of names durable, so that a rename survives a power cut.
