@@ -144,6 +144,25 @@ void ArchiveFile::write(const QString &path, const QList<ArchiveEntry> &entries,
     syncFile(path);
 }
 
+void ArchiveFile::write(QIODevice &device, const QList<ArchiveEntry> &entries)
+{
+    const QString failure = QStringLiteral("The archive cannot be written");
+    std::unique_ptr<archive, WriterDeleter> a(archive_write_new());
+    check(a.get(), archive_write_set_format_zip(a.get()), failure);
+    check(a.get(), archive_write_set_options(a.get(), "zip:hdrcharset=UTF-8"), failure);
+    // libarchive pads its last block unless told otherwise; a zip ends where its directory does.
+    archive_write_set_bytes_in_last_block(a.get(), 1);
+    const auto writeToDevice = [](archive *, void *target, const void *buffer, size_t length) -> la_ssize_t {
+        return static_cast<QIODevice *>(target)->write(static_cast<const char *>(buffer), qint64(length));
+    };
+    if (archive_write_open2(a.get(), &device, nullptr, writeToDevice, nullptr, nullptr) != ARCHIVE_OK)
+        fail(a.get(), failure);
+    for (const ArchiveEntry &item : entries)
+        writeEntry(a.get(), item, {}, failure);
+    if (archive_write_close(a.get()) != ARCHIVE_OK)
+        fail(a.get(), failure);
+}
+
 void ArchiveFile::read(const QString &path,
                        const std::function<void(const QString &name, const ChunkReader &next)> &visit)
 {

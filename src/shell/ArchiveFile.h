@@ -3,6 +3,7 @@
 #include "shell/FileError.h"
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QList>
 #include <QString>
 #include <functional>
@@ -26,6 +27,8 @@ public:
     // `written` (when set) is told the bytes of each piece of content as it goes in.
     using Written = std::function<void(qint64 bytes)>;
     static void write(const QString &path, const QList<ArchiveEntry> &entries, const Written &written = {});
+    // Writes them into `device` (a WholeFile: written whole or not at all).
+    static void write(QIODevice &device, const QList<ArchiveEntry> &entries);
 
     // Calls `visit(name, bytesReader)` for each entry; the reader hands out the entry's
     // content in pieces until it returns an empty array.
