@@ -123,11 +123,18 @@ int ImportCommand::run(const Arguments &arguments)
         out << report.text() << Qt::flush;
         if (args.progress)
             tellTheWindow(err, report);
-        if (report.outcome == ImportReport::Outcome::Refused) {
+        if (report.outcome == ImportReport::Outcome::Checked && report.hasProblems()) {
             err << failurePrefix()
-                << QStringLiteral("%1 rows of the old database cannot come in as they are (the report lists them). "
-                                  "Nothing was imported; Kelvora's database is unchanged.")
-                       .arg(report.rowsLeftOut())
+                << QStringLiteral("The old database cannot come in whole: %1 (the report says which and why). "
+                                  "Nothing was written.")
+                       .arg(report.problems())
+                << Qt::endl;
+            result = Failed;
+        } else if (report.outcome == ImportReport::Outcome::Refused) {
+            err << failurePrefix()
+                << QStringLiteral("Nothing was imported: %1 (the report says which and why). Kelvora's database "
+                                  "is unchanged.")
+                       .arg(report.problems())
                 << Qt::endl;
             result = Failed;
         }

@@ -35,10 +35,8 @@ QString headline(const ImportReport &report)
     case ImportReport::Outcome::Refused:
         break;
     }
-    return QStringLiteral("Nothing was imported from %1 (%2): %3 of its rows cannot come in as they are. "
-                          "Kelvora's database is unchanged.")
-        .arg(report.file, report.kind)
-        .arg(report.rowsLeftOut());
+    return QStringLiteral("Nothing was imported from %1 (%2): %3. Kelvora's database is unchanged.")
+        .arg(report.file, report.kind, report.problems());
 }
 
 } // namespace
@@ -60,6 +58,17 @@ const ImportReport::Table *ImportReport::find(const QString &name) const
             return &t;
     }
     return nullptr;
+}
+
+QString ImportReport::problems() const
+{
+    QStringList parts;
+    if (const qint64 rows = rowsLeftOut(); rows > 0)
+        parts.append(rows == 1 ? QStringLiteral("1 of its rows cannot come in as it is")
+                               : QStringLiteral("%1 of its rows cannot come in as they are").arg(rows));
+    if (!readErrors.isEmpty())
+        parts.append(QStringLiteral("the file could not be read whole"));
+    return parts.join(QStringLiteral(", and "));
 }
 
 qint64 ImportReport::rowsLeftOut() const

@@ -57,6 +57,8 @@ struct ImportReport {
     // The rows of the old file that do not come in (unreadable rows included).
     qint64 rowsLeftOut() const;
     bool hasProblems() const { return !readErrors.isEmpty() || !skipped.isEmpty(); }
+    // What keeps the file from coming in whole, in words ("3 of its rows cannot come in as they are").
+    QString problems() const;
     // The report as the command prints it and the window shows it.
     QString text() const;
 };
