@@ -20,7 +20,8 @@ class ImportCommand {
 public:
     static constexpr int Failed = 1;
     static constexpr int Usage = 2;
-    static constexpr int ReaderStopped = 3;
+    // A reader that crashed or stalled on a damaged file is a failure like any other.
+    static constexpr int ReaderStopped = Failed;
 
     // The command's values as given; an empty locale is found from the file's texts, an empty
     // code page is the default one.

@@ -371,6 +371,7 @@ private:
             m_locale = *m_options.locale;
             m_report.amounts = QStringLiteral("Amounts written as texts are read as %1 writes them (%2), as asked.")
                                    .arg(m_locale.name(), AmountFormats::example(m_locale));
+            suggestAnotherFormat();
             return;
         }
         const AmountFormats::Finding finding = AmountFormats::find(m_priceTexts, QLocale());
@@ -389,10 +390,22 @@ private:
                           .arg(m_locale.name());
     }
 
-    QString typeShown(const QString &word)
+    // When amounts do not read as the user said, the format under which all of them read, if any.
+    void suggestAnotherFormat()
     {
-        const auto type = m_options.types.typeOf(word);
-        return type ? *type : word;
+        qsizetype unread = 0;
+        for (const QString &t : m_priceTexts) {
+            if (!t.trimmed().isEmpty() && !AmountFormats::read(t, m_locale))
+                ++unread;
+        }
+        if (unread == 0)
+            return;
+        m_report.amounts += QStringLiteral(" %1 of them do not read so.").arg(unread);
+        const AmountFormats::Finding finding = AmountFormats::find(m_priceTexts, m_locale);
+        if (finding.locale)
+            m_report.amounts += QStringLiteral(" Every one of them reads as %1 writes amounts (%2): import with "
+                                               "--locale %1, or leave the locale to the file.")
+                                    .arg(finding.locale->name(), AmountFormats::example(*finding.locale));
     }
 
     void countType(const QString &word, const std::optional<QString> &shownAs)

@@ -552,6 +552,48 @@ private slots:
             QVERIFY2(finding.refusal.contains(part), qPrintable(finding.refusal));
     }
 
+    // Dollar texts named as Turkish are refused, every one, with the format that reads them
+    // all; left to the file, that format is found and every amount comes in exactly.
+    void dollarTextsComeInExactly_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::newRow("named as tr_TR") << QStringLiteral("tr_TR");
+        QTest::newRow("found from the texts") << QString();
+    }
+
+    void dollarTextsComeInExactly()
+    {
+        QFETCH(QString, locale);
+        ProgramFolder folder;
+        MemorySource source = MemorySource::withOldTables();
+        source.addRow(QStringLiteral("EMLAK"), {key(1), text("SATILIK"), text("$2,450,000.50")});
+        source.addRow(QStringLiteral("EMLAK"), {key(2), text("KİRALIK"), text("$223.73")});
+        source.addRow(QStringLiteral("REPORT"), {Field::ofDate(QDate(2004, 2, 3)), text("Gül Sk. 3"), text("Kiralık"),
+                                                 text("Beşiktaş"), text("İstanbul"), text("$950.50")});
+        source.addRow(QStringLiteral("REPORT"),
+                      {Field::ofDate(QDate(2004, 2, 9)), text("Bağdat Cd. 9"), text("Satılık"), text("Kadıköy"),
+                       text("İstanbul"), text("$1,250,000.00")});
+        const std::optional<QLocale> named = locale.isEmpty() ? std::nullopt : std::optional<QLocale>(QLocale(locale));
+        const ImportReport report = LegacyImport::run(source, optionsFor(QStringLiteral("old.mdb"), named));
+        if (named) {
+            QCOMPARE(report.outcome, ImportReport::Outcome::Refused);
+            QCOMPARE(report.skipped.size(), 4);
+            QVERIFY(report.skipped.contains(
+                QStringLiteral("EMLAK 2: the price \"$223.73\" is not an amount (read as tr_TR writes amounts)")));
+            QVERIFY2(report.amounts.contains(QStringLiteral("4 of them do not read so. Every one of them reads as "
+                                                            "en_US writes amounts")),
+                     qPrintable(report.amounts));
+            QCOMPARE(folder.count(QStringLiteral("EMLAK")), 0);
+            return;
+        }
+        QCOMPARE(report.outcome, ImportReport::Outcome::Imported);
+        QCOMPARE(table(folder, QStringLiteral("SELECT EMLAK_ID, EMLAKTIPI, FIYATI FROM EMLAK ORDER BY EMLAK_ID")),
+                 (QStringList{QStringLiteral("1|For Sale|24500005000"), QStringLiteral("2|For Rent|2237300")}));
+        QCOMPARE(table(folder, QStringLiteral("SELECT DateRemoved, Type, Price FROM REPORT ORDER BY DateRemoved")),
+                 (QStringList{QStringLiteral("2004-02-03|For Rent|9505000"),
+                              QStringLiteral("2004-02-09|For Sale|12500000000")}));
+    }
+
     // An import without a locale refuses amounts it cannot read one way, and writes nothing.
     void ambiguousAmountsAreRefused()
     {
