@@ -59,7 +59,29 @@ QString signature(const QLocale &locale)
 struct Format {
     QLocale locale;
     QStringList alike; // other locales that write amounts the same way
+    QSet<QChar> marks; // every character but digits that a text of this format can hold
 };
+
+QSet<QChar> marksOf(const QLocale &locale)
+{
+    QString all = locale.groupSeparator() + locale.decimalPoint() + locale.currencySymbol(QLocale::CurrencySymbol)
+                  + locale.currencySymbol(QLocale::CurrencyIsoCode) + locale.negativeSign() + locale.positiveSign()
+                  + QStringLiteral("()-+ \u00A0\u202F");
+    for (const QString &sign : OlderSigns.value(locale.currencySymbol(QLocale::CurrencyIsoCode)))
+        all += sign;
+    return QSet<QChar>(all.cbegin(), all.cend());
+}
+
+// The characters of a text that are not digits, each once.
+QSet<QChar> marksIn(const QString &text)
+{
+    QSet<QChar> marks;
+    for (const QChar c : text) {
+        if (!(c.isDigit() && c.unicode() < 128))
+            marks.insert(c);
+    }
+    return marks;
+}
 
 QList<Format> formats(const QLocale &preferred)
 {
@@ -77,7 +99,7 @@ QList<Format> formats(const QLocale &preferred)
         const auto known = bySignature.constFind(key);
         if (known == bySignature.cend()) {
             bySignature.insert(key, result.size());
-            result.append({locale, {}});
+            result.append({locale, {}, marksOf(locale)});
         } else if (!result.at(*known).alike.contains(locale.name())
                    && result.at(*known).locale.name() != locale.name()) {
             result[*known].alike.append(locale.name());
@@ -94,12 +116,16 @@ struct Reading {
     QStringList unread;
 };
 
-// Most formats fail on the first text; only a refusal needs to know how far each gets.
-Reading readAll(const Format &format, const QStringList &texts, bool stopAtFirstFailure)
+// Most formats fail on the first text; only a refusal needs to know how far each gets. A text
+// holding a character the format never writes is not read at all.
+Reading readAll(const Format &format, const QStringList &texts, const QList<QSet<QChar>> &marks,
+                bool stopAtFirstFailure)
 {
     Reading reading{&format, {}, 0, {}};
-    for (const QString &text : texts) {
-        const auto amount = AmountFormats::read(text, format.locale);
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        const QString &text = texts.at(i);
+        const auto amount =
+            format.marks.contains(marks.at(i)) ? AmountFormats::read(text, format.locale) : std::nullopt;
         if (amount) {
             ++reading.read;
             reading.amounts.append(amount->tenThousandths());
@@ -207,8 +233,11 @@ AmountFormats::Finding AmountFormats::find(const QStringList &texts, const QLoca
     QList<Reading> readings;
     QList<const Reading *> groups; // formats that read every text, one for each set of amounts
     readings.reserve(all.size());
+    QList<QSet<QChar>> marks;
+    for (const QString &text : distinct)
+        marks.append(marksIn(text));
     for (const Format &format : all)
-        readings.append(readAll(format, distinct, true));
+        readings.append(readAll(format, distinct, marks, true));
     QStringList alike;
     for (const Reading &reading : readings) {
         if (!reading.unread.isEmpty())
@@ -223,7 +252,7 @@ AmountFormats::Finding AmountFormats::find(const QStringList &texts, const QLoca
     if (groups.isEmpty()) {
         readings.clear();
         for (const Format &format : all)
-            readings.append(readAll(format, distinct, false));
+            readings.append(readAll(format, distinct, marks, false));
         return {std::nullopt, {}, noFormatFits(readings, distinct.size())};
     }
     if (groups.size() > 1)
