@@ -1,6 +1,7 @@
 #include "legacy/AccessFile.h"
 
 #include <QFileInfo>
+#include <cerrno>
 #include <QtEndian>
 #include <cmath>
 #include <cstdio>
@@ -69,6 +70,7 @@ class LibraryWords {
 public:
     LibraryWords()
         : m_file(std::tmpfile())
+        , m_cause(m_file ? 0 : errno)
         , m_saved(::dup(STDERR_FILENO))
     {}
     ~LibraryWords()
@@ -80,6 +82,12 @@ public:
     }
     LibraryWords(const LibraryWords &) = delete;
     LibraryWords &operator=(const LibraryWords &) = delete;
+
+    // False when the library's words cannot be heard (no temporary file): its read errors
+    // would then go unnoticed.
+    bool ready() const { return m_file && m_saved >= 0; }
+    // Why not, in words.
+    QString cause() const { return QString::fromLocal8Bit(std::strerror(m_cause ? m_cause : EBADF)); }
 
     // Runs `call` and adds what the library said meanwhile to `said`.
     template <typename Call>
@@ -120,6 +128,7 @@ private:
     }
 
     FILE *m_file;
+    int m_cause;
     int m_saved;
 };
 
@@ -315,6 +324,9 @@ AccessFile::AccessFile(const QString &path, int codePage)
         throw LegacyError(QStringLiteral("Cannot read %1.").arg(path));
     if (!knowsCodePage(codePage))
         throw LegacyError(QStringLiteral("The code page %1 is not known on this computer.").arg(codePage));
+    if (!m_handle->words.ready())
+        throw LegacyError(QStringLiteral("The reader's messages cannot be kept in a temporary file in %1: %2")
+                              .arg(QStringLiteral(P_tmpdir), m_handle->words.cause()));
     // libmdb takes the code page of Access 97 texts from its environment when it opens a file.
     qputenv("MDB_JET3_CHARSET", charsetOf(codePage).toLatin1());
     qunsetenv("MDBOPTS");

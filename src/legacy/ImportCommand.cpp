@@ -24,17 +24,23 @@ const char StoppedMessage[] =
 const char StuckMessage[] =
     "Kelvora: The old database is damaged: reading it stopped making progress. Kelvora's database is unchanged.\n";
 
+// The command's own error output. While libmdb runs, the reader sends the process's error output
+// elsewhere to hear what the library says, so a crash in it is told on a copy taken at the start.
+int errorOutput = STDERR_FILENO;
+
 // libmdb is C code that a damaged file can crash; the command then ends with a clear word
 // instead of a bare signal. Nothing has been committed, so the database is unchanged.
 void readerStopped(int signal)
 {
     const char *message = signal == SIGALRM ? StuckMessage : StoppedMessage;
-    [[maybe_unused]] const auto written = ::write(STDERR_FILENO, message, std::strlen(message));
+    [[maybe_unused]] const auto written = ::write(errorOutput, message, std::strlen(message));
     ::_exit(ImportCommand::ReaderStopped);
 }
 
 void guardReader()
 {
+    if (const int copy = ::dup(STDERR_FILENO); copy >= 0)
+        errorOutput = copy;
     for (const int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGALRM})
         std::signal(signal, readerStopped);
     ::alarm(IdleSeconds);
