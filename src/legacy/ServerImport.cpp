@@ -60,7 +60,7 @@ ImportReport ServerImport::run(LegacySource &source, ImportOptions options, cons
         refuseServerWithData(server);
 
         QTemporaryDir folder;
-        const QString staged = folder.filePath(QStringLiteral("Kelvora.db"));
+        QString staged = folder.filePath(QStringLiteral("Kelvora.db"));
         QString error;
         if (!folder.isValid() || !store::Schema::createDatabase(staged, &error))
             throw LegacyError(QStringLiteral("A working copy for the import could not be made in %1: %2")
