@@ -91,11 +91,7 @@ QString ImportReport::text() const
                .arg(written ? QStringLiteral("imported") : QStringLiteral("to import"), 9)
                .arg(written ? QStringLiteral("skipped") : QStringLiteral("left out"), 9);
     for (const Table &t : tables)
-        out += QStringLiteral("%1 %2 %3 %4\n")
-                   .arg(t.name, -14)
-                   .arg(t.read, 9)
-                   .arg(t.imported, 9)
-                   .arg(written ? t.skipped() : t.leftOut(), 9);
+        out += QStringLiteral("%1 %2 %3 %4\n").arg(t.name, -14).arg(t.read, 9).arg(t.imported, 9).arg(t.leftOut(), 9);
 
     appendSection(out, QStringLiteral("The file could not be read whole"), readErrors);
     appendSection(out, written ? QStringLiteral("Skipped rows") : QStringLiteral("Rows that cannot come in"), skipped);

@@ -21,6 +21,7 @@ struct ImportReport {
         qint64 imported = 0; // or, when nothing is written, the rows that would be
         qint64 declared = 0; // the rows the old table says it holds
         qint64 skipped() const { return read - imported; }
+        // Rows that do not come in, those that could not be read included.
         qint64 leftOut() const { return qMax(read, declared) - imported; }
     };
 

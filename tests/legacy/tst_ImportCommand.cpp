@@ -175,6 +175,9 @@ private slots:
         const CommandRun rest = runCommand(arguments + QStringList{QStringLiteral("--skip-bad-rows")});
         QCOMPARE(rest.exitCode, 0);
         QVERIFY2(rest.out.startsWith(QStringLiteral("Imported ")), qPrintable(rest.out));
+        // Rows that could not be read count as left out.
+        QVERIFY2(rest.out.contains(QStringLiteral("REPORT                 0         0         3")),
+                 qPrintable(rest.out));
         QVERIFY(folder.count(QStringLiteral("EMLAK")) > 0);
     }
 
