@@ -329,7 +329,7 @@ private:
             const QString what = QStringLiteral("RESIM %1").arg(*key);
             const auto estate = LegacyValues::key(row.field(1));
             if (estate)
-                m_highestEstate = qMax(m_highestEstate, *estate);
+                m_highestPicturedEstate = qMax(m_highestPicturedEstate, *estate);
             if (seen.contains(*key))
                 return skip(what, QStringLiteral("a second row with the same record number"));
             seen.insert(*key);
@@ -508,24 +508,21 @@ private:
             return false;
         });
         std::erase_if(m_pictures, [&](const PictureRow &p) {
-            const QString what = QStringLiteral("RESIM %1").arg(p.id);
-            if (beyond(m_pictureCounter, p.id)) {
-                skip(what, reason(QStringLiteral("record number"), *m_pictureCounter));
-                return true;
-            }
-            if (beyond(m_estateCounter, p.estate)) {
-                skip(what, reason(estateNumber, *m_estateCounter));
-                return true;
-            }
-            return false;
+            if (!beyond(m_pictureCounter, p.id))
+                return false;
+            skip(QStringLiteral("RESIM %1").arg(p.id), reason(QStringLiteral("record number"), *m_pictureCounter));
+            return true;
         });
-        // A key above the counter was never given: it does not move the numbering of new rows.
+        // A key above the counter was never given: it does not move the numbering of new rows. The
+        // estate a picture record names is not held to the counter: compacting an old file sets
+        // the counter back to its highest estate, and a closed listing's pictures name a higher one.
         if (m_estateCounter)
             m_highestEstate = qMin(m_highestEstate, *m_estateCounter);
         if (m_customerCounter)
             m_highestCustomer = qMin(m_highestCustomer, *m_customerCounter);
         if (m_pictureCounter)
             m_highestPicture = qMin(m_highestPicture, *m_pictureCounter);
+        m_highestEstate = qMax(m_highestEstate, m_highestPicturedEstate);
     }
 
     // Old files were made on Windows, where names do not depend on letter case.
@@ -783,6 +780,7 @@ private:
     std::optional<qint64> m_customerCounter;
     std::optional<qint64> m_pictureCounter;
     qint64 m_highestEstate = 0;
+    qint64 m_highestPicturedEstate = 0;
     qint64 m_highestCustomer = 0;
     qint64 m_highestPicture = 0;
     QSet<qint64> m_writtenEstates;

@@ -348,6 +348,31 @@ private slots:
         QCOMPARE(report.nextPictureKey, 9);
     }
 
+    // A key above the number its table's AutoNumber has given was never given: a damaged row.
+    // The estate a picture record names may be above it (a closed listing's pictures, the
+    // counter set back by compacting the old file): such a record is kept, and new estates are
+    // numbered past it.
+    void keysAboveTheCounterAreDamaged()
+    {
+        ProgramFolder folder;
+        MemorySource source = MemorySource::withOldTables();
+        source.setKeyCounter(QStringLiteral("EMLAK"), QStringLiteral("EMLAK_ID"), 4);
+        source.addRow(QStringLiteral("EMLAK"), {key(4), text("For Sale"), Field::ofMoney(10000)});
+        source.addRow(QStringLiteral("EMLAK"), {key(1895825408), text("For Sale"), Field::ofMoney(10000)});
+        source.addRow(QStringLiteral("RESIM"), {key(1), key(7), text("closed.jpg")});
+        ImportOptions options = optionsFor(QStringLiteral("old.mdb"), QLocale(QStringLiteral("en_US")));
+        const ImportReport refused = LegacyImport::run(source, options);
+        QCOMPARE(refused.outcome, ImportReport::Outcome::Refused);
+        QCOMPARE(refused.skipped,
+                 QStringList{QStringLiteral("EMLAK 1895825408: its estate number is above the highest the old "
+                                            "database has given (4): the row is damaged")});
+        options.skipBadRows = true;
+        const ImportReport rest = LegacyImport::run(source, options);
+        QCOMPARE(table(folder, QStringLiteral("SELECT EMLAK_ID FROM EMLAK")), QStringList{QStringLiteral("4")});
+        QCOMPARE(table(folder, QStringLiteral("SELECT ID, EMLAK_ID FROM RESIM")), QStringList{QStringLiteral("1|7")});
+        QCOMPARE(rest.nextEstateKey, 8);
+    }
+
     // A check reads, checks and reports what would come in, and writes nothing.
     void checkWritesNothing()
     {
