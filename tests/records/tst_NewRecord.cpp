@@ -731,8 +731,33 @@ private slots:
         QTest::newRow("15 letters and an emoji pasted") << "" << fifteen + emoji << fifteen;
         QTest::newRow("a long paste takes what fits") << "" << fifteen + fifteen << fifteen;
         QTest::newRow("Turkish letters up to the limit") << turkish + QString::fromUtf8("ş") << "" << turkish;
-        QTest::newRow("combining marks count as characters")
-            << accented + QString::fromUtf8("a\u0300") << "" << accented + QLatin1Char('a');
+        // Decomposed letters are stored composed (NFC), each one character.
+        QTest::newRow("decomposed accents are composed and count once")
+            << accented.repeated(2) + QString::fromUtf8("a\u0300") << ""
+            << QString::fromUtf8("é").repeated(14) + QString::fromUtf8("à");
+        QTest::newRow("a decomposed accent pasted is composed")
+            << fourteen << QString::fromUtf8("e\u0301") << fourteen + QString::fromUtf8("é");
+        // What the eye sees as one character is taken whole or not at all.
+        const QString flag = QString::fromUtf8("\U0001F1F9\U0001F1F7");
+        const QString family = QString::fromUtf8("\U0001F468\u200D\U0001F469\u200D\U0001F467");
+        const QString markWithoutComposedForm = QString::fromUtf8("q\u0307");
+        QTest::newRow("a flag pasted at the limit is not halved") << fourteen << flag << fourteen;
+        QTest::newRow("a flag that fits is taken") << thirteen << flag << thirteen + flag;
+        QTest::newRow("a family pasted at the limit keeps its members")
+            << QStringLiteral("ABCDEFGHIJKL") << family << QStringLiteral("ABCDEFGHIJKL");
+        QTest::newRow("a family that fits is taken")
+            << QStringLiteral("ABCDEFGHIJ") << family << QStringLiteral("ABCDEFGHIJ") + family;
+        QTest::newRow("a letter and its mark pasted at the limit") << fourteen << markWithoutComposedForm << fourteen;
+        QTest::newRow("a paste takes whole clusters up to the limit")
+            << thirteen << QStringLiteral("X") + flag << thirteen + QStringLiteral("X");
+        // A one-line box holds one line: each run of line breaks and tabs is one space.
+        QTest::newRow("a pasted line break") << "" << QStringLiteral("New\nYork") << "New York";
+        QTest::newRow("pasted Windows line breaks and blank lines")
+            << "" << QStringLiteral("New\r\n\r\nYork\r\n") << "New York ";
+        QTest::newRow("a pasted tab") << "TX" << QStringLiteral("\tX") << "TX X";
+        QTest::newRow("a run of tabs and breaks pasted") << "" << QStringLiteral("A\t\n\tB") << "A B";
+        QTest::newRow("line breaks count once they are spaces")
+            << "" << QStringLiteral("ABCDEFG\n\n\n\nHIJKLMNOP") << "ABCDEFG HIJKLMN";
         QTest::newRow("a lone surrogate pasted is dropped")
             << "" << QStringLiteral("Aus") + QChar(0xD83D) + QStringLiteral("tin") << "Austin";
         QTest::newRow("a lone low surrogate pasted is dropped")
