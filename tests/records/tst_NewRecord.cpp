@@ -5,6 +5,7 @@
 #include "TestRegistry.h"
 #include "Typing.h"
 #include "Ui.h"
+#include "PriceTexts.h"
 
 #include "app/WindowList.h"
 #include "records/CustomerList.h"
@@ -466,7 +467,8 @@ private slots:
         KELVORA_DO(ui::showActive(*window));
         KELVORA_REQUIRE_CHILD(QLineEdit, txtMiktar, *window, "txtMiktar");
         KELVORA_DO(typeEstate(*window, 0, QString()));
-        KELVORA_DO(ui::typeInto(*window, "txtMiktar", typed));
+        KELVORA_DO(ui::typeInto(*window, "txtMiktar", QString()));
+        testsupport::typeCharacters(txtMiktar, typed); // "€" has no key of its own
         if (leaveTheBox)
             QTest::keyClick(txtMiktar, Qt::Key_Tab);
         QString shownWhenSaved;
@@ -478,6 +480,41 @@ private slots:
         QCOMPARE(shownWhenSaved, shownAtSave);
         QCOMPARE(folder.scalar(QStringLiteral("SELECT FIYATI FROM EMLAK")).toLongLong(), stored);
         QCOMPARE(folder.scalar(QStringLiteral("SELECT EMLAKTIPI FROM EMLAK")).toString(), QStringLiteral("For Rent"));
+    }
+
+    // A price text is read only when it is well formed in the user's locale; anything else
+    // is refused, also when Save is pressed without leaving the box.
+    void priceIsReadInTheUsersLocale_data() { recordstests::addPriceTextRows(); }
+
+    void priceIsReadInTheUsersLocale()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(QString, typed);
+        QFETCH(bool, leaveTheBox);
+        QFETCH(qint64, stored);
+        const testsupport::PinnedRegional regional(locale);
+        ProgramFolder folder;
+        ServiceDoubles doubles;
+        auto window = std::make_unique<NewRecord>();
+        KELVORA_DO(ui::showActive(*window));
+        KELVORA_REQUIRE_CHILD(QLineEdit, txtMiktar, *window, "txtMiktar");
+        KELVORA_DO(typeEstate(*window, 1, QString()));
+        KELVORA_DO(ui::typeInto(*window, "txtMiktar", QString()));
+        testsupport::typeCharacters(txtMiktar, typed); // "€" has no key of its own
+        if (leaveTheBox)
+            QTest::keyClick(txtMiktar, Qt::Key_Tab);
+        KELVORA_DO(ui::clickToolbar(*window, "Save"));
+
+        QCOMPARE(doubles.messages->shown.size(), 1);
+        if (stored == recordstests::Refused) {
+            QCOMPARE(doubles.messages->last().text, QStringLiteral("Please enter the price as a numeric value!"));
+            QCOMPARE(doubles.messages->last().title, QStringLiteral("Warning!"));
+            QCOMPARE(folder.count(QStringLiteral("EMLAK")), 0);
+            QCOMPARE(ui::text(*window, "txtMiktar"), typed);
+            return;
+        }
+        QCOMPARE(doubles.messages->last().title, QStringLiteral("Record Saved"));
+        QCOMPARE(folder.scalar(QStringLiteral("SELECT FIYATI FROM EMLAK")).toLongLong(), stored);
     }
 
     void emptyBoxesAreStoredAsEmptyTexts()
