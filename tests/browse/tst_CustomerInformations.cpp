@@ -84,43 +84,32 @@ private slots:
         QVERIFY(doubles.messages->isEmpty());
     }
 
-    void failedLoadShowsTheErrorAndKeepsWhatWasSet_data()
+    // An estate without a customer to show, or closed meanwhile, is told in words; the card
+    // stays empty (its opener then opens none).
+    void noCustomerToShowIsToldInWords_data()
     {
-        QTest::addColumn<bool>("linked");
-        QTest::addColumn<bool>("customerExists");
-        QTest::addColumn<QString>("emptyColumn");
+        QTest::addColumn<QString>("change");
         QTest::addColumn<QString>("message");
-        QTest::addColumn<QStringList>("shown");
-        const QStringList empty(6);
-        QTest::newRow("no link row") << false << true << QString() << "Error Description: No current record." << empty;
-        QTest::newRow("link row without its customer")
-            << true << false << QString() << "Error Description: No current record." << empty;
+        const QString noCustomer = QStringLiteral("No customer is linked to this estate.");
+        QTest::newRow("no link row") << "DELETE FROM MUSTERI_EMLAK" << noCustomer;
+        QTest::newRow("link row without its customer") << "DELETE FROM MUSTERI" << noCustomer;
+        QTest::newRow("estate closed meanwhile")
+            << "DELETE FROM EMLAK" << "This listing no longer exists: it was closed at another desk.";
     }
 
-    void failedLoadShowsTheErrorAndKeepsWhatWasSet()
+    void noCustomerToShowIsToldInWords()
     {
-        QFETCH(bool, linked);
-        QFETCH(bool, customerExists);
-        QFETCH(QString, emptyColumn);
+        QFETCH(QString, change);
         QFETCH(QString, message);
-        QFETCH(QStringList, shown);
         ServiceDoubles doubles;
         ProgramFolder folder;
         const qint64 estate = folder.addListing();
-        const QVariant customer = folder.scalar(QStringLiteral("SELECT MUSTERI_ID FROM MUSTERI_EMLAK"));
-        if (!linked)
-            folder.exec(QStringLiteral("DELETE FROM MUSTERI_EMLAK"));
-        if (!customerExists)
-            folder.exec(QStringLiteral("DELETE FROM MUSTERI"));
-        if (!emptyColumn.isEmpty())
-            folder.exec(QStringLiteral("UPDATE MUSTERI SET %1 = NULL WHERE MUSTERI_ID = ?").arg(emptyColumn),
-                        {customer});
-
+        folder.exec(change);
         CustomerInformations card(estate, &m_owner);
-        QCOMPARE(shownValues(card), shown);
+        QCOMPARE(shownValues(card), QStringList(6));
         QCOMPARE(doubles.messages->shown.size(), 1);
         QCOMPARE(doubles.messages->last().text, message);
-        QCOMPARE(doubles.messages->last().title, QStringLiteral("Error"));
+        QCOMPARE(doubles.messages->last().title, QStringLiteral("Information"));
         QCOMPARE(doubles.messages->last().buttons, shell::Buttons::Ok);
     }
 
