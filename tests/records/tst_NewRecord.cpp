@@ -14,6 +14,7 @@
 #include "shell/TextLimit.h"
 #include "shell/Windows.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QGroupBox>
 #include <QLabel>
@@ -314,6 +315,32 @@ private slots:
             }
         }
         QCOMPARE(captions, (QStringList{"&Save", "gap", "&Print", "gap", "&Close"}));
+    }
+
+    // Every access key of the window belongs to one control: Alt+C closes, Alt+U opens the
+    // customer picker.
+    void eachAccessKeyIsItsOwn()
+    {
+        ProgramFolder folder;
+        ServiceDoubles doubles;
+        auto window = std::make_unique<NewRecord>();
+        KELVORA_DO(ui::showActive(*window));
+        QStringList keys;
+        for (const QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
+            const QKeySequence key = QKeySequence::mnemonic(button->text());
+            if (!key.isEmpty() && button->isVisible())
+                keys.append(key.toString());
+        }
+        QCOMPARE(keys.size(), QSet<QString>(keys.begin(), keys.end()).size());
+        QCOMPARE(ui::text(*window, "cmdShowCustomers"), QStringLiteral("C&ustomer"));
+
+        QString opened;
+        shell::Windows::setModalRunner([&](QDialog *picker) { opened = picker->objectName(); });
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_U, Qt::AltModifier);
+        QTRY_COMPARE(opened, QStringLiteral("CustomerList"));
+        QVERIFY(window->isVisible());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::AltModifier);
+        QTRY_VERIFY(!window->isVisible());
     }
 
     void saveRefusesIncompleteEntries_data()
