@@ -2,6 +2,7 @@
 
 #include "records/CustomerList.h"
 #include "shell/Appearance.h"
+#include "shell/Controls.h"
 #include "shell/Keyboard.h"
 #include "shell/Messages.h"
 #include "shell/PriceBox.h"
@@ -138,9 +139,7 @@ QLabel *EditRecord::addCaptionLabel(QGridLayout *grid, int row, const QString &n
 
 QLabel *EditRecord::addDisplayLabel(QGridLayout *grid, int row, const QString &name, const QString &column)
 {
-    auto *label = new QLabel;
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
+    QLabel *label = Controls::elidedLabel(name, nullptr);
     label->setFont(Appearance::sansFont(8.25));
     label->setFixedWidth(Appearance::twips(FieldWidthTwips));
     if (!column.isEmpty())

@@ -10,6 +10,7 @@
 #include "browse/CustomerInformations.h"
 #include "browse/ListingBrowser.h"
 #include "shell/Windows.h"
+#include "shell/ElidedLabel.h"
 #include "shell/RecordBar.h"
 #include "store/Money.h"
 
@@ -245,6 +246,37 @@ private slots:
         QVERIFY(!next->isEnabled());
         QVERIFY(!previous->isEnabled());
         QVERIFY(doubles.messages->isEmpty());
+    }
+
+    // A 35-letter address, a 15-letter state and city: each label shows what fits with "…" and
+    // the whole value as its tooltip; a line break of old data shows as a space.
+    void longValuesAreElidedWithTheWholeValueAsTooltip()
+    {
+        ServiceDoubles doubles;
+        ProgramFolder folder;
+        EstateRow wide = estate(Kind::ForSale, QString(35, u'W'), 150000);
+        wide.state = QString(15, u'W');
+        wide.city = QString(15, u'M');
+        wide.details = QStringLiteral("Two\nlines");
+        folder.addListing(wide);
+        auto window = open(Kind::ForSale);
+        const struct {
+            const char *label;
+            QString value;
+            bool elided;
+        } rows[] = {{"Label2", wide.address, true},
+                    {"Label4", wide.state, true},
+                    {"Label6", wide.city, true},
+                    {"Label10", wide.details, false}};
+        for (const auto &row : rows) {
+            KELVORA_REQUIRE_CHILD(shell::ElidedLabel, label, *window, QLatin1String(row.label));
+            QCOMPARE(label->text(), row.value);
+            QCOMPARE(label->isElided(), row.elided);
+            label->grab(); // painted, as the user sees it
+            QCOMPARE(label->toolTip(), row.elided ? row.value : QString());
+        }
+        KELVORA_REQUIRE_CHILD(shell::ElidedLabel, details, *window, "Label10");
+        QCOMPARE(details->shownText(1000), QStringLiteral("Two lines"));
     }
 
     void estateWithoutPriceOpensWithEmptyPrice()

@@ -12,6 +12,7 @@
 #include "records/CustomerList.h"
 #include "records/EditRecord.h"
 #include "shell/Appearance.h"
+#include "shell/ElidedLabel.h"
 #include "shell/TextLimit.h"
 #include "shell/Windows.h"
 #include "store/Database.h"
@@ -355,6 +356,32 @@ private slots:
         KELVORA_DO(ui::click(*window, QStringLiteral("btnNext")));
         QCOMPARE(ui::text(*window, QStringLiteral("lblConditionsPrice")), QString());
         QVERIFY(doubles.messages->isEmpty());
+    }
+
+    // A 35-letter address of wide letters does not fit its label: shown with "…" and whole as
+    // its tooltip; its box in editing holds it whole.
+    void longValuesAreElidedWithTheWholeValueAsTooltip()
+    {
+        ProgramFolder folder;
+        EstateRow estate;
+        estate.address = QString(35, u'W');
+        CustomerRow customer;
+        customer.address = QString(35, u'M');
+        folder.addListing(estate, customer);
+        auto window = std::make_unique<EditRecord>();
+        KELVORA_DO(ui::showActive(*window));
+        for (const auto &[name, value] :
+             {std::pair{"lblEstateAdress", estate.address}, std::pair{"lblAdress1", customer.address}}) {
+            KELVORA_REQUIRE_CHILD(shell::ElidedLabel, label, *window, QLatin1String(name));
+            QCOMPARE(label->text(), value);
+            QVERIFY2(label->isElided(), name);
+            label->grab();
+            QCOMPARE(label->toolTip(), value);
+        }
+        KELVORA_REQUIRE_CHILD(shell::ElidedLabel, city, *window, "lblEstateCity");
+        QVERIFY(!city->isElided());
+        KELVORA_DO(ui::click(*window, QStringLiteral("cmdEditEstate")));
+        QCOMPARE(ui::text(*window, QStringLiteral("txtEstateAdress")), estate.address);
     }
 
     void estateUpdateWritesAddressStateCityAndType()
