@@ -181,8 +181,13 @@ private slots:
         KELVORA_REQUIRE_CHILD(QTreeView, list, picker, CustomerLines);
         QCOMPARE(list->model()->columnCount(), 7);
         QCOMPARE(headerText(list, column), header);
-        QCOMPARE(list->columnWidth(column), (widthTwips + 7) / 15);
-        QCOMPARE(list->header()->sectionSize(column), (widthTwips + 7) / 15);
+        // At least the column's own width, wider where its header or a line needs it: no
+        // header or text is clipped.
+        QVERIFY(list->columnWidth(column) >= (widthTwips + 7) / 15);
+        QCOMPARE(list->header()->sectionSize(column), list->columnWidth(column));
+        QVERIFY(list->columnWidth(column) >= list->header()->sectionSizeHint(column));
+        const QString line = list->model()->index(0, column).data().toString();
+        QVERIFY(list->columnWidth(column) > list->fontMetrics().horizontalAdvance(line));
         QCOMPARE(headerAlignment(list, column) & Qt::AlignHorizontal_Mask, alignment);
         QCOMPARE(list->model()->index(0, column).data(Qt::TextAlignmentRole).toInt() & Qt::AlignHorizontal_Mask,
                  alignment);
