@@ -299,6 +299,23 @@ private slots:
         QVERIFY(picker.isVisible());
     }
 
+    // A line break or tab stored by old data shows as a space: every line is one line.
+    void storedLineBreaksShowAsSpaces()
+    {
+        ProgramFolder folder;
+        ServiceDoubles doubles;
+        folder.addCustomer({QStringLiteral("Ann\nMarie"), QStringLiteral("Lee"), QStringLiteral("1 Bay St\t(rear)"),
+                            QStringLiteral("Floor\r\n3"), QStringLiteral("555"), QString()});
+        TargetWindow target;
+        CustomerList picker(Target::NewRecord, &target);
+        KELVORA_DO(ui::showExposed(picker));
+        KELVORA_REQUIRE_CHILD(QTreeView, list, picker, CustomerLines);
+        QStringList line;
+        for (int column = 1; column < 5; ++column)
+            line.append(list->model()->index(0, column).data().toString());
+        QCOMPARE(line, (QStringList{"Ann Marie", "Lee", "1 Bay St (rear)", "Floor 3"}));
+    }
+
     void pickCopiesAllSixValuesAndCloses_data()
     {
         QTest::addColumn<Target>("kind");
