@@ -32,6 +32,19 @@ bool ElidedLabel::isElided() const
     return shownText(contentsRect().width()) != TextLimit::oneLine(text());
 }
 
+QSize ElidedLabel::sizeHint() const
+{
+    const QFontMetrics metrics = fontMetrics();
+    const QMargins frame = contentsMargins();
+    return QSize(metrics.horizontalAdvance(TextLimit::oneLine(text())) + frame.left() + frame.right() + 2 * margin(),
+                 metrics.height() + frame.top() + frame.bottom() + 2 * margin());
+}
+
+QSize ElidedLabel::minimumSizeHint() const
+{
+    return sizeHint();
+}
+
 void ElidedLabel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);

@@ -18,6 +18,10 @@ public:
     // Whether the value is cut at the label's width.
     bool isElided() const;
 
+    // One line high, however many line breaks the value holds.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 };

@@ -276,7 +276,9 @@ private slots:
             QCOMPARE(label->toolTip(), row.elided ? row.value : QString());
         }
         KELVORA_REQUIRE_CHILD(shell::ElidedLabel, details, *window, "Label10");
+        KELVORA_REQUIRE_CHILD(shell::ElidedLabel, address, *window, "Label2");
         QCOMPARE(details->shownText(1000), QStringLiteral("Two lines"));
+        QCOMPARE(details->height(), address->height()); // one line high
     }
 
     void estateWithoutPriceOpensWithEmptyPrice()
