@@ -349,13 +349,13 @@ void MonthlyReportPrintPage::build(const QString &monthText, const QString &year
     m_summaryTotalText->setText(monthText + QStringLiteral(" Total:"));
     try {
         const MonthReport report = MonthReport::read(monthText, yearText);
-        const std::optional<Money> rented = fillSection(m_rented, report.section(ForRent));
+        const std::optional<store::MoneyTotal> rented = fillSection(m_rented, report.section(ForRent));
         if (rented)
             m_rentedTotal->setText(Regional::currencyText(*rented));
         const int base = heightInTwips(m_rented.columns[4]) + 850;
         placeSoldSection(base);
 
-        const std::optional<Money> sold = fillSection(m_sold, report.section(ForSale));
+        const std::optional<store::MoneyTotal> sold = fillSection(m_sold, report.section(ForSale));
         if (sold)
             m_soldTotal->setText(Regional::currencyText(*sold));
         placeSummary(base + 2450 + heightInTwips(m_sold.columns[0]));
@@ -368,8 +368,8 @@ void MonthlyReportPrintPage::build(const QString &monthText, const QString &year
     }
 }
 
-std::optional<Money> MonthlyReportPrintPage::fillSection(const Section &section,
-                                                         const std::optional<MonthReport::Section> &report)
+std::optional<store::MoneyTotal> MonthlyReportPrintPage::fillSection(const Section &section,
+                                                                     const std::optional<MonthReport::Section> &report)
 {
     if (!report)
         return std::nullopt;
@@ -409,11 +409,11 @@ void MonthlyReportPrintPage::placeSummary(int base2)
 
 // A section without any entry from the month on leaves its total empty; the rented total
 // then shows zero and the summary is the sold total alone (or stays empty).
-void MonthlyReportPrintPage::showTotals(std::optional<Money> rented, std::optional<Money> sold)
+void MonthlyReportPrintPage::showTotals(std::optional<store::MoneyTotal> rented, std::optional<store::MoneyTotal> sold)
 {
     if (!rented)
         m_rentedTotal->setText(Regional::currencyText(Money()));
-    if (const std::optional<Money> summary = MonthReport::summary(rented, sold))
+    if (const std::optional<store::MoneyTotal> summary = MonthReport::summary(rented, sold))
         m_summaryTotal->setText(Regional::currencyText(*summary));
 }
 

@@ -44,10 +44,11 @@ private:
     void build(const QString &monthText, const QString &yearText);
     // Lists the report's section in the page's section; the section's total, or nothing when
     // there is no section at all.
-    std::optional<store::Money> fillSection(const Section &section, const std::optional<MonthReport::Section> &report);
+    std::optional<store::MoneyTotal> fillSection(const Section &section,
+                                                 const std::optional<MonthReport::Section> &report);
     void placeSoldSection(int base);
     void placeSummary(int base2);
-    void showTotals(std::optional<store::Money> rented, std::optional<store::Money> sold);
+    void showTotals(std::optional<store::MoneyTotal> rented, std::optional<store::MoneyTotal> sold);
     void fitSheetToContents();
     QList<int> sheetBreaks() const;
     void buildContinuationHeading();

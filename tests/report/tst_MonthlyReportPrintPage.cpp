@@ -159,6 +159,16 @@ private slots:
                                         << "March " << "2005" << lines({"3/1/2005", "3/2/2005"})
                                         << lines({"$2,000,000,000.00", "$2,000,000,000.00"}) << lines({"3/3/2005"})
                                         << lines({"$1.01"}) << "$4,000,000,000.00" << "$1.01" << "$4,000,000,001.01";
+        // Two closings of the largest price New Record takes add up; the summary adds a third.
+        const qint64 largest = 92233720368547700; // cents: $922,337,203,685,477.00
+        QTest::newRow("the largest prices add up")
+            << QList<Entry>{{QDate(2005, 3, 1), Rent, cents(largest)},
+                            {QDate(2005, 3, 2), Rent, cents(largest)},
+                            {QDate(2005, 3, 3), Sale, cents(largest)}}
+            << "March " << "2005" << lines({"3/1/2005", "3/2/2005"})
+            << lines({"$922,337,203,685,477.00", "$922,337,203,685,477.00"}) << lines({"3/3/2005"})
+            << lines({"$922,337,203,685,477.00"}) << "$1,844,674,407,370,954.00" << "$922,337,203,685,477.00"
+            << "$2,767,011,611,056,431.00";
         QTest::newRow("entry without a price")
             << QList<Entry>{{QDate(2005, 12, 24), Sale, QVariant()}, {QDate(2005, 12, 25), Sale, cents(500)}}
             << "December" << "2005" << "" << "" << lines({"12/24/2005", "12/25/2005"}) << lines({"$0", "$5.00"})
