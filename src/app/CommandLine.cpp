@@ -4,6 +4,7 @@
 #include "backup/BackupCommandLine.h"
 #include "server/ServerCommandLine.h"
 #include "shell/Paths.h"
+#include "store/ServerAddress.h"
 
 #include <QCommandLineParser>
 #include <QTextStream>
@@ -145,7 +146,8 @@ Command CommandLine::read(const QStringList &arguments)
     if (!parser.parse(arguments))
         return refused(parser.errorText());
     if (!parser.positionalArguments().isEmpty())
-        return refused(QStringLiteral("Unexpected argument: %1").arg(parser.positionalArguments().constFirst()));
+        return refused(QStringLiteral("Unexpected argument: %1")
+                           .arg(store::ServerAddress::withoutSecrets(parser.positionalArguments().constFirst())));
 
     Command command;
     if (parser.isSet(QStringLiteral("help"))) {

@@ -47,6 +47,8 @@ const CopiedTable CopiedTables[] = {
      {-1, -1}},
 };
 
+const char *const FileKeyCounters = "SELECT name, seq FROM sqlite_sequence";
+
 const char *const ServerHoldsData = "SELECT 1 FROM EMLAK UNION ALL SELECT 1 FROM MUSTERI UNION ALL SELECT 1 FROM REPORT"
                                     " UNION ALL SELECT 1 FROM RESIM UNION ALL SELECT 1 FROM PICTURE_FILE LIMIT 1";
 
@@ -87,10 +89,22 @@ ServerCopy::Rows ServerCopy::copyRows(const DatabaseFile &source)
     return rows;
 }
 
-void ServerCopy::moveSequencesPastKeys()
+QHash<QString, qint64> ServerCopy::keyCountersOf(const DatabaseFile &source)
 {
-    for (const QString &statement : ServerSchema::sequencesPastStoredKeys())
-        Database::exec(statement);
+    QHash<QString, qint64> counters;
+    QSqlQuery rows = source.read(QString::fromLatin1(FileKeyCounters));
+    while (rows.next())
+        counters.insert(rows.value(0).toString().toUpper(), rows.value(1).toLongLong());
+    if (rows.lastError().isValid())
+        throw StoreError(QStringLiteral("The database file %1 cannot be read: %2")
+                             .arg(source.path(), Database::errorText(rows.lastError())));
+    return counters;
+}
+
+void ServerCopy::moveSequencesPastKeys(const QHash<QString, qint64> &givenBefore)
+{
+    for (const auto &[table, statement] : ServerSchema::sequencesPastStoredKeysAnd())
+        Database::exec(statement, {givenBefore.value(table.toUpper(), 0)}).finish();
 }
 
 } // namespace store
