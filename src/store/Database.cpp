@@ -76,11 +76,17 @@ bool lastStatementCutOff = false;
 
 const QString SetStatementTimeout = QStringLiteral("SELECT set_config('statement_timeout', ?, false)");
 
+// Whether a statement only reads: a refusal of its rights then means the user may not read.
+// A read that locks rows for a write, or moves a key sequence, needs the rights to write.
 bool isRead(const QString &sql)
 {
+    static const QRegularExpression writesToo(
+        QStringLiteral("\\bFOR (NO KEY )?UPDATE\\b|\\bFOR (KEY )?SHARE\\b|setval\\("),
+        QRegularExpression::CaseInsensitiveOption);
     const QString start = sql.trimmed().left(6);
-    return start.compare(QLatin1String("SELECT"), Qt::CaseInsensitive) == 0
-           || start.startsWith(QLatin1String("WITH"), Qt::CaseInsensitive);
+    const bool query = start.compare(QLatin1String("SELECT"), Qt::CaseInsensitive) == 0
+                       || start.startsWith(QLatin1String("WITH"), Qt::CaseInsensitive);
+    return query && !writesToo.match(sql).hasMatch();
 }
 
 void runPragma(QSqlDatabase &db, const QString &pragma)
@@ -131,10 +137,13 @@ StoreError Database::serverFailure(const QSqlError &error, Access access)
         return StoreError::machineFault(FaultWords::diskFull());
     if (isLostConnection(state) || connectionLost() || (state.isEmpty() && error.type() == QSqlError::ConnectionError))
         return StoreError::machineFault(ServerWords::connectionLost(server));
+    // Missing rights are told in words too, never as a window's fixed failure text: the user
+    // can do nothing about them but ask the server's administrator.
     if (state == QLatin1String("25006"))
-        return StoreError(ServerWords::readOnly(server));
+        return StoreError::machineFault(ServerWords::readOnly(server));
     if (state == QLatin1String("42501"))
-        return StoreError(access == Access::Writing ? ServerWords::readOnly(server) : ServerWords::noRights(server));
+        return StoreError::machineFault(access == Access::Writing ? ServerWords::readOnly(server)
+                                                                  : ServerWords::noRights(server));
     return StoreError(errorText(error));
 }
 
@@ -369,17 +378,22 @@ QSqlQuery Database::execOnce(const QString &sql, const QVariantList &values)
 
 QSqlQuery &Database::execPrepared(const QString &sql, const QVariantList &values)
 {
-    return reopeningOnce([&]() -> QSqlQuery & { return execPreparedOnce(sql, values); });
+    return reopeningOnce([&]() -> QSqlQuery & { return execPreparedOnce(sql, values, true); });
 }
 
-QSqlQuery &Database::execPreparedOnce(const QString &sql, const QVariantList &values)
+QSqlQuery &Database::execPreparedWhole(const QString &sql, const QVariantList &values)
+{
+    return reopeningOnce([&]() -> QSqlQuery & { return execPreparedOnce(sql, values, !onServer()); });
+}
+
+QSqlQuery &Database::execPreparedOnce(const QString &sql, const QVariantList &values, bool forwardOnly)
 {
     const QSqlDatabase db = connection(); // a new connection has dropped the old statements
     const Access access = isRead(sql) ? Access::Reading : Access::Writing;
-    std::unique_ptr<QSqlQuery> &query = preparedStatements()[sql];
+    std::unique_ptr<QSqlQuery> &query = preparedStatements()[forwardOnly ? sql : QStringLiteral("whole ") + sql];
     if (!query) {
         auto prepared = std::make_unique<QSqlQuery>(db);
-        prepared->setForwardOnly(true);
+        prepared->setForwardOnly(forwardOnly);
         run(*prepared, access, [&] { return prepared->prepare(sql); });
         query = std::move(prepared);
     }

@@ -51,6 +51,9 @@ public:
     // call, for the reads repeated at each step of a record bar. The query is positioned
     // before its first row; finish() it once read.
     static QSqlQuery &execPrepared(const QString &sql, const QVariantList &values = {});
+    // The same for a read whose rows are all wanted at once (a search's list): on a server they
+    // come in one answer, instead of one answer a row as a forward-only read takes them.
+    static QSqlQuery &execPreparedWhole(const QString &sql, const QVariantList &values = {});
     // True when the statement yields at least one row.
     static bool hasRows(const QString &sql, const QVariantList &values = {});
 
@@ -78,7 +81,7 @@ private:
     static StoreError failure(const class QSqlError &error, Access access);
     static StoreError serverFailure(const class QSqlError &error, Access access);
     static QSqlQuery execOnce(const QString &sql, const QVariantList &values);
-    static QSqlQuery &execPreparedOnce(const QString &sql, const QVariantList &values);
+    static QSqlQuery &execPreparedOnce(const QString &sql, const QVariantList &values, bool forwardOnly);
     static void bindAndRun(QSqlQuery &query, const QVariantList &values, Access access);
     template <class Run>
     static void run(QSqlQuery &query, Access access, Run statement);

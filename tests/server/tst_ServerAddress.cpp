@@ -2,7 +2,10 @@
 #include "PostgresCluster.h"
 #include "TestRegistry.h"
 
+#include "Ui.h"
+
 #include "app/MainForm.h"
+#include "records/EditRecord.h"
 #include "store/Database.h"
 #include "store/Listings.h"
 #include "store/ServerAddress.h"
@@ -230,6 +233,8 @@ private slots:
         const QString outsider = withUser(office, QStringLiteral("outsider"));
         QCOMPARE(refusalOfConnecting(outsider), ServerWords::noRights(outsider));
 
+        QVERIFY(!refusalOfConnecting(office));
+        store::Listings::addListing({}, {});
         const QString reader = withUser(office, QStringLiteral("reader"));
         QVERIFY(!refusalOfConnecting(reader));
         try {
@@ -239,6 +244,18 @@ private slots:
             QCOMPARE(error.message(), ServerWords::readOnly(reader));
         }
         QVERIFY(!store::Database::inTransaction());
+        {
+            namespace ui = testsupport::ui;
+            testsupport::ServiceDoubles doubles;
+            EditRecord window;
+            KELVORA_DO(ui::showExposed(window));
+            KELVORA_DO(ui::click(window, QStringLiteral("cmdEditEstate")));
+            KELVORA_DO(ui::typeInto(window, QStringLiteral("txtEstateAdress"), QStringLiteral("5 Read Only Road")));
+            KELVORA_DO(ui::click(window, QStringLiteral("cmdEstateUpdate")));
+            QCOMPARE(doubles.messages->shown.size(), 1);
+            QCOMPARE(doubles.messages->last().text,
+                     QStringLiteral("Error Description: ") + ServerWords::readOnly(reader));
+        }
 
         cluster.recreateDatabase(QStringLiteral("empty"));
         QCOMPARE(refusalOfConnecting(cluster.url(QStringLiteral("empty"))),
