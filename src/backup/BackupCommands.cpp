@@ -1,7 +1,7 @@
 #include "backup/BackupCommands.h"
 
 #include "backup/Backup.h"
-#include "backup/RestoreSwap.h"
+#include "backup/Restore.h"
 #include "shell/FileDialogs.h"
 #include "shell/Messages.h"
 #include "shell/Paths.h"
@@ -92,34 +92,7 @@ void BackupCommands::backUpNow(QWidget *parent)
 bool BackupCommands::restoreFrom(const QString &archive, const std::function<bool(const BackupInfo &)> &confirm,
                                  const std::function<void()> &beforeSwap)
 {
-    const QString program = shell::Paths::dataFolder();
-    // A swap that failed half-way in this session is completed, never thrown away with its staging.
-    RestoreSwap::finishInterrupted(program);
-    try {
-        const BackupInfo info = Backup::unpackVerified(archive, RestoreSwap::stagingFolder(program));
-        if (!confirm(info)) {
-            RestoreSwap::dropStaging(program);
-            return false;
-        }
-        QDir().mkpath(backupsFolder());
-        try {
-            Backup::create(QDir(backupsFolder()).filePath(timestampedName(QStringLiteral("Kelvora before restore"))));
-        } catch (const BackupError &error) {
-            throw BackupError(QStringLiteral("The current data could not be saved first, so nothing was "
-                                             "restored.\n%1")
-                                  .arg(error.message()));
-        }
-        if (beforeSwap)
-            beforeSwap();
-    } catch (...) {
-        RestoreSwap::dropStaging(program);
-        throw;
-    }
-    // Once decided, a swap that stops half-way is completed at the next start, never undone.
-    store::Database::close();
-    RestoreSwap::swapIn(program);
-    store::Database::connection();
-    return true;
+    return Restore::run(archive, confirm, beforeSwap).restored;
 }
 
 void BackupCommands::restore(QWidget *parent)
@@ -137,8 +110,9 @@ void BackupCommands::restore(QWidget *parent)
         return Messages::show(question, QStringLiteral("Restore"), Buttons::OkCancel, parent) == Answer::Ok;
     };
     try {
-        if (restoreFrom(file, confirm, [parent] { closeOtherWindows(parent); }))
-            Messages::show(QStringLiteral("The backup is restored."), QStringLiteral("Restore"), Buttons::Ok, parent);
+        const Restore::Outcome outcome = Restore::run(file, confirm, [parent] { closeOtherWindows(parent); });
+        if (outcome.restored)
+            Messages::show(Restore::doneText(outcome), QStringLiteral("Restore"), Buttons::Ok, parent);
     } catch (const BackupError &error) {
         Messages::showError(error.message(), parent);
     } catch (const store::StoreError &error) {

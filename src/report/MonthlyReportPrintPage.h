@@ -50,6 +50,10 @@ private:
     void showTotals(std::optional<store::Money> rented, std::optional<store::Money> sold);
     void fitSheetToContents();
     QList<int> sheetBreaks() const;
+    void buildContinuationHeading();
+    // The title, and the section's name and column headers of the part of the sheet that
+    // begins at `top`, above each sheet after the first.
+    QWidget *continuationHeading(int top);
 
     QString m_monthText;
     QString m_yearText;
@@ -76,4 +80,9 @@ private:
     QLabel *m_summaryTotal = nullptr;
     QFrame *m_summaryLine1 = nullptr;
     QFrame *m_summaryLine2 = nullptr;
+
+    QWidget *m_heading = nullptr;
+    QLabel *m_headingTitle = nullptr;
+    QLabel *m_headingSection = nullptr;
+    QList<QLabel *> m_headingHeaders;
 };

@@ -63,6 +63,8 @@ shell::ExportTable tableOf(const EstateListModel &model)
         for (int column = 0; column < EstateListModel::ColumnCount; ++column) {
             if (column == EstateListModel::Price)
                 cells.append(shell::ExportCell::ofAmount(model.price(row), model.text(row, EstateListModel::Currency)));
+            else if (column == EstateListModel::Id)
+                cells.append(shell::ExportCell::ofNumber(model.text(row, column)));
             else
                 cells.append(shell::ExportCell::ofText(model.text(row, column)));
         }

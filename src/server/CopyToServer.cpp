@@ -45,7 +45,8 @@ CopyToServer::Counts CopyToServer::copy(const QString &databaseFile, const QStri
     store::Transaction transaction;
     counts.rows = store::ServerCopy::copyRows(source);
     counts.pictureFiles = copyPictureFiles(picturesFolder);
-    store::ServerCopy::moveSequencesPastKeys(store::ServerCopy::keyCountersOf(source));
+    store::ServerCopy::moveSequencesPastKeys();
+    store::ServerCopy::moveSequencesPastCounters(source);
     transaction.commit();
     return counts;
 }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QHash>
-#include <QString>
 #include <QtGlobal>
 
 namespace store {
@@ -24,12 +22,12 @@ public:
     // Copies every row of the file's tables, search keys made as they are written. Runs in
     // the caller's transaction. Throws StoreError.
     static Rows copyRows(const DatabaseFile &source);
-    // The highest key each table of the file ever gave, by table name: a listing closed on
-    // the desk took its key out of the table but not out of use (its picture records keep it).
-    static QHash<QString, qint64> keyCountersOf(const DatabaseFile &source);
-    // Moves each key sequence past the keys the copy wrote and past the keys `givenBefore`
-    // names (keyCountersOf the copied file), so new rows get keys never given before.
-    static void moveSequencesPastKeys(const QHash<QString, qint64> &givenBefore = {});
+    // Moves each key sequence past the keys the copy wrote, so new rows get new keys.
+    static void moveSequencesPastKeys();
+    // Moves each key sequence also past the numbers the file's own counters have given, so that
+    // a key another row still names (the picture records of a closed listing) is never given
+    // again.
+    static void moveSequencesPastCounters(const DatabaseFile &source);
 };
 
 } // namespace store

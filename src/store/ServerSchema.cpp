@@ -99,26 +99,17 @@ QString ServerSchema::text()
     return QString::fromUtf8(file.readAll());
 }
 
-QList<QPair<QString, QString>> ServerSchema::sequencesPastStoredKeysAnd()
+QStringList ServerSchema::sequencesPastStoredKeys()
 {
     static const char *const keyed[][2] = {
         {"EMLAK", "EMLAK_ID"}, {"MUSTERI", "MUSTERI_ID"}, {"MUSTERI_EMLAK", "rowid"},
         {"RESIM", "ID"},       {"REPORT", "rowid"},
     };
-    QList<QPair<QString, QString>> statements;
-    for (const auto &[table, key] : keyed)
-        statements.append({QString::fromLatin1(table),
-                           QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', '%2'), "
-                                          "greatest(coalesce((SELECT max(%2) FROM %1), 0), ?) + 1, false)")
-                               .arg(QString::fromLatin1(table).toLower(), QString::fromLatin1(key).toLower())});
-    return statements;
-}
-
-QStringList ServerSchema::sequencesPastStoredKeys()
-{
     QStringList statements;
-    for (const auto &[table, statement] : sequencesPastStoredKeysAnd())
-        statements.append(QString(statement).replace(QLatin1Char('?'), QLatin1Char('0')));
+    for (const auto &[table, key] : keyed)
+        statements.append(QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', '%2'), "
+                                         "coalesce((SELECT max(%2) FROM %1), 0) + 1, false)")
+                              .arg(QString::fromLatin1(table).toLower(), QString::fromLatin1(key).toLower()));
     return statements;
 }
 

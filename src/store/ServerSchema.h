@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QPair>
 #include <QStringList>
 
 namespace store {
@@ -27,9 +26,6 @@ public:
     // The statements that move every key sequence past the highest key stored, after rows were
     // written with keys of their own (a desk's data copied in keeps its keys).
     static QStringList sequencesPastStoredKeys();
-    // The same per keyed table (by its name), each statement with one value to bind: a key
-    // given before elsewhere, which the sequence moves past as well (0 for none).
-    static QList<QPair<QString, QString>> sequencesPastStoredKeysAnd();
 };
 
 } // namespace store

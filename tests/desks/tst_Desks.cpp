@@ -276,6 +276,10 @@ private slots:
         } else {
             auto upload = std::make_unique<UploadPicture>(nullptr);
             upload->chooseFile(picture);
+            // The preview is read off the window's thread; the user sees it before Save.
+            const auto *preview = upload->findChild<QLabel *>(QStringLiteral("imgSmall"));
+            QVERIFY(preview);
+            QVERIFY(QTest::qWaitFor([preview] { return preview->text() != QStringLiteral("Loading…"); }, 30000));
             act = [w = upload.get()] { w->save(); };
             window = std::move(upload);
         }
