@@ -67,7 +67,7 @@ bool measureSearchOnServer(const bench::BenchContext &context, const store::Serv
 }
 
 bool measureSize(qint64 estates, quint64 randomStart, int runs, const std::optional<store::ServerAddress> &server,
-                 bench::FigureTable &table)
+                 bool serverOnly, bench::FigureTable &table)
 {
     QTemporaryDir folder;
     bench::BenchContext context;
@@ -102,11 +102,13 @@ bool measureSize(qint64 estates, quint64 randomStart, int runs, const std::optio
     bench::RawDatabase raw(context.databaseFile);
     context.raw = &raw;
 
-    bench::measureRecordBars(context, table);
-    bench::measureEditRecord(context, table);
-    bench::measureCustomerPicker(context, table);
-    bench::measureReportPage(context, table);
-    bench::measureSearch(context, table);
+    if (!serverOnly) {
+        bench::measureRecordBars(context, table);
+        bench::measureEditRecord(context, table);
+        bench::measureCustomerPicker(context, table);
+        bench::measureReportPage(context, table);
+        bench::measureSearch(context, table);
+    }
     store::Database::close();
     if (server && !measureSearchOnServer(context, *server, table))
         return false;
@@ -148,6 +150,8 @@ int main(int argc, char *argv[])
                       QStringLiteral("Also time the search window on this server database (made with "
                                      "--create-server-database; its rows are replaced)."),
                       QStringLiteral("ADDRESS")});
+    parser.addOption(
+        {QStringLiteral("server-only"), QStringLiteral("Time the search window on the server only (with --server).")});
     parser.process(app);
     std::optional<store::ServerAddress> server;
     if (parser.isSet(QStringLiteral("server"))) {
@@ -164,7 +168,8 @@ int main(int argc, char *argv[])
 
     bench::FigureTable table;
     for (const QString &size : parser.value(QStringLiteral("estates")).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        if (!measureSize(size.toLongLong(), randomStart, runs, server, table))
+        if (!measureSize(size.toLongLong(), randomStart, runs, server, parser.isSet(QStringLiteral("server-only")),
+                         table))
             return 1;
     }
     table.print();

@@ -8,15 +8,18 @@
 #include "shell/SplashScreen.h"
 #include "shell/ToolBar.h"
 #include "shell/Windows.h"
+#include "store/Database.h"
 #include "store/StoreError.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QScreen>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStatusBar>
 
 using namespace shell;
 using store::OpeningCheck;
@@ -47,6 +50,19 @@ MainForm::MainForm(QWidget *parent)
     frame->setFrameShape(QFrame::NoFrame);
     Appearance::useWindowBackground(frame);
     setCentralWidget(frame);
+    showServerDatabase();
+}
+
+// A desk on a shared server says so at all times, so that a desk left on its own file by a
+// mistyped setting is seen at once.
+void MainForm::showServerDatabase()
+{
+    if (!store::Database::onServer())
+        return;
+    auto *where = new QLabel(QStringLiteral("Shared database: ") + store::Database::shownLocation(), this);
+    where->setObjectName(QStringLiteral("lblServerDatabase"));
+    where->setTextFormat(Qt::PlainText);
+    statusBar()->addPermanentWidget(where);
 }
 
 QAction *MainForm::addItem(QMenu *menu, const QString &name, const QString &caption, void (MainForm::*action)())
