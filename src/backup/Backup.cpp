@@ -214,15 +214,24 @@ QList<PictureFile> pictureFiles(const QString &folder)
             return {};
         throw fileFault(QStringLiteral("The folder %1 cannot be read: %2"), path, errno);
     }
+    const int folderFd = ::dirfd(dir);
+    if (folderFd < 0) {
+        const int error = errno;
+        ::closedir(dir);
+        throw fileFault(QStringLiteral("The folder %1 cannot be read: %2"), path, error);
+    }
     QList<PictureFile> files;
+    // readdir tells its end and its failure apart only by errno, so it is cleared before each
+    // call (a link to nowhere makes fstatat set it).
     errno = 0;
     while (const dirent *entry = ::readdir(dir)) {
         const QByteArray name(entry->d_name);
         struct stat status{};
-        if (name == "." || name == ".." || ::fstatat(::dirfd(dir), entry->d_name, &status, 0) != 0
-            || !S_ISREG(status.st_mode))
-            continue;
-        files.append({name, path + '/' + name, qint64(status.st_size)});
+        const bool regularFile = name != "." && name != ".." && ::fstatat(folderFd, entry->d_name, &status, 0) == 0
+                                 && S_ISREG(status.st_mode);
+        if (regularFile)
+            files.append({name, path + '/' + name, qint64(status.st_size)});
+        errno = 0;
     }
     const int error = errno;
     ::closedir(dir);
