@@ -1,5 +1,6 @@
 #include "app/MainForm.h"
 
+#include "backup/AutomaticBackups.h"
 #include "backup/BackupCommands.h"
 #include "export/ExportCommands.h"
 #include "shell/Appearance.h"
@@ -17,6 +18,8 @@
 #include <QScreen>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStatusBar>
+#include <QTimer>
 
 using namespace shell;
 using store::OpeningCheck;
@@ -47,6 +50,32 @@ MainForm::MainForm(QWidget *parent)
     frame->setFrameShape(QFrame::NoFrame);
     Appearance::useWindowBackground(frame);
     setCentralWidget(frame);
+    addBackupStatus();
+}
+
+void MainForm::addBackupStatus()
+{
+    m_dailyBackup = new backup::DailyBackup(this);
+    statusBar()->addWidget(new backup::DailyBackupStatus(m_dailyBackup, statusBar()));
+}
+
+void MainForm::backUpDailyOnceShown(const QDate &today)
+{
+    m_dailyBackupDay = today;
+    if (isVisible())
+        showEvent(nullptr);
+}
+
+void MainForm::showEvent(QShowEvent *event)
+{
+    if (event)
+        QMainWindow::showEvent(event);
+    if (!m_dailyBackupDay.isValid())
+        return;
+    const QDate today = m_dailyBackupDay;
+    m_dailyBackupDay = QDate();
+    // Once the window has painted, so that the start costs nothing more on the day's first.
+    QTimer::singleShot(0, m_dailyBackup, [backup = m_dailyBackup, today] { backup->startIfDue(today); });
 }
 
 QAction *MainForm::addItem(QMenu *menu, const QString &name, const QString &caption, void (MainForm::*action)())
@@ -233,6 +262,9 @@ void MainForm::about()
 
 void MainForm::closeEvent(QCloseEvent *event)
 {
+    // A backup under way stops at its next step and removes what it wrote; the program waits
+    // for that after the window has gone.
+    m_dailyBackup->stop();
     // Closing the main window closes every window of the program, shown or hidden.
     const auto windows = QApplication::topLevelWidgets();
     for (QWidget *window : windows) {

@@ -2,6 +2,7 @@
 
 #include "shell/Paths.h"
 #include "store/Database.h"
+#include "store/DatabaseCopy.h"
 #include "store/DatabaseFile.h"
 #include "store/Schema.h"
 
@@ -145,7 +146,30 @@ const BackupError damaged()
     return BackupError(QStringLiteral("The backup is damaged: a file does not match its checksum."));
 }
 
-void unpackEntry(const QString &target, const FileSum &expected, const shell::ArchiveFile::ChunkReader &next)
+// One part of a piece of work, from `from` to `to` percent of it; asks to stop at every step.
+class Stage {
+public:
+    Stage(const BackupWork &work, int from, int to)
+        : m_work(work)
+        , m_from(from)
+        , m_to(to)
+    {}
+    void at(qint64 done, qint64 total) const
+    {
+        if (m_work.stopRequested && m_work.stopRequested())
+            throw BackupStopped();
+        if (m_work.progress && total > 0)
+            m_work.progress(m_from + int((m_to - m_from) * qMin(done, total) / total));
+    }
+
+private:
+    const BackupWork &m_work;
+    int m_from;
+    int m_to;
+};
+
+void unpackEntry(const QString &target, const FileSum &expected, const shell::ArchiveFile::ChunkReader &next,
+                 const std::function<void(qint64 bytes)> &unpacked)
 {
     QFile out(target);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -155,6 +179,7 @@ void unpackEntry(const QString &target, const FileSum &expected, const shell::Ar
     for (QByteArray chunk = next(); !chunk.isEmpty(); chunk = next()) {
         hash.addData(chunk);
         size += chunk.size();
+        unpacked(chunk.size());
         if (out.write(chunk) != chunk.size())
             throw BackupError(QStringLiteral("The file %1 cannot be written: %2").arg(target, out.errorString()));
     }
@@ -180,7 +205,17 @@ int Backup::knownSchemaVersion()
 
 BackupInfo Backup::create(const QString &archivePath)
 {
-    if (store::Database::inTransaction())
+    return createWith(archivePath, nullptr);
+}
+
+BackupInfo Backup::create(const QString &archivePath, const BackupWork &work)
+{
+    return createWith(archivePath, &work);
+}
+
+BackupInfo Backup::createWith(const QString &archivePath, const BackupWork *onThread)
+{
+    if (!onThread && store::Database::inTransaction())
         throw BackupError(QStringLiteral("A change is being saved; back up again when it is done."));
     QTemporaryDir work(QDir(shell::Paths::dataFolder()).filePath(WorkFolderPrefix + QStringLiteral("XXXXXX")));
     if (!work.isValid())
@@ -188,7 +223,12 @@ BackupInfo Backup::create(const QString &archivePath)
 
     const QString copy = work.filePath(QStringLiteral("Kelvora.db"));
     try {
-        store::Database::copyInto(copy);
+        if (onThread)
+            store::DatabaseCopy::copy(
+                shell::Paths::databaseFile(), copy,
+                [stage = Stage(*onThread, 0, 30)](qint64 done, qint64 total) { stage.at(done, total); });
+        else
+            store::Database::copyInto(copy);
     } catch (const store::StoreError &error) {
         throw BackupError(QStringLiteral("The database cannot be copied: %1").arg(error.message()));
     }
@@ -207,8 +247,19 @@ BackupInfo Backup::create(const QString &archivePath)
 
     const QString partial = archivePath + PartialSuffix;
     try {
-        shell::ArchiveFile::write(partial, entries);
-        unpackVerified(partial, work.filePath(QStringLiteral("check")));
+        if (onThread) {
+            qint64 total = 0;
+            for (const shell::ArchiveEntry &entry : std::as_const(entries))
+                total += entry.sourceFile.isEmpty() ? entry.data.size() : QFileInfo(entry.sourceFile).size();
+            const Stage stage(*onThread, 30, 65);
+            shell::ArchiveFile::write(partial, entries, [&](qint64 written) { stage.at(written, total); });
+            const BackupWork check{[&](int percent) { Stage(*onThread, 65, 100).at(percent, 100); },
+                                   onThread->stopRequested};
+            unpackVerified(partial, work.filePath(QStringLiteral("check")), check);
+        } else {
+            shell::ArchiveFile::write(partial, entries);
+            unpackVerified(partial, work.filePath(QStringLiteral("check")));
+        }
     } catch (const BackupError &) {
         QFile::remove(partial);
         throw;
@@ -221,9 +272,15 @@ BackupInfo Backup::create(const QString &archivePath)
     return info;
 }
 
-BackupInfo Backup::unpackVerified(const QString &archivePath, const QString &folder)
+BackupInfo Backup::unpackVerified(const QString &archivePath, const QString &folder, const BackupWork &work)
 {
     const Manifest manifest = parseManifest(shell::ArchiveFile::entry(archivePath, ManifestName));
+    qint64 total = 0;
+    for (const FileSum &sum : manifest.files)
+        total += qMax<qint64>(0, sum.size);
+    qint64 done = 0;
+    const Stage stage(work, 0, 100);
+    const auto madeProgress = [&](qint64 bytes) { stage.at(done += bytes, total); };
     if (!QDir().mkpath(QDir(folder).filePath(QStringLiteral("DB")))
         || !QDir().mkpath(QDir(folder).filePath(QStringLiteral("Pictures"))))
         throw BackupError(QStringLiteral("The folder %1 cannot be written.").arg(folder));
@@ -235,7 +292,7 @@ BackupInfo Backup::unpackVerified(const QString &archivePath, const QString &fol
         const QString target = targetFor(folder, name);
         if (!manifest.files.contains(name) || unpacked.contains(name))
             throw BackupError(QStringLiteral("The backup holds a file it does not list: %1").arg(name));
-        unpackEntry(target, manifest.files.value(name), next);
+        unpackEntry(target, manifest.files.value(name), next, madeProgress);
         unpacked.insert(name);
     });
     if (unpacked.size() != manifest.files.size())
@@ -243,6 +300,7 @@ BackupInfo Backup::unpackVerified(const QString &archivePath, const QString &fol
     shell::syncFolder(QDir(folder).filePath(QStringLiteral("DB")));
     shell::syncFolder(QDir(folder).filePath(QStringLiteral("Pictures")));
 
+    stage.at(total, total);
     BackupInfo found = checkDatabase(QDir(folder).filePath(DatabaseName));
     if (found.schemaVersion != manifest.info.schemaVersion || !(found.counts == manifest.info.counts))
         throw BackupError(QStringLiteral("The backup is damaged: its database does not match its manifest."));

@@ -55,7 +55,7 @@ void writeData(archive *a, const char *data, qint64 size)
     }
 }
 
-void writeEntry(archive *a, const ArchiveEntry &item)
+void writeEntry(archive *a, const ArchiveEntry &item, qint64 &writtenSoFar, const ArchiveFile::Written &written)
 {
     QFile source(item.sourceFile);
     if (!item.sourceFile.isEmpty() && !source.open(QIODevice::ReadOnly))
@@ -82,6 +82,9 @@ void writeEntry(archive *a, const ArchiveEntry &item)
                     QStringLiteral("The file %1 cannot be read: %2").arg(item.sourceFile, source.errorString()));
             writeData(a, chunk.constData(), chunk.size());
             total += chunk.size();
+            writtenSoFar += chunk.size();
+            if (written)
+                written(writtenSoFar);
         }
         if (total != size)
             throw FileError(QStringLiteral("The file %1 changed while it was copied.").arg(item.sourceFile));
@@ -100,7 +103,7 @@ std::unique_ptr<archive, ReaderDeleter> openReader(const QString &path)
 
 } // namespace
 
-void ArchiveFile::write(const QString &path, const QList<ArchiveEntry> &entries)
+void ArchiveFile::write(const QString &path, const QList<ArchiveEntry> &entries, const Written &written)
 {
     std::unique_ptr<archive, WriterDeleter> a(archive_write_new());
     check(a.get(), archive_write_set_format_zip(a.get()), QStringLiteral("The archive cannot be written"));
@@ -108,8 +111,9 @@ void ArchiveFile::write(const QString &path, const QList<ArchiveEntry> &entries)
           QStringLiteral("The archive cannot be written"));
     if (archive_write_open_filename(a.get(), QFile::encodeName(path).constData()) != ARCHIVE_OK)
         fail(a.get(), QStringLiteral("The file %1 cannot be written").arg(path));
+    qint64 writtenSoFar = 0;
     for (const ArchiveEntry &item : entries)
-        writeEntry(a.get(), item);
+        writeEntry(a.get(), item, writtenSoFar, written);
     if (archive_write_close(a.get()) != ARCHIVE_OK)
         fail(a.get(), QStringLiteral("The archive cannot be written"));
     syncFile(path);

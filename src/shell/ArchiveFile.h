@@ -21,8 +21,11 @@ struct ArchiveEntry {
 // central directory that makes a cut-off file fail to read.
 class ArchiveFile {
 public:
-    // Writes `entries` in order into a new zip at `path` and flushes it to the disk.
-    static void write(const QString &path, const QList<ArchiveEntry> &entries);
+    // Writes `entries` in order into a new zip at `path` and flushes it to the disk. `written`,
+    // when set, is told the bytes of content written so far after each piece; what it throws
+    // stops the writing and goes on to the caller.
+    using Written = std::function<void(qint64 bytes)>;
+    static void write(const QString &path, const QList<ArchiveEntry> &entries, const Written &written = {});
 
     // Calls `visit(name, bytesReader)` for each entry; the reader hands out the entry's
     // content in pieces until it returns an empty array.
