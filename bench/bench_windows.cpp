@@ -67,7 +67,7 @@ bool measureSearchOnServer(const bench::BenchContext &context, const store::Serv
 }
 
 bool measureSize(qint64 estates, quint64 randomStart, int runs, const std::optional<store::ServerAddress> &server,
-                 bench::FigureTable &table)
+                 bool onlyStart, bench::FigureTable &table)
 {
     QTemporaryDir folder;
     bench::BenchContext context;
@@ -102,12 +102,16 @@ bool measureSize(qint64 estates, quint64 randomStart, int runs, const std::optio
     bench::RawDatabase raw(context.databaseFile);
     context.raw = &raw;
 
-    bench::measureRecordBars(context, table);
-    bench::measureEditRecord(context, table);
-    bench::measureCustomerPicker(context, table);
-    bench::measureReportPage(context, table);
-    bench::measureSearch(context, table);
+    if (!onlyStart) {
+        bench::measureRecordBars(context, table);
+        bench::measureEditRecord(context, table);
+        bench::measureCustomerPicker(context, table);
+        bench::measureReportPage(context, table);
+        bench::measureSearch(context, table);
+    }
     store::Database::close();
+    // Last: it puts the file into the mode the window program keeps it in.
+    bench::measureStart(context, table);
     if (server && !measureSearchOnServer(context, *server, table))
         return false;
     std::printf("%s: message boxes shown: %d\n", qPrintable(context.size), context.messages->shown);
@@ -148,6 +152,8 @@ int main(int argc, char *argv[])
                       QStringLiteral("Also time the search window on this server database (made with "
                                      "--create-server-database; its rows are replaced)."),
                       QStringLiteral("ADDRESS")});
+    parser.addOption({QStringLiteral("only-start"),
+                      QStringLiteral("Time only the program's start and the saves beside its daily backup.")});
     parser.process(app);
     std::optional<store::ServerAddress> server;
     if (parser.isSet(QStringLiteral("server"))) {
@@ -164,7 +170,8 @@ int main(int argc, char *argv[])
 
     bench::FigureTable table;
     for (const QString &size : parser.value(QStringLiteral("estates")).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        if (!measureSize(size.toLongLong(), randomStart, runs, server, table))
+        if (!measureSize(size.toLongLong(), randomStart, runs, server, parser.isSet(QStringLiteral("only-start")),
+                         table))
             return 1;
     }
     table.print();
