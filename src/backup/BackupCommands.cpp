@@ -175,7 +175,8 @@ void BackupCommands::restore(QWidget *parent)
     bool restored = false;
     const BackupProgress::Outcome outcome = progress.run([&](const BackupWork &work) {
         restored = restoreFrom(file, confirmOnWindow, swapOnWindow, &work);
-        store::Database::close();
+        if (restored)
+            store::Database::close(); // the connection the restore opened on this thread
     });
     if (outcome.stopped)
         return; // cancelled before the swap: the data is as it was

@@ -4,6 +4,9 @@
 
 #include <QThread>
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
 namespace backup {
 
 BackupThread::BackupThread(QObject *parent)
@@ -22,7 +25,8 @@ void BackupThread::start(Task task)
     m_shown = -1;
     m_thread = QThread::create([this, task = std::move(task)] { run(task); });
     m_thread->setObjectName(QStringLiteral("backup"));
-    m_thread->start(QThread::LowPriority);
+    // The processor too: the windows' thread goes first whenever it has work.
+    m_thread->start(QThread::IdlePriority);
 }
 
 bool BackupThread::isRunning() const
@@ -50,8 +54,23 @@ void BackupThread::runOnOwnThread(const std::function<void()> &call)
     QMetaObject::invokeMethod(this, call, Qt::BlockingQueuedConnection);
 }
 
+namespace {
+
+// The backup's reads and writes of the disk come after everyone else's (with the Linux I/O
+// schedulers that know classes), so that a save's flush to the disk does not queue behind them.
+void useTheDiskWhenIdle()
+{
+    constexpr int WhoProcess = 1; // IOPRIO_WHO_PROCESS: a thread, given its id
+    constexpr int IdleClass = 3;  // IOPRIO_CLASS_IDLE
+    constexpr int ClassShift = 13;
+    ::syscall(SYS_ioprio_set, WhoProcess, ::syscall(SYS_gettid), IdleClass << ClassShift);
+}
+
+} // namespace
+
 void BackupThread::run(const Task &task)
 {
+    useTheDiskWhenIdle();
     BackupWork work;
     work.progress = [this](int percent) {
         if (m_shown.exchange(percent) != percent)
