@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <memory>
 
 namespace backup {
 
@@ -115,10 +116,10 @@ QList<QDate> AutomaticBackups::daysToKeep(QList<QDate> days)
 
 void AutomaticBackups::runIfDue(const QDate &today, QWidget *parent)
 {
-    DailyBackup backup(parent);
+    const auto backup = std::make_unique<DailyBackup>(parent);
     QEventLoop waiting;
-    QObject::connect(&backup, &DailyBackup::ended, &waiting, &QEventLoop::quit);
-    if (backup.startIfDue(today))
+    QObject::connect(backup.get(), &DailyBackup::ended, &waiting, &QEventLoop::quit);
+    if (backup->startIfDue(today))
         waiting.exec();
 }
 
