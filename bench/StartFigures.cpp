@@ -62,11 +62,42 @@ void measureStarts(const BenchContext &context, FigureTable &table)
     QFile::remove(todaysBackup);
 }
 
-// Saves of the estate frame's kind, one every 20 ms, while the day's backup runs beside them.
+// One save of the estate frame's kind, as its transaction on the program's connection; its time
+// in milliseconds, or a negative time when it failed.
+double timeSave(qint64 estate, int number)
+{
+    QElapsedTimer save;
+    save.start();
+    try {
+        store::Transaction transaction;
+        store::Database::exec(QStringLiteral("UPDATE EMLAK SET ADRES = ? WHERE EMLAK_ID = ?"),
+                              {QStringLiteral("%1 Backup Road").arg(number), estate});
+        transaction.commit();
+    } catch (const store::StoreError &) {
+        return -1;
+    }
+    return milliseconds(save);
+}
+
+void pauseBetweenSaves()
+{
+    QEventLoop pause;
+    QTimer::singleShot(20, &pause, &QEventLoop::quit);
+    pause.exec();
+}
+
+// Saves of the estate frame's kind, one every 20 ms, while the day's backup runs beside them,
+// beside as many saves with no backup running (on a busy machine the longest wait is its own).
 void measureSavesDuringBackup(const BenchContext &context, FigureTable &table)
 {
     QString unfinished;
     chooseDataFolder(context.programFolder, &unfinished);
+    const qint64 estate = context.raw->firstInteger(QStringLiteral("SELECT min(EMLAK_ID) FROM EMLAK"));
+    std::vector<double> alone;
+    for (int i = 0; i < 500; ++i) {
+        alone.push_back(timeSave(estate, i));
+        pauseBetweenSaves();
+    }
     backup::DailyBackup daily;
     bool ended = false;
     QObject::connect(&daily, &backup::DailyBackup::ended, [&] { ended = true; });
@@ -78,22 +109,11 @@ void measureSavesDuringBackup(const BenchContext &context, FigureTable &table)
     }
     std::vector<double> waits;
     int failures = 0;
-    const qint64 estate = context.raw->firstInteger(QStringLiteral("SELECT min(EMLAK_ID) FROM EMLAK"));
     while (!ended) {
-        QElapsedTimer save;
-        save.start();
-        try {
-            store::Transaction transaction;
-            store::Database::exec(QStringLiteral("UPDATE EMLAK SET ADRES = ? WHERE EMLAK_ID = ?"),
-                                  {QStringLiteral("%1 Backup Road").arg(waits.size()), estate});
-            transaction.commit();
-        } catch (const store::StoreError &) {
-            ++failures;
-        }
-        waits.push_back(milliseconds(save));
-        QEventLoop pause;
-        QTimer::singleShot(20, &pause, &QEventLoop::quit);
-        pause.exec();
+        const double ms = timeSave(estate, int(waits.size()));
+        failures += ms < 0 ? 1 : 0;
+        waits.push_back(qMax(0.0, ms));
+        pauseBetweenSaves();
     }
     const double backupMs = milliseconds(backupClock);
     const double longest = waits.empty() ? 0 : *std::max_element(waits.begin(), waits.end());
@@ -105,6 +125,10 @@ void measureSavesDuringBackup(const BenchContext &context, FigureTable &table)
                    .arg(failures),
                longest, median(waits), QStringLiteral("ms"), QStringLiteral("< 100 ms, none failed"),
                longest < 100 && failures == 0});
+    const double longestAlone = *std::max_element(alone.begin(), alone.end());
+    table.add({context.size,
+               QStringLiteral("save with no backup running: longest of %1 (raw: their median)").arg(alone.size()),
+               longestAlone, median(alone), QStringLiteral("ms"), QStringLiteral("(shown for comparison)"), true});
     table.add({context.size, QStringLiteral("daily backup in the background, start to end"), backupMs, 0,
                QStringLiteral("ms"), QStringLiteral("(shown for comparison)"), true});
     QFile::remove(backup::AutomaticBackups::fileFor(Today));
