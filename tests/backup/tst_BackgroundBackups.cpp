@@ -6,6 +6,7 @@
 
 #include "backup/AutomaticBackups.h"
 #include "backup/Backup.h"
+#include "backup/BackupCommands.h"
 #include "shell/Windows.h"
 #include "store/Database.h"
 
@@ -220,6 +221,47 @@ private slots:
         QVERIFY2(doubles.messages->isEmpty(),
                  qPrintable(doubles.messages->isEmpty() ? QString() : doubles.messages->last().text));
         QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+        QCOMPARE(leftoversIn(folder.path()), QStringList());
+    }
+
+    // Restore's Cancel while it saves the current data first (before the swap): the data and
+    // the folder are as they were, and no backup of the current data is left half-made.
+    void cancellingRestoreBeforeTheSwapChangesNothing()
+    {
+        ProgramFolder folder;
+        arrangeAgency(folder);
+        ServiceDoubles doubles;
+        MainForm window;
+        QTemporaryDir out;
+        const QString archive = out.filePath(QStringLiteral("agency.zip"));
+        ChosenFiles chosen(archive);
+        KELVORA_DO(ui::chooseMenuItem(window, QStringLiteral("mnuBackUpNow")));
+        addLargePictures(folder, 4, 8); // the current data takes a while to save
+        folder.addListing();
+        const Snapshot current = snapshot(folder);
+        doubles.messages->shown.clear();
+        doubles.messages->answers = {shell::Answer::Ok};
+        bool cancelled = false;
+        QTimer clicker;
+        connect(&clicker, &QTimer::timeout, this, [&] {
+            auto *progress = window.findChild<QProgressDialog *>(QStringLiteral("BackupProgress"));
+            if (cancelled || !progress || !progress->isVisible() || progress->value() <= 0
+                || !progress->labelText().startsWith(QStringLiteral("Saving the current data")))
+                return;
+            cancelled = bool(ui::click(*progress, QStringLiteral("cmdCancel")));
+        });
+        clicker.start(5);
+
+        KELVORA_DO(ui::chooseMenuItem(window, QStringLiteral("mnuRestore")));
+
+        QVERIFY(cancelled);
+        QCOMPARE(doubles.messages->shown.size(), 1); // the question only
+        QCOMPARE(doubles.messages->last().title, QStringLiteral("Restore"));
+        folder.reopen();
+        QVERIFY(snapshot(folder) == current);
+        QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 (QStringList{QStringLiteral("Backups"), QStringLiteral("DB"), QStringLiteral("Pictures")}));
+        QCOMPARE(QDir(backup::BackupCommands::backupsFolder()).entryList(QDir::Files | QDir::Hidden), QStringList());
         QCOMPARE(leftoversIn(folder.path()), QStringList());
     }
 };
