@@ -63,18 +63,22 @@ void MainForm::backUpDailyOnceShown(const QDate &today)
 {
     m_dailyBackupDay = today;
     if (isVisible())
-        showEvent(nullptr);
+        startDailyBackupWhenDue();
 }
 
 void MainForm::showEvent(QShowEvent *event)
 {
-    if (event)
-        QMainWindow::showEvent(event);
+    QMainWindow::showEvent(event);
+    startDailyBackupWhenDue();
+}
+
+void MainForm::startDailyBackupWhenDue()
+{
     if (!m_dailyBackupDay.isValid())
         return;
     const QDate today = m_dailyBackupDay;
     m_dailyBackupDay = QDate();
-    // Once the window has painted, so that the start costs nothing more on the day's first.
+    // After the events of the window's showing, so that the start itself waits for nothing.
     QTimer::singleShot(0, m_dailyBackup, [backup = m_dailyBackup, today] { backup->startIfDue(today); });
 }
 

@@ -56,6 +56,7 @@ private:
                      const QString &title);
 
     void addBackupStatus();
+    void startDailyBackupWhenDue();
 
     shell::ToolBar *m_toolBar = nullptr;
     backup::DailyBackup *m_dailyBackup = nullptr;
