@@ -103,8 +103,10 @@ Timing timedImport(MemorySource &source, const QString &folder)
     const double cpu = cpuMilliseconds();
     QElapsedTimer timer;
     timer.start();
-    const legacy::ImportReport report =
-        legacy::LegacyImport::run(source, {QStringLiteral("generated"), {}, QLocale(QStringLiteral("en_US"))});
+    legacy::ImportOptions options;
+    options.file = QStringLiteral("generated");
+    options.locale = QLocale(QStringLiteral("en_US"));
+    const legacy::ImportReport report = legacy::LegacyImport::run(source, options);
     const Timing timing{milliseconds(timer), cpuMilliseconds() - cpu};
     if (!report.skipped.isEmpty())
         qFatal("the import skipped rows: %s", qPrintable(report.skipped.constFirst()));

@@ -50,7 +50,27 @@ install(FILES ${KELVORA_SHIPPED_DATABASE} DESTINATION ${KELVORA_SHARE_DIR}/DB)
 install(FILES ${KELVORA_DESKTOP_DIR}/${KELVORA_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${KELVORA_DESKTOP_DIR}/${KELVORA_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${KELVORA_ICON_SVG} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
-install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kelvora RENAME copyright)
+# Debian's documentation files: the licence in its machine-readable form (the whole GPL is
+# in the system's common licences), the changelog and the manual page, compressed as Debian
+# wants them (most compression, no time stamp, so that a build gives the same bytes).
+set(KELVORA_DEBIAN_DIR ${CMAKE_SOURCE_DIR}/cmake/debian)
+set(KELVORA_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/kelvora)
+configure_file(${CMAKE_SOURCE_DIR}/docs/Kelvora.1.in ${CMAKE_BINARY_DIR}/man/Kelvora.1 @ONLY)
+find_program(KELVORA_GZIP gzip REQUIRED)
+set(KELVORA_CHANGELOG_GZ ${CMAKE_BINARY_DIR}/doc/changelog.gz)
+set(KELVORA_MANPAGE_GZ ${CMAKE_BINARY_DIR}/man/Kelvora.1.gz)
+add_custom_command(OUTPUT ${KELVORA_CHANGELOG_GZ}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/doc
+  COMMAND ${KELVORA_GZIP} -9nc ${KELVORA_DEBIAN_DIR}/changelog > ${KELVORA_CHANGELOG_GZ}
+  DEPENDS ${KELVORA_DEBIAN_DIR}/changelog
+  COMMENT "Compressing the changelog")
+add_custom_command(OUTPUT ${KELVORA_MANPAGE_GZ}
+  COMMAND ${KELVORA_GZIP} -9nc ${CMAKE_BINARY_DIR}/man/Kelvora.1 > ${KELVORA_MANPAGE_GZ}
+  DEPENDS ${CMAKE_BINARY_DIR}/man/Kelvora.1
+  COMMENT "Compressing the manual page")
+add_custom_target(kelvora_debian_docs ALL DEPENDS ${KELVORA_CHANGELOG_GZ} ${KELVORA_MANPAGE_GZ})
+install(FILES ${KELVORA_DEBIAN_DIR}/copyright ${KELVORA_CHANGELOG_GZ} DESTINATION ${KELVORA_DOC_DIR})
+install(FILES ${KELVORA_MANPAGE_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 # The Debian package. The SQLite driver and the platform plugins are loaded at run time,
 # so no scan of the executable finds their packages: every package is named here. The
@@ -62,10 +82,12 @@ set(CPACK_PACKAGE_NAME kelvora)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT ${KELVORA_PACKAGE_CONTACT})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Listing manager for small real-estate agencies")
+# Debian wants the lines of a description no longer than 80 characters.
 set(CPACK_PACKAGE_DESCRIPTION
-  "Kelvora keeps the estates a small agency offers for rent and for sale, with their customers,\
- prices and pictures, and prints listings and monthly reports. Its data lives in one SQLite file\
- in the user's data folder.")
+  "Kelvora keeps the estates a small agency offers for rent and for sale, with
+their customers, prices and pictures, and prints listings and monthly reports.
+Its data lives in one SQLite file in the user's data folder; several desks of
+an office can share one PostgreSQL database instead.")
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
@@ -76,6 +98,10 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS
  libqt6core6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6widgets6 (>= 6.4), libqt6printsupport6 (>= 6.4),\
  libqt6sql6 (>= 6.4), libqt6sql6-sqlite (>= 6.4), libsqlite3-0 (>= 3.37), libicu72, libcups2 (>= 2.4), libmdb3, libarchive13,\
  fonts-liberation2")
-# Native windows on a Wayland desktop; without it Qt falls back to X11 (in libqt6gui6).
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
+# Recommended, so installed unless the installer declines recommendations:
+#   qt6-wayland             native windows on a Wayland desktop; without it Qt falls back to X11
+#   libqt6sql6-psql         Qt's PostgreSQL driver, for the desks of an office that share one
+#                           database server; a single desk keeps its data in its own SQLite file
+#   fonts-noto-color-emoji  names and addresses typed with emoji show them, not boxes
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, libqt6sql6-psql (>= 6.4), fonts-noto-color-emoji")
 include(CPack)

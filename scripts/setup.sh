@@ -7,6 +7,10 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libsqlite3-dev libicu-dev libgl-dev
   xvfb xauth fonts-dejavu-core fonts-liberation2
   librsvg2-bin desktop-file-utils appstream
+  # The packaging test checks the Debian package with lintian.
+  lintian
+  # The picture tests write large PNG files row by row.
+  zlib1g-dev
   libcups2-dev
   # The printing test starts a CUPS scheduler of its own with a cups-pdf queue and reads
   # the PDFs it writes.

@@ -2,10 +2,12 @@
 
 #include "app/StartUp.h"
 #include "backup/BackupCommandLine.h"
+#include "server/ServerChoice.h"
 #include "server/ServerCommandLine.h"
 #include "shell/Paths.h"
 
 #include <QCommandLineParser>
+#include <QFileInfo>
 #include <QTextStream>
 #include <algorithm>
 #include <iterator>
@@ -23,10 +25,21 @@ const Option Options[] = {
     {{"v", "version"}, nullptr, "Show Kelvora's version and end."},
     {{"import-legacy"}, "FILE", "Bring in the listings of an old Access database."},
     {{"pictures"}, "DIR", "With --import-legacy: the folder that holds the old Pictures folder."},
-    {{"locale"}, "NAME", "With --import-legacy: how the old computer wrote amounts and dates (tr_TR)."},
+    {{"locale"},
+     "NAME",
+     "With --import-legacy: how the old computer wrote amounts and dates (tr_TR); by default the one format "
+     "every amount text of the file reads in."},
     {{"codepage"}, "NUMBER", "With --import-legacy: the code page of Access 97 texts (1252, 1254)."},
+    {{"type-map"},
+     "WORD=TYPE,...",
+     "With --import-legacy: old estate type words to show as For Rent or For Sale (DEVREN=For Sale)."},
+    {{"skip-bad-rows"},
+     nullptr,
+     "With --import-legacy: import the rest when rows cannot come in as they are (by default nothing is)."},
+    {{"check"}, nullptr, "With --import-legacy: read, check and report what would come in; write nothing."},
     {{"progress"}, nullptr, "With --import-legacy: write progress lines on the error output."},
-    {{"backup"}, "FILE", "Back up the data and pictures into the zip file FILE."},
+    {{"backup"}, "FILE", "Back up the data and pictures into the zip file FILE (never over an existing file)."},
+    {{"force"}, nullptr, "With --backup: replace the file FILE when it exists."},
     {{"restore"}, "FILE", "Put the data and pictures of the backup FILE in place of the current ones."},
     {{"create-server-database"}, "ADDRESS", "Make Kelvora's tables in the empty server database at ADDRESS."},
     {{"copy-to"}, "ADDRESS", "Copy this desk's data and pictures into the server database at ADDRESS."},
@@ -68,7 +81,7 @@ const CommandOption Commands[] = {
     {"self-test", Command::SelfTest},
 };
 
-const char *const ImportOnly[] = {"pictures", "locale", "codepage", "progress"};
+const char *const ImportOnly[] = {"pictures", "locale", "codepage", "progress", "type-map", "skip-bad-rows", "check"};
 
 QCommandLineOption optionOf(const Option &option)
 {
@@ -171,6 +184,9 @@ Command CommandLine::read(const QStringList &arguments)
         if (command.value.isEmpty())
             return refused(QStringLiteral("%1 needs a value.").arg(dashed(given)));
     }
+    command.force = parser.isSet(QStringLiteral("force"));
+    if (command.force && command.kind != Command::Backup)
+        return refused(QStringLiteral("--force goes with --backup only."));
     for (const char *option : ImportOnly) {
         if (parser.isSet(QString::fromLatin1(option)) && command.kind != Command::ImportLegacy)
             return refused(QStringLiteral("%1 goes with --import-legacy only.").arg(dashed(option)));
@@ -183,13 +199,21 @@ Command CommandLine::read(const QStringList &arguments)
                            ? QStringLiteral("--data-folder needs a value.")
                            : QStringLiteral("--data-folder does not go with %1.").arg(dashed(given)));
     command.database = parser.value(QStringLiteral("database"));
-    if (parser.isSet(QStringLiteral("database")) && !command.needsWindow())
+    if (parser.isSet(QStringLiteral("database")) && !command.needsWindow() && command.kind != Command::ImportLegacy)
         return refused(QStringLiteral("--database does not go with %1.").arg(dashed(given)));
 
     if (command.kind == Command::ImportLegacy) {
-        command.import = {command.value, parser.value(QStringLiteral("pictures")),
-                          parser.value(QStringLiteral("locale")), parser.value(QStringLiteral("codepage")),
-                          parser.isSet(QStringLiteral("progress"))};
+        command.import = {command.value,
+                          parser.value(QStringLiteral("pictures")),
+                          parser.value(QStringLiteral("locale")),
+                          parser.value(QStringLiteral("codepage")),
+                          parser.isSet(QStringLiteral("progress")),
+                          parser.value(QStringLiteral("type-map")),
+                          parser.isSet(QStringLiteral("skip-bad-rows")),
+                          parser.isSet(QStringLiteral("check")),
+                          std::nullopt};
+        if (command.import.skipBadRows && command.import.check)
+            return refused(QStringLiteral("--skip-bad-rows and --check cannot be given together."));
         if (const QString why = legacy::ImportCommand::refusal(command.import); !why.isEmpty())
             return refused(why);
     }
@@ -202,7 +226,11 @@ namespace {
 bool chooseCommandFolder(const Command &command, QTextStream &err)
 {
     QString unfinishedRestore;
-    const shell::DataFolder::Choice choice = chooseDataFolder(command.dataFolder, &unfinishedRestore);
+    shell::DataFolder::Choice choice = chooseDataFolder(command.dataFolder, &unfinishedRestore);
+    // A restore is how a folder that holds no data yet gets its data (a new computer).
+    if (command.kind == Command::Restore && !command.dataFolder.isEmpty() && QFileInfo(command.dataFolder).isDir()
+        && !QFileInfo::exists(shell::Paths::databaseFileIn(command.dataFolder)))
+        choice.error.clear();
     for (const QString &failure : {choice.error, unfinishedRestore}) {
         if (!failure.isEmpty()) {
             err << "Kelvora: " << failure << Qt::endl;
@@ -210,6 +238,23 @@ bool chooseCommandFolder(const Command &command, QTextStream &err)
         }
     }
     return true;
+}
+
+// The import goes where the desk keeps its data: its server, or the data folder.
+int importLegacy(const Command &command, QTextStream &err)
+{
+    legacy::ImportCommand::Arguments import = command.import;
+    if (const QString named = server::ServerChoice::namedAddress(command.database).trimmed(); !named.isEmpty()) {
+        QString error;
+        import.server = store::ServerAddress::parse(named, &error);
+        if (!import.server) {
+            err << "Kelvora: " << error << Qt::endl;
+            return legacy::ImportCommand::Failed;
+        }
+    } else if (!chooseCommandFolder(command, err)) {
+        return legacy::ImportCommand::Failed;
+    }
+    return legacy::ImportCommand::run(import);
 }
 
 } // namespace
@@ -243,13 +288,13 @@ int CommandLine::run(const Command &command)
     default:
         break;
     }
+    if (command.kind == Command::ImportLegacy)
+        return importLegacy(command, err);
     if (!chooseCommandFolder(command, err))
         return 1;
     switch (command.kind) {
-    case Command::ImportLegacy:
-        return legacy::ImportCommand::run(command.import);
     case Command::Backup:
-        return backup::BackupCommandLine::backUpTo(command.value);
+        return backup::BackupCommandLine::backUpTo(command.value, command.force);
     case Command::Restore:
         return backup::BackupCommandLine::restoreFrom(command.value);
     case Command::CopyTo:

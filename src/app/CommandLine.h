@@ -12,6 +12,7 @@ struct Command {
     QString value;      // the command's FILE or ADDRESS
     QString dataFolder; // --data-folder, or empty for the folder the program itself uses
     QString database;   // --database
+    bool force = false; // --force: a backup may replace an existing file
     legacy::ImportCommand::Arguments import;
     QString refusal; // why the command line is refused
 

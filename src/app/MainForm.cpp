@@ -119,9 +119,6 @@ void MainForm::buildMenu()
     QMenu *report = addMenu(QStringLiteral("mnuReport"), QStringLiteral("Re&port"));
     addItem(report, QStringLiteral("mnuMonthlyReports"), QStringLiteral("&Monthly Reports"), &MainForm::monthlyReports);
 
-    QMenu *help = addMenu(QStringLiteral("mnuYardım"), QStringLiteral("&Help"));
-    addItem(help, QStringLiteral("mnuAbout"), QStringLiteral("About Kelvora"), &MainForm::about);
-
     // What goes beyond the listing windows: bringing in old data.
     QMenu *tools = addMenu(QStringLiteral("mnuTools"), QStringLiteral("&Tools"));
     addItem(tools, QStringLiteral("mnuImportOldDatabase"), QStringLiteral("Import Old Database\u2026"),
@@ -131,6 +128,10 @@ void MainForm::buildMenu()
     addItem(tools, QStringLiteral("mnuRestore"), QStringLiteral("Restore\u2026"), &MainForm::restoreBackup);
     tools->addSeparator();
     addItem(tools, QStringLiteral("mnuExportList"), QStringLiteral("Export List\u2026"), &MainForm::exportList);
+
+    // Help stays last, as in every desktop program.
+    QMenu *help = addMenu(QStringLiteral("mnuYardım"), QStringLiteral("&Help"));
+    addItem(help, QStringLiteral("mnuAbout"), QStringLiteral("About Kelvora"), &MainForm::about);
 }
 
 void MainForm::buildToolBar()

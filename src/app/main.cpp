@@ -49,6 +49,9 @@ int runWindow(int argc, char *argv[], const Command &command)
         return 1;
     }
     store::Database::useWriteAheadLog(true);
+    // The commands a window runs as child processes (the import) use the same server.
+    if (!command.database.isEmpty())
+        qputenv("KELVORA_DATABASE", command.database.toLocal8Bit());
     QString unfinishedRestore;
     const shell::DataFolder::Choice data = chooseDataFolder(command.dataFolder, &unfinishedRestore);
     if (command.kind == Command::SelfTest)

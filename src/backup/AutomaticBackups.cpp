@@ -163,8 +163,8 @@ bool DailyBackup::startIfDue(const QDate &today)
     m_lock = std::move(lock);
     runningBackup() = this;
     const QString file = AutomaticBackups::fileFor(today);
-    m_thread.start([file](const BackupWork &work) {
-        Backup::create(file, work);
+    m_thread.start([file](const Progress &progress) {
+        Backup::create(file, Replace::Allowed, progress);
         removeOldBackups();
     });
     return true;

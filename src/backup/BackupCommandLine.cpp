@@ -1,8 +1,9 @@
 #include "backup/BackupCommandLine.h"
 
-#include "backup/BackupCommands.h"
+#include "backup/Restore.h"
 #include "store/StoreError.h"
 
+#include <QFileInfo>
 #include <QTextStream>
 #include <functional>
 
@@ -28,19 +29,24 @@ int run(const std::function<void(QTextStream &out)> &command)
 
 } // namespace
 
-int BackupCommandLine::backUpTo(const QString &file)
+int BackupCommandLine::backUpTo(const QString &file, bool force)
 {
-    return run([&](QTextStream &out) { out << Backup::describe(Backup::create(file)) << Qt::endl; });
+    return run([&](QTextStream &out) {
+        if (!force && QFileInfo::exists(file))
+            throw BackupError(
+                QStringLiteral("The file %1 already exists; it was left as it is (--force replaces it).").arg(file));
+        out << Backup::describe(Backup::create(file, force ? Replace::Allowed : Replace::Refused)) << Qt::endl;
+    });
 }
 
 int BackupCommandLine::restoreFrom(const QString &file)
 {
     return run([&](QTextStream &out) {
-        BackupCommands::restoreFrom(file, [&](const BackupInfo &info) {
+        const Restore::Outcome outcome = Restore::run(file, [&](const BackupInfo &info) {
             out << Backup::describe(info) << Qt::endl;
             return true;
         });
-        out << "The backup is restored." << Qt::endl;
+        out << Restore::doneText(outcome) << Qt::endl;
     });
 }
 

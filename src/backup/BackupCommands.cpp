@@ -3,7 +3,7 @@
 #include "backup/AutomaticBackups.h"
 #include "backup/Backup.h"
 #include "backup/BackupProgress.h"
-#include "backup/RestoreSwap.h"
+#include "backup/Restore.h"
 #include "shell/FileDialogs.h"
 #include "shell/Messages.h"
 #include "shell/Paths.h"
@@ -33,7 +33,7 @@ QString withSuffix(QString file)
 
 // Windows other than the main window (and the restore's progress) are closed before their
 // data is replaced under them.
-void closeOtherWindows(QWidget *mainWindow, QWidget *progress = nullptr)
+void closeOtherWindows(QWidget *mainWindow, QWidget *progress)
 {
     const auto windows = QApplication::topLevelWidgets();
     for (QWidget *window : windows) {
@@ -86,7 +86,7 @@ void BackupCommands::backUpNow(QWidget *parent)
                             QStringLiteral("Backing up to %1\u2026").arg(QDir::toNativeSeparators(file)));
     BackupInfo info;
     const BackupProgress::Outcome outcome =
-        progress.run([&](const BackupWork &work) { info = Backup::create(file, work); });
+        progress.run([&](const Progress &progressed) { info = Backup::create(file, Replace::Allowed, progressed); });
     if (outcome.stopped)
         return; // cancelled: nothing was written
     if (!outcome.failure.isEmpty()) {
@@ -99,41 +99,9 @@ void BackupCommands::backUpNow(QWidget *parent)
 }
 
 bool BackupCommands::restoreFrom(const QString &archive, const std::function<bool(const BackupInfo &)> &confirm,
-                                 const std::function<void()> &beforeSwap, const BackupWork *onThread)
+                                 const std::function<void()> &beforeSwap)
 {
-    const QString program = shell::Paths::dataFolder();
-    // A swap that failed half-way in this session is completed, never thrown away with its staging.
-    RestoreSwap::finishInterrupted(program);
-    try {
-        const BackupInfo info =
-            Backup::unpackVerified(archive, RestoreSwap::stagingFolder(program), onThread ? *onThread : BackupWork{});
-        if (!confirm(info)) {
-            RestoreSwap::dropStaging(program);
-            return false;
-        }
-        QDir().mkpath(backupsFolder());
-        try {
-            const QString current =
-                QDir(backupsFolder()).filePath(timestampedName(QStringLiteral("Kelvora before restore")));
-            onThread ? Backup::create(current, *onThread) : Backup::create(current);
-        } catch (const BackupStopped &) {
-            throw;
-        } catch (const BackupError &error) {
-            throw BackupError(QStringLiteral("The current data could not be saved first, so nothing was "
-                                             "restored.\n%1")
-                                  .arg(error.message()));
-        }
-        if (beforeSwap)
-            beforeSwap();
-    } catch (...) {
-        RestoreSwap::dropStaging(program);
-        throw;
-    }
-    // Once decided, a swap that stops half-way is completed at the next start, never undone.
-    store::Database::close();
-    RestoreSwap::swapIn(program);
-    store::Database::connection();
-    return true;
+    return Restore::run(archive, confirm, beforeSwap).restored;
 }
 
 void BackupCommands::restore(QWidget *parent)
@@ -172,18 +140,18 @@ void BackupCommands::restore(QWidget *parent)
             store::Database::close();
         });
     };
-    bool restored = false;
-    const BackupProgress::Outcome outcome = progress.run([&](const BackupWork &work) {
-        restored = restoreFrom(file, confirmOnWindow, swapOnWindow, &work);
-        if (restored)
+    Restore::Outcome restore;
+    const BackupProgress::Outcome outcome = progress.run([&](const Progress &progressed) {
+        restore = Restore::run(file, confirmOnWindow, swapOnWindow, progressed);
+        if (restore.restored)
             store::Database::close(); // the connection the restore opened on this thread
     });
     if (outcome.stopped)
         return; // cancelled before the swap: the data is as it was
     if (!outcome.failure.isEmpty())
         Messages::showError(outcome.failure, parent);
-    else if (restored)
-        Messages::show(QStringLiteral("The backup is restored."), QStringLiteral("Restore"), Buttons::Ok, parent);
+    else if (restore.restored)
+        Messages::show(Restore::doneText(restore), QStringLiteral("Restore"), Buttons::Ok, parent);
 }
 
 } // namespace backup

@@ -23,11 +23,9 @@ public:
     // A restore from `archive`: unpacked and checked beside the data, shown to `confirm`
     // (false stops it), the current data saved as a backup of its own, `beforeSwap` run
     // (to close what reads the data), then swapped in. False when not confirmed.
-    // Throws BackupError or store::StoreError; a failure leaves the data as it was. On a thread
-    // of its own (`onThread` set) the checks and the saving first tell their progress and stop
-    // when asked, until `beforeSwap` runs; the swap itself is not stopped.
+    // Throws BackupError or store::StoreError; a failure leaves the data as it was.
     static bool restoreFrom(const QString &archive, const std::function<bool(const BackupInfo &)> &confirm,
-                            const std::function<void()> &beforeSwap = {}, const BackupWork *onThread = nullptr);
+                            const std::function<void()> &beforeSwap = {});
 };
 
 } // namespace backup

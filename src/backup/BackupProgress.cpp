@@ -55,7 +55,6 @@ void BackupProgress::onWindowThread(const std::function<void()> &call)
 void BackupProgress::setLabel(const QString &text)
 {
     m_dialog->setLabelText(text);
-    m_dialog->setValue(0);
 }
 
 void BackupProgress::forbidCancel()

@@ -71,17 +71,17 @@ void useTheDiskWhenIdle()
 void BackupThread::run(const Task &task)
 {
     useTheDiskWhenIdle();
-    BackupWork work;
-    work.progress = [this](int percent) {
+    const Progress progress = [this](qint64 done, qint64 total) {
+        const int percent = total > 0 ? int(100 * done / total) : 0;
         if (m_shown.exchange(percent) != percent)
             emit progressed(percent);
+        return !m_stop.load();
     };
-    work.stopRequested = [this] { return m_stop.load(); };
     QString failure;
     bool stopped = false;
     try {
-        task(work);
-    } catch (const BackupStopped &) {
+        task(progress);
+    } catch (const BackupCancelled &) {
         stopped = true;
     } catch (const BackupError &error) {
         failure = error.message();

@@ -16,8 +16,9 @@ namespace backup {
 class BackupThread : public QObject {
     Q_OBJECT
 public:
-    // The work; it throws BackupError (BackupStopped once stopped) or store::StoreError.
-    using Task = std::function<void(const BackupWork &work)>;
+    // The work, told its progress through `progress`, which answers false once it is to stop;
+    // it throws BackupError (BackupCancelled once stopped) or store::StoreError.
+    using Task = std::function<void(const Progress &progress)>;
 
     explicit BackupThread(QObject *parent = nullptr);
     // Stops the work and waits for it: nothing it was writing is left behind.
@@ -25,7 +26,7 @@ public:
 
     void start(Task task);
     bool isRunning() const;
-    // Asks the work to stop at its next step; finished() follows.
+    // Asks the work to stop when it next tells its progress; finished() follows.
     void stop();
     void stopAndWait();
     // Runs `call` on this object's thread and returns when it has run (for the work's questions).

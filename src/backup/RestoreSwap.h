@@ -12,14 +12,17 @@ namespace backup {
 //   2. a marker file is written: from here on the restore is decided;
 //   3. each of DB/ and Pictures/ is moved to `.restore-old/` and its new copy moved in, by
 //      rename(2) of whole folders;
-//   4. the marker is removed and the old copies deleted.
+//   4. the old copies are deleted, or kept as one folder when the marker names one (data that
+//      could not be saved as a backup first), and the marker removed.
 // At start, finishInterrupted() completes a decided restore (step 3 again, where it stopped)
 // or drops an undecided one, and removes what a backup cut off half-way left.
 class RestoreSwap {
 public:
     static QString stagingFolder(const QString &programFolder);
     // Moves the checked staging folder's data in. The database connection must be closed.
-    static void swapIn(const QString &programFolder);
+    // With `keepOldAs` (a folder to be, relative to the program folder), the data replaced is
+    // moved there whole instead of deleted.
+    static void swapIn(const QString &programFolder, const QString &keepOldAs = QString());
     static void finishInterrupted(const QString &programFolder);
     static void dropStaging(const QString &programFolder);
 

@@ -6,6 +6,7 @@
 #include "shell/Messages.h"
 #include "shell/Printing.h"
 #include "shell/ToolBar.h"
+#include "shell/Windows.h"
 #include "store/CustomerCard.h"
 #include "store/StoreError.h"
 
@@ -23,6 +24,7 @@ namespace {
 const QString CloseCaption = QStringLiteral("&Close");
 const QString PrintCaption = QStringLiteral("&Print");
 const int ToolbarIconSize = 24;
+const QString Information = QStringLiteral("Information");
 
 } // namespace
 
@@ -78,17 +80,46 @@ QGroupBox *CustomerInformations::makeCustomerFrame()
     return box;
 }
 
-// Fills the labels one by one; a failure is shown and leaves the labels filled before it.
-void CustomerInformations::loadCustomer(qint64 estateId)
+CustomerInformations::Shown CustomerInformations::showFor(qint64 estateId, QWidget *owner)
+{
+    CustomerInformations card(0, owner);
+    const Shown shown = card.loadCustomer(estateId);
+    if (shown == Shown::Card)
+        Windows::runModal(&card);
+    return shown;
+}
+
+// Reads the customer of the estate into `values`; says why when there is none.
+CustomerInformations::Shown CustomerInformations::read(qint64 estateId, QVariantList &values, QWidget *messageOwner)
 {
     try {
-        const qint64 customer = store::CustomerCard::customerOf(estateId);
-        const QVariantList values = store::CustomerCard::customerValues(customer);
-        for (int i = 0; i < m_values.size(); ++i)
-            m_values.at(i)->setText(store::CustomerCard::shownText(values.value(i)));
+        const store::CustomerCard::Reading reading = store::CustomerCard::read(estateId);
+        switch (reading.found) {
+        case store::CustomerCard::Reading::Found::Customer:
+            values = reading.values;
+            return Shown::Card;
+        case store::CustomerCard::Reading::Found::NoEstate:
+            Messages::show(QStringLiteral("This listing no longer exists: it was closed at another desk."), Information,
+                           Buttons::Ok, messageOwner);
+            return Shown::ListingClosed;
+        case store::CustomerCard::Reading::Found::NoCustomer:
+            Messages::show(QStringLiteral("No customer is linked to this estate."), Information, Buttons::Ok,
+                           messageOwner);
+            return Shown::NoCustomer;
+        }
     } catch (const store::StoreError &error) {
-        Messages::showError(error.message(), parentWidget());
+        Messages::showError(error.message(), messageOwner);
     }
+    return Shown::Failed;
+}
+
+CustomerInformations::Shown CustomerInformations::loadCustomer(qint64 estateId)
+{
+    QVariantList values;
+    const Shown shown = read(estateId, values, parentWidget());
+    for (int i = 0; i < m_values.size() && i < values.size(); ++i)
+        m_values.at(i)->setText(store::CustomerCard::shownText(values.at(i)));
+    return shown;
 }
 
 // Named after the customer: "Kelvora – Customer Informations John Smith".

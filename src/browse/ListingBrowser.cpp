@@ -150,9 +150,11 @@ void ListingBrowser::load()
     }
 }
 
+// With no estate left to show (every one closed elsewhere), the price empties with the
+// other labels.
 void ListingBrowser::showPrice()
 {
-    m_price->setText(shell::ShownPrice::shownPriceText(m_browser->value(KeyColumn)));
+    m_price->setText(m_browser->isEmpty() ? QString() : shell::ShownPrice::shownPriceText(m_browser->value(KeyColumn)));
 }
 
 std::optional<qint64> ListingBrowser::currentEstateId() const
@@ -170,9 +172,15 @@ void ListingBrowser::showPictures()
 
 void ListingBrowser::showCustomerCard()
 {
-    if (const auto estate = currentEstateId()) {
-        CustomerInformations card(*estate, parentWidget());
-        Windows::runModal(&card);
+    const auto estate = currentEstateId();
+    if (!estate)
+        return;
+    if (CustomerInformations::showFor(*estate, parentWidget()) != CustomerInformations::Shown::ListingClosed)
+        return;
+    try {
+        m_browser->requery(); // the estate beside the closed one
+    } catch (const store::StoreError &) {
+        // The next move reports what is wrong with the file.
     }
 }
 

@@ -39,6 +39,8 @@ ExportTable ExportCommands::everyEstateWithCustomer()
             if (field == store::EstatesWithCustomers::Price)
                 cells.append(ExportCell::ofAmount(store::Money::fromColumn(values.at(field)),
                                                   values.at(store::EstatesWithCustomers::Currency).toString()));
+            else if (field == store::EstatesWithCustomers::Id)
+                cells.append(ExportCell::ofNumber(values.at(field).toString()));
             else
                 cells.append(ExportCell::ofText(values.at(field).toString()));
         }

@@ -1,14 +1,11 @@
 #include "export/ListExport.h"
 
 #include "shell/ArchiveFile.h"
+#include "shell/WholeFile.h"
 
-#include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSet>
 #include <QXmlStreamWriter>
-
-#include <cstdio>
 
 namespace listexport {
 
@@ -32,9 +29,20 @@ QString csvField(const QString &text)
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
+// A spreadsheet program reads a cell that begins with one of these as a formula (or, for a
+// tab or carriage return, as such a cell after it strips them); a leading apostrophe makes
+// it show the text as it is.
+QString textForSpreadsheet(const QString &text)
+{
+    static const QString formulaStarts = QStringLiteral("=+-@\t\r");
+    if (!text.isEmpty() && formulaStarts.contains(text.front()))
+        return QLatin1Char('\'') + text;
+    return text;
+}
+
 QString plainText(const ExportCell &cell)
 {
-    return cell.amount ? cell.amount->toPlainString() : cell.text;
+    return cell.amount ? cell.amount->toPlainString() : textForSpreadsheet(cell.text);
 }
 
 // A stored currency that is an ISO 4217 code gets a currency format; any other text is
@@ -95,13 +103,72 @@ void writeStyles(QXmlStreamWriter &xml, const ExportTable &table)
     xml.writeEndElement();
 }
 
+// A paragraph's text as a spreadsheet shows it: line breaks, tabs and runs of spaces are
+// elements of their own (the file's own white space collapses); control characters that XML
+// cannot hold are shown as their pictures (U+2401…).
+void writeParagraph(QXmlStreamWriter &xml, const QString &text)
+{
+    xml.writeStartElement(TextNs, QStringLiteral("p"));
+    QString run;
+    const auto flush = [&] {
+        xml.writeCharacters(run);
+        run.clear();
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
+            flush();
+            if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
+                ++i;
+            xml.writeEmptyElement(TextNs, QStringLiteral("line-break"));
+        } else if (c == QLatin1Char('\t')) {
+            flush();
+            xml.writeEmptyElement(TextNs, QStringLiteral("tab"));
+        } else if (c == QLatin1Char(' ')) {
+            qsizetype spaces = 1;
+            while (i + spaces < text.size() && text.at(i + spaces) == QLatin1Char(' '))
+                ++spaces;
+            const bool between = spaces == 1 && !run.isEmpty() && i + 1 < text.size();
+            if (between) {
+                run += c;
+            } else {
+                flush();
+                xml.writeEmptyElement(TextNs, QStringLiteral("s"));
+                xml.writeAttribute(TextNs, QStringLiteral("c"), QString::number(spaces));
+            }
+            i += spaces - 1;
+        } else if (c.unicode() < 0x20 || c.unicode() == 0x7f) {
+            run += QChar(c.unicode() == 0x7f ? 0x2421 : 0x2400 + c.unicode());
+        } else {
+            run += c;
+        }
+    }
+    flush();
+    xml.writeEndElement();
+}
+
 void writeTextCell(QXmlStreamWriter &xml, const QString &text)
 {
     xml.writeStartElement(TableNs, QStringLiteral("table-cell"));
     if (!text.isEmpty()) {
         xml.writeAttribute(OfficeNs, QStringLiteral("value-type"), QStringLiteral("string"));
-        xml.writeTextElement(TextNs, QStringLiteral("p"), text);
+        writeParagraph(xml, text);
     }
+    xml.writeEndElement();
+}
+
+// A whole number (an estate's number) is a number cell; anything else in it stays text.
+void writeNumberCell(QXmlStreamWriter &xml, const QString &text)
+{
+    static const QRegularExpression wholeNumber(QStringLiteral("^-?[0-9]{1,18}$"));
+    if (!wholeNumber.match(text).hasMatch()) {
+        writeTextCell(xml, text);
+        return;
+    }
+    xml.writeStartElement(TableNs, QStringLiteral("table-cell"));
+    xml.writeAttribute(OfficeNs, QStringLiteral("value-type"), QStringLiteral("float"));
+    xml.writeAttribute(OfficeNs, QStringLiteral("value"), text);
+    xml.writeTextElement(TextNs, QStringLiteral("p"), text);
     xml.writeEndElement();
 }
 
@@ -147,6 +214,8 @@ QByteArray contentXml(const ExportTable &table)
         for (const ExportCell &cell : row) {
             if (cell.amount || !cell.currency.isEmpty())
                 writeAmountCell(xml, cell);
+            else if (cell.number)
+                writeNumberCell(xml, cell.text);
             else
                 writeTextCell(xml, cell.text);
         }
@@ -181,7 +250,7 @@ QByteArray manifestXml()
 const QString ListExport::FileFilter =
     QStringLiteral("OpenDocument Spreadsheet (*.ods);;Comma-separated values (*.csv)");
 
-void ListExport::writeCsv(const QString &path, const ExportTable &table)
+QByteArray ListExport::csvBytes(const ExportTable &table)
 {
     QStringList lines;
     QStringList fields;
@@ -194,30 +263,27 @@ void ListExport::writeCsv(const QString &path, const ExportTable &table)
             fields.append(csvField(plainText(cell)));
         lines.append(fields.join(QLatin1Char(',')));
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw ExportError(QStringLiteral("The file %1 cannot be written: %2").arg(path, file.errorString()));
-    file.write("\xEF\xBB\xBF");
-    file.write((lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
-    if (!file.commit())
-        throw ExportError(QStringLiteral("The file %1 cannot be written: %2").arg(path, file.errorString()));
+    return QByteArray("\xEF\xBB\xBF") + (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
+}
+
+void ListExport::writeCsv(const QString &path, const ExportTable &table)
+{
+    shell::WholeFile::write(path, csvBytes(table));
 }
 
 void ListExport::writeOds(const QString &path, const ExportTable &table)
 {
-    const QString partial = path + QStringLiteral(".part");
+    shell::WholeFile file(path);
+    file.create();
     try {
-        shell::ArchiveFile::write(partial, {{QStringLiteral("mimetype"), {}, OdsMime.toLatin1(), true},
-                                            {QStringLiteral("content.xml"), {}, contentXml(table), false},
-                                            {QStringLiteral("META-INF/manifest.xml"), {}, manifestXml(), false}});
+        shell::ArchiveFile::write(file, {{QStringLiteral("mimetype"), {}, OdsMime.toLatin1(), true},
+                                         {QStringLiteral("content.xml"), {}, contentXml(table), false},
+                                         {QStringLiteral("META-INF/manifest.xml"), {}, manifestXml(), false}});
     } catch (const shell::FileError &error) {
-        QFile::remove(partial);
+        file.checkWrites();
         throw ExportError(QStringLiteral("The file %1 cannot be written: %2").arg(path, error.message()));
     }
-    if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(path).constData()) != 0) {
-        QFile::remove(partial);
-        throw ExportError(QStringLiteral("The file %1 cannot be written.").arg(path));
-    }
+    file.commit();
 }
 
 void ListExport::write(const QString &path, const ExportTable &table)

@@ -2,6 +2,8 @@
 
 #include "legacy/LegacySource.h"
 
+struct S_MdbTableDef;
+
 namespace legacy {
 
 // An Access database file (Access 97, 2000-2003, 2007 and later), read through libmdb.
@@ -19,12 +21,20 @@ public:
     bool hasTable(const QString &table) override;
     qint64 rowCount(const QString &table) override;
     std::unique_ptr<LegacyRows> rows(const QString &table, const QStringList &columns) override;
+    QStringList readErrors() const override;
+    // Read from the table's definition page; call it before reading the table's rows.
+    std::optional<qint64> keyCounter(const QString &table, const QString &column) override;
 
     // True when the code page can be used to read texts.
     static bool knowsCodePage(int codePage);
 
-private:
+    // The open file, for the reader of its rows.
     struct Handle;
+
+private:
+    // The table's definition, read. Throws LegacyError.
+    S_MdbTableDef *definition(const QString &table);
+
     std::unique_ptr<Handle> m_handle;
     QString m_path;
 };

@@ -1,5 +1,6 @@
 #include "legacy/ImportOldDatabase.h"
 
+#include "legacy/EstateTypes.h"
 #include "shell/Appearance.h"
 #include "shell/Messages.h"
 
@@ -8,6 +9,8 @@
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -54,30 +57,40 @@ ImportOldDatabase::ImportOldDatabase(QWidget *parent)
     : QDialog(parent)
     , m_file(named(new QLineEdit, "txtFile"))
     , m_pictures(named(new QLineEdit, "txtPictures"))
-    , m_locale(named(new QLineEdit(QLocale().name()), "txtLocale"))
+    , m_locale(named(new QLineEdit, "txtLocale"))
     , m_codePage(named(new QComboBox, "cmbCodePage"))
     , m_chooseFile(named(new QPushButton(QStringLiteral("Browse...")), "cmdBrowseFile"))
     , m_choosePictures(named(new QPushButton(QStringLiteral("Browse...")), "cmdBrowsePictures"))
+    , m_check(named(new QPushButton(QStringLiteral("Check")), "cmdCheck"))
     , m_import(named(new QPushButton(QStringLiteral("Import")), "cmdImport"))
+    , m_importRest(named(new QPushButton(QStringLiteral("Import the Rest")), "cmdImportRest"))
     , m_close(named(new QPushButton(QStringLiteral("Close")), "cmdClose"))
     , m_progress(named(new QProgressBar, "prgImport"))
     , m_status(named(new QLabel, "lblStatus"))
     , m_report(named(new QPlainTextEdit, "txtReport"))
+    , m_typesBox(named(new QGroupBox(QStringLiteral("Estate types")), "grpTypes"))
+    , m_typesGrid(new QGridLayout(m_typesBox))
 {
     setObjectName(QStringLiteral("ImportOldDatabase"));
     setWindowTitle(QStringLiteral("Import Old Database"));
     shell::Appearance::useWindowBackground(this);
-    resize(640, 520);
+    resize(640, 600);
 
     for (const CodePage &page : CodePages)
         m_codePage->addItem(QString::fromLatin1(page.name), page.number);
     m_pictures->setPlaceholderText(QStringLiteral("The folder that holds the old Pictures folder (optional)"));
-    m_locale->setToolTip(QStringLiteral("How the old computer wrote amounts, for example en_US or tr_TR"));
+    m_locale->setPlaceholderText(QStringLiteral("Found from the old file's amounts"));
+    m_locale->setToolTip(QStringLiteral("How the old computer wrote amounts, for example en_US or tr_TR; left empty, "
+                                        "the one format every amount text of the file reads in"));
     m_codePage->setToolTip(QStringLiteral("The code page of texts in Access 97 files"));
     m_progress->setRange(0, 1);
     m_progress->setValue(0);
+    m_status->setWordWrap(true);
     m_report->setReadOnly(true);
     m_report->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    m_typesBox->setVisible(false);
+    m_import->setEnabled(false);
+    m_importRest->setVisible(false);
 
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("Old database :"), withButton(m_file, m_chooseFile));
@@ -87,25 +100,35 @@ ImportOldDatabase::ImportOldDatabase(QWidget *parent)
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
+    buttons->addWidget(m_check);
     buttons->addWidget(m_import);
     buttons->addWidget(m_close);
 
     auto *layout = new QVBoxLayout(this);
     auto *note = new QLabel(QStringLiteral("Brings the listings, customers, pictures and report entries of an old "
-                                           "Kelvora database into this one. This database must be empty."));
+                                           "Kelvora database into this one. This database must be empty. Check shows "
+                                           "what will come in before anything is written."));
     note->setWordWrap(true);
     layout->addWidget(note);
     layout->addLayout(form);
     layout->addWidget(m_progress);
     layout->addWidget(m_status);
     layout->addWidget(m_report, 1);
+    layout->addWidget(m_importRest, 0, Qt::AlignLeft);
+    layout->addWidget(m_typesBox);
     layout->addLayout(buttons);
 
-    m_import->setDefault(true);
+    m_check->setDefault(true);
     connect(m_chooseFile, &QPushButton::clicked, this, &ImportOldDatabase::chooseFile);
     connect(m_choosePictures, &QPushButton::clicked, this, &ImportOldDatabase::choosePicturesFolder);
-    connect(m_import, &QPushButton::clicked, this, &ImportOldDatabase::startImport);
+    connect(m_check, &QPushButton::clicked, this, &ImportOldDatabase::startCheck);
+    connect(m_import, &QPushButton::clicked, this, [this] { startImport(false); });
+    connect(m_importRest, &QPushButton::clicked, this, [this] { startImport(true); });
     connect(m_close, &QPushButton::clicked, this, &QDialog::close);
+    // What was checked is what is imported: any change asks for a new check.
+    for (QLineEdit *edit : {m_file, m_pictures, m_locale})
+        connect(edit, &QLineEdit::textChanged, this, &ImportOldDatabase::forgetCheck);
+    connect(m_codePage, &QComboBox::currentIndexChanged, this, &ImportOldDatabase::forgetCheck);
     connect(&m_runner, &ImportRunner::progressed, this, &ImportOldDatabase::showProgress);
     connect(&m_runner, &ImportRunner::finished, this, &ImportOldDatabase::showResult);
 }
@@ -127,7 +150,17 @@ void ImportOldDatabase::choosePicturesFolder()
         m_pictures->setText(QDir::toNativeSeparators(folder));
 }
 
-void ImportOldDatabase::startImport()
+ImportRunner::Request ImportOldDatabase::request() const
+{
+    ImportRunner::Request request;
+    request.file = m_file->text().trimmed();
+    request.picturesFolder = m_pictures->text().trimmed();
+    request.locale = m_locale->text().trimmed();
+    request.codePage = m_codePage->currentData().toInt();
+    return request;
+}
+
+void ImportOldDatabase::startCheck()
 {
     if (m_runner.isRunning())
         return;
@@ -136,12 +169,39 @@ void ImportOldDatabase::startImport()
                               shell::Buttons::Ok, this);
         return;
     }
-    m_report->clear();
+    forgetCheck();
+    ImportRunner::Request check = request();
+    check.check = true;
+    m_status->setText(QStringLiteral("Reading the old database..."));
+    start(Step::Check, check);
+}
+
+void ImportOldDatabase::startImport(bool skipBadRows)
+{
+    if (m_runner.isRunning() || !m_checked)
+        return;
+    ImportRunner::Request import = request();
+    import.skipBadRows = skipBadRows;
+    import.typeMap = typeMap();
     m_status->setText(QStringLiteral("Importing..."));
+    start(Step::Import, import);
+}
+
+void ImportOldDatabase::start(Step step, const ImportRunner::Request &request)
+{
+    m_step = step;
+    m_report->clear();
     m_progress->setRange(0, 0);
     setRunning(true);
-    m_runner.start({m_file->text().trimmed(), m_pictures->text().trimmed(), m_locale->text().trimmed(),
-                    m_codePage->currentData().toInt()});
+    m_runner.start(request);
+}
+
+void ImportOldDatabase::forgetCheck()
+{
+    m_checked = false;
+    m_import->setEnabled(false);
+    m_importRest->setVisible(false);
+    m_typesBox->setVisible(false);
 }
 
 void ImportOldDatabase::showProgress(qint64 done, qint64 total)
@@ -158,20 +218,90 @@ void ImportOldDatabase::showResult(const ImportRunner::Result &result)
     setRunning(false);
     m_progress->setRange(0, 1);
     m_progress->setValue(result.succeeded ? 1 : 0);
-    m_report->setPlainText(result.text);
+    if (m_step == Step::Check && (result.succeeded || result.hasProblems)) {
+        showChecked(result);
+        return;
+    }
+    m_report->setPlainText(result.report.isEmpty() ? result.text : result.report);
     if (result.succeeded) {
+        forgetCheck();
         m_status->setText(QStringLiteral("The old database has been imported."));
     } else {
-        m_status->setText(QStringLiteral("The import failed."));
+        m_status->setText(m_step == Step::Check ? QStringLiteral("The old database cannot be imported.")
+                                                : QStringLiteral("The import failed."));
         shell::Messages::showError(result.text, this);
     }
+}
+
+// What the check found, before anything is written.
+void ImportOldDatabase::showChecked(const ImportRunner::Result &result)
+{
+    m_checked = true;
+    m_report->setPlainText(result.report);
+    showTypes(result.types);
+    if (!result.hasProblems) {
+        m_import->setEnabled(true);
+        m_import->setFocus();
+        m_status->setText(QStringLiteral("Nothing is written yet. The report shows what will come in; Import brings "
+                                         "it in."));
+        return;
+    }
+    m_import->setEnabled(false);
+    m_importRest->setText(result.rowsLeftOut == 1
+                              ? QStringLiteral("Import the Rest (leaves 1 row out)")
+                              : QStringLiteral("Import the Rest (leaves %1 rows out)").arg(result.rowsLeftOut));
+    m_importRest->setVisible(true);
+    m_status->setText(result.text);
+}
+
+// A choice for each estate type word of the file: what For Rent and For Sale will show.
+void ImportOldDatabase::showTypes(const QList<legacy::ImportReport::Type> &types)
+{
+    for (const auto &[word, choice] : m_typeChoices)
+        delete choice;
+    m_typeChoices.clear();
+    while (QLayoutItem *item = m_typesGrid->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (int i = 0; i < types.size(); ++i) {
+        const legacy::ImportReport::Type &type = types.at(i);
+        auto *choice = named(new QComboBox, qPrintable(QStringLiteral("cmbType(%1)").arg(i)));
+        if (type.shownAs.isEmpty())
+            choice->addItem(QStringLiteral("Keep as it is (only Search finds them)"), QString());
+        choice->addItem(legacy::EstateTypes::ForRent, legacy::EstateTypes::ForRent);
+        choice->addItem(legacy::EstateTypes::ForSale, legacy::EstateTypes::ForSale);
+        choice->setCurrentIndex(choice->findData(type.shownAs));
+        auto *label = named(new QLabel(QStringLiteral("\"%1\" (%2):").arg(type.word).arg(type.estates)),
+                            qPrintable(QStringLiteral("lblType(%1)").arg(i)));
+        m_typesGrid->addWidget(label, i, 0);
+        m_typesGrid->addWidget(choice, i, 1);
+        m_typeChoices.append({type.word, choice});
+    }
+    m_typesBox->setVisible(!types.isEmpty());
+}
+
+QString ImportOldDatabase::typeMap() const
+{
+    legacy::EstateTypes types;
+    for (const auto &[word, choice] : m_typeChoices) {
+        if (!choice->currentData().toString().isEmpty())
+            types.choose(word, choice->currentData().toString());
+    }
+    return types.mapText();
 }
 
 void ImportOldDatabase::setRunning(bool running)
 {
     for (QWidget *control : std::initializer_list<QWidget *>{m_file, m_pictures, m_locale, m_codePage, m_chooseFile,
-                                                             m_choosePictures, m_import, m_close})
+                                                             m_choosePictures, m_check, m_close, m_typesBox})
         control->setEnabled(!running);
+    if (running) {
+        m_import->setEnabled(false);
+        m_importRest->setEnabled(false);
+    } else {
+        m_importRest->setEnabled(true);
+    }
 }
 
 void ImportOldDatabase::closeEvent(QCloseEvent *event)

@@ -72,7 +72,14 @@ void ImportRunner::start(const Request &request)
         arguments << QStringLiteral("--locale=") + request.locale;
     if (request.codePage > 0)
         arguments << QStringLiteral("--codepage=") + QString::number(request.codePage);
+    if (!request.typeMap.isEmpty())
+        arguments << QStringLiteral("--type-map=") + request.typeMap;
+    if (request.check)
+        arguments << QStringLiteral("--check");
+    if (request.skipBadRows)
+        arguments << QStringLiteral("--skip-bad-rows");
     m_pendingError.clear();
+    m_found = {};
     m_failureLines.clear();
     m_stopped = false;
     m_running = true;
@@ -108,6 +115,13 @@ void ImportRunner::readProgress()
             const QStringList parts = line.mid(ImportCommand::progressPrefix().size()).split(QLatin1Char('/'));
             if (parts.size() == 2)
                 emit progressed(parts.at(0).toLongLong(), parts.at(1).toLongLong());
+        } else if (line.startsWith(ImportCommand::leftOutPrefix())) {
+            m_found.hasProblems = true;
+            m_found.rowsLeftOut = line.mid(ImportCommand::leftOutPrefix().size()).toLongLong();
+        } else if (line.startsWith(ImportCommand::typePrefix())) {
+            const QStringList parts = line.mid(ImportCommand::typePrefix().size()).split(QLatin1Char('|'));
+            if (parts.size() >= 3)
+                m_found.types.append({parts.mid(2).join(QLatin1Char('|')), parts.at(0).toLongLong(), parts.at(1)});
         } else if (line.startsWith(ImportCommand::failurePrefix())) {
             m_failureLines.append(line.mid(ImportCommand::failurePrefix().size()));
         }
@@ -134,8 +148,10 @@ void ImportRunner::childEnded(int exitCode, QProcess::ExitStatus status)
             false,
             QStringLiteral("The import stopped unexpectedly: the old database could not be read. %1").arg(Unchanged));
     } else if (exitCode == 0) {
-        finish(true, QString::fromUtf8(m_process.readAllStandardOutput()));
+        m_found.report = QString::fromUtf8(m_process.readAllStandardOutput());
+        finish(true, m_found.report);
     } else if (!m_failureLines.isEmpty()) {
+        m_found.report = QString::fromUtf8(m_process.readAllStandardOutput());
         finish(false, m_failureLines.join(QLatin1Char('\n')));
     } else {
         finish(false, QStringLiteral("The import failed (exit code %1). %2").arg(exitCode).arg(Unchanged));
@@ -155,7 +171,10 @@ void ImportRunner::finish(bool succeeded, const QString &text)
     if (!m_running)
         return;
     m_running = false;
-    emit finished({succeeded, text});
+    Result result = m_found;
+    result.succeeded = succeeded;
+    result.text = text;
+    emit finished(result);
 }
 
 } // namespace legacy

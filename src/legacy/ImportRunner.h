@@ -1,5 +1,7 @@
 #pragma once
 
+#include "legacy/ImportReport.h"
+
 #include <QObject>
 #include <QProcess>
 #include <QTimer>
@@ -15,14 +17,21 @@ class ImportRunner : public QObject {
 public:
     struct Request {
         QString file;
-        QString picturesFolder; // empty: no picture files
-        QString locale;         // empty: the user's
-        int codePage = 0;       // 0: the command's default
+        QString picturesFolder;   // empty: no picture files
+        QString locale;           // empty: found from the old file's texts
+        int codePage = 0;         // 0: the command's default
+        bool check = false;       // read, check and report only
+        bool skipBadRows = false; // import the rest when rows cannot come in
+        QString typeMap;          // WORD=For Rent,WORD=For Sale
     };
 
     struct Result {
         bool succeeded = false;
-        QString text; // the report, or why the import failed
+        QString text;             // the report, or why the import failed
+        QString report;           // the report, also of an import refused for its rows (else empty)
+        bool hasProblems = false; // rows cannot come in as they are, or the file cannot be read whole
+        qint64 rowsLeftOut = 0;   // the rows an import of the rest leaves out
+        QList<ImportReport::Type> types;
     };
 
     explicit ImportRunner(QObject *parent = nullptr);
@@ -55,6 +64,7 @@ private:
     QTimer m_idle;
     QByteArray m_pendingError;
     QStringList m_failureLines;
+    Result m_found; // what the child told besides its report
     bool m_stopped = false;
     bool m_running = false;
 };

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <exception>
 #include <memory>
+#include <optional>
 
 namespace legacy {
 
@@ -68,6 +69,16 @@ public:
     // The rows of `table` over `columns` (names matched without regard to case). Throws
     // LegacyError when the table or a column is missing or cannot be read.
     virtual std::unique_ptr<LegacyRows> rows(const QString &table, const QStringList &columns) = 0;
+    // What went wrong while reading so far, each in words naming its table: a part of the file
+    // that could not be read, fewer rows than the table declares. A row that could not be read
+    // is missing from the rows, so any of these means rows are missing or wrong.
+    virtual QStringList readErrors() const { return {}; }
+    // The highest number the table's AutoNumber column has given, when the file keeps it: no
+    // row of the table, and no row of another table that refers to one, has a higher key.
+    virtual std::optional<qint64> keyCounter(const QString & /*table*/, const QString & /*keyColumn*/)
+    {
+        return std::nullopt;
+    }
 };
 
 } // namespace legacy

@@ -1,18 +1,13 @@
 #include "legacy/LegacyValues.h"
 
+#include "legacy/AmountFormats.h"
 #include "shell/Regional.h"
-
-#include <QRegularExpression>
 
 namespace legacy {
 
 using store::Money;
 
 namespace {
-
-// A sign or parenthesis, a currency mark, the number, a currency mark, a sign or parenthesis.
-const QRegularExpression MarkedAmount(QStringLiteral(
-    R"(^\s*([-+(]?)\s*(?:[A-Z]{1,3}\.?\p{Sc}?|\p{Sc}+)?\s*([-+]?)\s*([^A-Za-z\p{Sc}\s](?:[^A-Za-z\p{Sc}]*[^A-Za-z\p{Sc}\s])?)\s*(?:[A-Z]{1,3}\.?|\p{Sc}+)?\s*([-)]?)\s*$)"));
 
 std::optional<Money> plainNumber(const QString &text)
 {
@@ -88,13 +83,7 @@ PriceValue LegacyValues::price(const Field &field, const QLocale &locale)
 
 std::optional<Money> LegacyValues::priceText(const QString &text, const QLocale &locale)
 {
-    if (const auto amount = shell::Regional::readAmount(text, locale))
-        return amount;
-    const QRegularExpressionMatch match = MarkedAmount.match(text);
-    if (!match.hasMatch())
-        return std::nullopt;
-    return shell::Regional::readAmount(match.captured(1) + match.captured(2) + match.captured(3) + match.captured(4),
-                                       locale);
+    return AmountFormats::read(text, locale);
 }
 
 std::optional<QDate> LegacyValues::date(const Field &field, const QLocale &locale)

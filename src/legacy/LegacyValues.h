@@ -29,8 +29,7 @@ public:
     // locale's short date).
     static std::optional<QDate> date(const Field &field, const QLocale &locale);
 
-    // A price text written in `locale`, with the locale's currency symbol or another
-    // currency mark ("TL", "USD", "€") before or after the number.
+    // A price text written in `locale`, well formed there (see AmountFormats::read).
     static std::optional<store::Money> priceText(const QString &text, const QLocale &locale);
     // The number of characters in the text, as the database counts them.
     static qsizetype characters(const QString &text);

@@ -42,10 +42,10 @@ MemorySource::Table *MemorySource::find(const QString &name)
 void MemorySource::addTable(const QString &name, const QStringList &columns)
 {
     if (Table *table = find(name)) {
-        *table = {columns, {}};
+        *table = {columns, {}, {}, 0};
         return;
     }
-    m_tables.append({name, {columns, {}}});
+    m_tables.append({name, {columns, {}, {}, 0}});
 }
 
 void MemorySource::addRow(const QString &table, Row row)
@@ -56,6 +56,21 @@ void MemorySource::addRow(const QString &table, Row row)
 void MemorySource::reserve(const QString &table, qsizetype rows)
 {
     find(table)->rows.reserve(rows);
+}
+
+void MemorySource::setKeyCounter(const QString &table, const QString &column, qint64 counter)
+{
+    Table *t = find(table);
+    t->countedColumn = column;
+    t->counter = counter;
+}
+
+std::optional<qint64> MemorySource::keyCounter(const QString &table, const QString &column)
+{
+    const Table *t = find(table);
+    if (!t || t->countedColumn.compare(column, Qt::CaseInsensitive) != 0)
+        return std::nullopt;
+    return t->counter;
 }
 
 bool MemorySource::hasTable(const QString &table)

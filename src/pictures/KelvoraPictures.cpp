@@ -2,6 +2,7 @@
 
 #include "shell/Controls.h"
 #include "pictures/PictureFile.h"
+#include "pictures/PictureLoader.h"
 #include "pictures/PrintPage.h"
 #include "shell/Appearance.h"
 #include "shell/Messages.h"
@@ -40,6 +41,8 @@ KelvoraPictures::KelvoraPictures(qint64 estateId, QWidget *owner)
     m_picture = Controls::namedLabel(QStringLiteral("imgKelvora"), QString(), this);
     m_picture->setFixedSize(Appearance::twips(9000), Appearance::twips(7500));
     m_picture->setScaledContents(true);
+    m_picture->setAlignment(Qt::AlignCenter);
+    m_loader = new pictures::PictureLoader(this);
 
     auto *left = new QVBoxLayout;
     left->addWidget(m_list, 1);
@@ -52,6 +55,7 @@ KelvoraPictures::KelvoraPictures(qint64 estateId, QWidget *owner)
     m_list->installEventFilter(this);
     connect(m_list, &QListWidget::itemSelectionChanged, this, &KelvoraPictures::showSelectedPicture);
     connect(m_print, &QToolButton::clicked, this, &KelvoraPictures::printSelected);
+    connect(m_loader, &pictures::PictureLoader::loaded, this, &KelvoraPictures::showLoadedPicture);
     Printing::offerPdf(this, m_print, [this] { saveSelectedAsPdf(); });
 
     fillPictureList();
@@ -72,13 +76,26 @@ void KelvoraPictures::showSelectedPicture()
     const QList<QListWidgetItem *> selected = m_list->selectedItems();
     if (selected.isEmpty())
         return;
-    const PictureFile::Read picture =
-        PictureFile::readKept(selected.first()->text(), m_picture->size(), PictureFile::Fit::Stretch);
+    const auto known = m_loader->loadKept(selected.first()->text(), m_picture->size(), PictureFile::Fit::Stretch);
+    if (known)
+        showLoadedPicture(*known);
+    else
+        m_picture->setText(QStringLiteral("Loading…"));
+}
+
+// A picture that cannot be shown is told, and the picture shown before stays.
+void KelvoraPictures::showLoadedPicture(const PictureFile::Read &picture)
+{
     if (!picture.ok()) {
+        if (m_shown.isNull())
+            m_picture->clear();
+        else
+            m_picture->setPixmap(m_shown);
         PictureFile::warnAbout(picture, this);
         return;
     }
-    m_picture->setPixmap(QPixmap::fromImage(picture.image));
+    m_shown = QPixmap::fromImage(picture.image);
+    m_picture->setPixmap(m_shown);
 }
 
 // The list makes its first name current, unselected, when it takes the focus; the first

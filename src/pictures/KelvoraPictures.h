@@ -1,14 +1,21 @@
 #pragma once
 
+#include "pictures/PictureFile.h"
+
 #include <QDialog>
+#include <QPixmap>
 #include <optional>
 
 class QLabel;
 class QListWidget;
 class QToolButton;
+namespace pictures {
+class PictureLoader;
+}
 
 // "Real Estate Pictures": the names of one estate's pictures; the one selected is shown
-// stretched over the picture area, and Print opens it on a print page of its own.
+// stretched over the picture area, and Print opens it on a print page of its own. The picture
+// is read while the window goes on; "Loading…" shows in its place meanwhile.
 class KelvoraPictures : public QDialog {
     Q_OBJECT
 public:
@@ -27,6 +34,7 @@ protected:
 private:
     void fillPictureList();
     void showSelectedPicture();
+    void showLoadedPicture(const pictures::PictureFile::Read &picture);
     // The selected name when there is one to print; otherwise tells the user why not.
     std::optional<QString> pictureToPrint();
 
@@ -34,4 +42,6 @@ private:
     QListWidget *m_list = nullptr;
     QToolButton *m_print = nullptr;
     QLabel *m_picture = nullptr;
+    QPixmap m_shown; // the picture shown last
+    pictures::PictureLoader *m_loader = nullptr;
 };

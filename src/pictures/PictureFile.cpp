@@ -1,37 +1,42 @@
 #include "pictures/PictureFile.h"
 
-#include "pictures/PictureStore.h"
 #include "shell/Messages.h"
-#include "store/StoreError.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QTransform>
+#include <mutex>
 
 namespace pictures {
 
 namespace {
 
-// Formats without a reduced decode (PNG, BMP, GIF) are read whole before they are cut or
-// scaled; this lets a picture of up to about 250 megapixels through while still refusing
-// a file whose header claims an absurd size.
-const int WholeDecodeLimitMegabytes = 1024;
+// A device that stops giving bytes once the reading is no longer wanted, so that a decoder
+// still busy with a large picture nobody waits for ends at its next read.
+template <class Device>
+class StoppableDevice : public Device {
+public:
+    explicit StoppableDevice(std::function<bool()> stopped)
+        : m_stopped(std::move(stopped))
+    {}
 
-// Where a point of the picture as stored lands in the picture as shown: the orientation
-// tag's mirror and flip come first, then its quarter turn clockwise.
-QTransform shownFromStored(QImageIOHandler::Transformations tag, QSize stored)
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        if (m_stopped && m_stopped())
+            return -1;
+        return Device::readData(data, maxSize);
+    }
+
+private:
+    std::function<bool()> m_stopped;
+};
+
+void limitDecodedMemory()
 {
-    const qreal width = stored.width();
-    const qreal height = stored.height();
-    QTransform transform;
-    if (tag & QImageIOHandler::TransformationMirror)
-        transform *= QTransform(-1, 0, 0, 1, width, 0);
-    if (tag & QImageIOHandler::TransformationFlip)
-        transform *= QTransform(1, 0, 0, -1, 0, height);
-    if (tag & QImageIOHandler::TransformationRotate90)
-        transform *= QTransform(0, 1, -1, 0, height, 0);
-    return transform;
+    static std::once_flag once;
+    std::call_once(once, [] { QImageReader::setAllocationLimit(PictureFile::MemoryLimitMegabytes); });
 }
 
 bool turnsAQuarter(QImageIOHandler::Transformations tag)
@@ -39,83 +44,211 @@ bool turnsAQuarter(QImageIOHandler::Transformations tag)
     return tag & QImageIOHandler::TransformationRotate90;
 }
 
-// The part of the stored picture that shows in a box at the shown picture's top left.
-QRect storedPartShownIn(const QImageReader &reader, QSize box)
+QSize shownSizeOf(const QImageReader &reader)
 {
     const QSize stored = reader.size();
-    const QTransform toShown = shownFromStored(reader.transformation(), stored);
-    const QRectF shownPart(QPointF(0, 0), QSizeF(box));
-    return toShown.inverted().mapRect(shownPart).toAlignedRect() & QRect(QPoint(0, 0), stored);
+    return turnsAQuarter(reader.transformation()) ? stored.transposed() : stored;
+}
+
+// The size to decode the picture at, as shown upright; invalid for its own size.
+QSize decodedSize(QSize shown, QSize box, PictureFile::Fit fit)
+{
+    if (fit == PictureFile::Fit::Stretch)
+        return box;
+    if (shown.width() <= box.width() && shown.height() <= box.height())
+        return QSize();
+    return shown.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
 }
 
 void prepareForBox(QImageReader &reader, QSize box, PictureFile::Fit fit)
 {
     if (!reader.size().isValid())
         return; // the format cannot tell its size beforehand: it is read whole
-    if (fit == PictureFile::Fit::Stretch)
-        reader.setScaledSize(turnsAQuarter(reader.transformation()) ? box.transposed() : box);
-    else
-        reader.setClipRect(storedPartShownIn(reader, box));
+    const QSize decoded = decodedSize(shownSizeOf(reader), box, fit);
+    if (decoded.isValid())
+        reader.setScaledSize(turnsAQuarter(reader.transformation()) ? decoded.transposed() : decoded);
 }
 
 QImage fittedToBox(QImage image, QSize box, PictureFile::Fit fit)
 {
-    if (fit == PictureFile::Fit::Stretch) {
-        if (image.size() != box)
-            image = image.scaled(box, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    } else if (image.width() > box.width() || image.height() > box.height()) {
-        image = image.copy(QRect(QPoint(0, 0), box));
-    }
+    const QSize wanted = decodedSize(image.size(), box, fit);
+    if (wanted.isValid() && image.size() != wanted)
+        image = image.scaled(wanted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return image;
+}
+
+// Whether decoding the picture whole would take more memory than a picture may.
+bool tooLargeToDecodeWhole(const QImageReader &reader)
+{
+    const QSize size = reader.size();
+    if (!size.isValid())
+        return false;
+    const QImage::Format format = reader.imageFormat();
+    const int bits = format == QImage::Format_Invalid ? 32 : QImage::toPixelFormat(format).bitsPerPixel();
+    const qint64 bytes = qint64(size.width()) * size.height() * qMax(bits, 8) / 8;
+    return bytes > qint64(PictureFile::MemoryLimitMegabytes) * 1024 * 1024;
+}
+
+// Reads a device one byte at a time through a buffer of its own.
+class ByteReader {
+public:
+    explicit ByteReader(QIODevice &device)
+        : m_device(device)
+    {}
+
+    // The next byte, or -1 at the end.
+    int next()
+    {
+        if (m_at == m_buffer.size()) {
+            m_buffer = m_device.read(64 * 1024);
+            m_at = 0;
+            if (m_buffer.isEmpty())
+                return -1;
+        }
+        return quint8(m_buffer.at(m_at++));
+    }
+
+    bool skip(qint64 count)
+    {
+        for (; count > 0; --count) {
+            if (next() < 0)
+                return false;
+        }
+        return true;
+    }
+
+    // A two-byte big-endian number, or -1 at the end.
+    int number()
+    {
+        const int high = next();
+        const int low = next();
+        return high < 0 || low < 0 ? -1 : (high << 8) | low;
+    }
+
+private:
+    QIODevice &m_device;
+    QByteArray m_buffer;
+    qsizetype m_at = 0;
+};
+
+bool isRestartMarker(int marker)
+{
+    return marker >= 0xD0 && marker <= 0xD7;
+}
+
+// After a start-of-scan header: the entropy-coded data up to the marker that ends it, which
+// is returned (-1 at the end of the file). A 0xFF in the data is followed by 0x00, and restart
+// markers stand within the data.
+int markerAfterScan(ByteReader &bytes)
+{
+    int byte = bytes.next();
+    while (byte >= 0) {
+        if (byte != 0xFF) {
+            byte = bytes.next();
+            continue;
+        }
+        int marker = bytes.next();
+        while (marker == 0xFF)
+            marker = bytes.next();
+        if (marker != 0x00 && !isRestartMarker(marker))
+            return marker;
+        byte = bytes.next();
+    }
+    return -1;
 }
 
 } // namespace
 
+bool PictureFile::jpegEndMissing(QIODevice &device)
+{
+    if (!device.isOpen() && !device.open(QIODevice::ReadOnly))
+        return false;
+    device.seek(0);
+    ByteReader bytes(device);
+    if (bytes.next() != 0xFF || bytes.next() != 0xD8)
+        return false; // no JPEG
+    int marker = -1;
+    for (;;) {
+        if (marker < 0) {
+            int byte = bytes.next();
+            if (byte != 0xFF)
+                return true; // the end of the file, or no marker where one must be
+            while (byte == 0xFF)
+                byte = bytes.next();
+            marker = byte;
+        }
+        if (marker < 0)
+            return true;
+        if (marker == 0xD9)
+            return false; // the end-of-image marker: the file is whole
+        if (isRestartMarker(marker) || marker == 0x01) {
+            marker = -1;
+            continue;
+        }
+        const int length = bytes.number();
+        if (length < 2 || !bytes.skip(length - 2))
+            return true;
+        marker = marker == 0xDA ? markerAfterScan(bytes) : -1;
+    }
+}
+
+PictureFile::Read PictureFile::read(const Request &request, const std::function<bool()> &stopped)
+{
+    if (request.source.isFile()) {
+        if (!QFileInfo::exists(request.source.path))
+            return {QImage(), Problem::Missing, {}, {}, false};
+        StoppableDevice<QFile> file(stopped);
+        file.setFileName(request.source.path);
+        return readFrom(file, request);
+    }
+    StoppableDevice<QBuffer> buffer(stopped);
+    buffer.setData(request.source.bytes);
+    return readFrom(buffer, request);
+}
+
 PictureFile::Read PictureFile::read(const QString &path, QSize box, Fit fit)
 {
-    if (!QFileInfo::exists(path))
-        return {QImage(), Problem::Missing, {}};
-    QFile file(path);
-    return readFrom(file, box, fit);
+    return read(Request{PictureSource{path, {}}, box, fit, false});
 }
 
-PictureFile::Read PictureFile::readKept(const QString &name, QSize box, Fit fit)
+PictureFile::Read PictureFile::readFrom(QIODevice &device, const Request &request)
 {
-    std::unique_ptr<QIODevice> kept;
-    try {
-        kept = PictureStore::open(name);
-    } catch (const store::StoreError &error) {
-        return {QImage(), Problem::NotReached, error.message()};
-    }
-    if (!kept)
-        return {QImage(), Problem::Missing, {}};
-    return readFrom(*kept, box, fit);
-}
-
-PictureFile::Read PictureFile::readFrom(QIODevice &device, QSize box, Fit fit)
-{
-    if (QImageReader::allocationLimit() < WholeDecodeLimitMegabytes)
-        QImageReader::setAllocationLimit(WholeDecodeLimitMegabytes);
-
+    limitDecodedMemory();
     QImageReader reader(&device);
     reader.setDecideFormatFromContent(true); // a renamed file is read for what it holds
     reader.setAutoTransform(true);
     if (!reader.canRead())
-        return {QImage(), Problem::NotAPicture, {}};
-    prepareForBox(reader, box, fit);
+        return {QImage(), Problem::NotAPicture, {}, {}, false};
+    const QByteArray format = reader.format(); // the reader forgets it once it has read
+    Read result;
+    if (reader.size().isValid())
+        result.size = shownSizeOf(reader);
+    const bool tooLargeWhole = tooLargeToDecodeWhole(reader);
+    prepareForBox(reader, request.box, request.fit);
     const QImage image = reader.read();
-    if (image.isNull())
-        return {QImage(), Problem::NotAPicture, {}};
-    return {fittedToBox(image, box, fit), Problem::None, {}};
+    if (image.isNull()) {
+        result.problem = tooLargeWhole ? Problem::TooLarge : Problem::NotAPicture;
+        return result;
+    }
+    result.image = fittedToBox(image, request.box, request.fit);
+    if (request.checkEnd && format == "jpeg")
+        result.endMissing = jpegEndMissing(device);
+    return result;
 }
 
-QString PictureFile::problemText(Problem problem)
+QString PictureFile::problemText(const Read &picture)
 {
-    switch (problem) {
+    switch (picture.problem) {
     case Problem::Missing:
         return QStringLiteral("The picture is missing!");
     case Problem::NotAPicture:
         return QStringLiteral("The picture file cannot be read. It is not a picture or it is damaged!");
+    case Problem::TooLarge:
+        return QStringLiteral("The picture is too large to show: at %1 x %2 pixels it needs more than %3 MB of "
+                              "memory.")
+            .arg(picture.size.width())
+            .arg(picture.size.height())
+            .arg(MemoryLimitMegabytes);
     case Problem::NotReached:
     case Problem::None:
         break;
@@ -128,7 +261,7 @@ void PictureFile::warnAbout(const Read &picture, QWidget *parent)
     if (picture.problem == Problem::NotReached)
         shell::Messages::showError(picture.storeError, parent);
     else
-        shell::Messages::show(problemText(picture.problem), QStringLiteral("Warning!"), shell::Buttons::Ok, parent);
+        shell::Messages::show(problemText(picture), QStringLiteral("Warning!"), shell::Buttons::Ok, parent);
 }
 
 } // namespace pictures

@@ -3,7 +3,6 @@
 #include "store/Database.h"
 #include "store/PictureFileRows.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 
@@ -46,20 +45,18 @@ PicturesFolder::Kept PictureStore::keepOnServer(const QString &sourceFile)
     throw Failure(QStringLiteral("No free name for %1 in %2").arg(fileName, store::Database::shownLocation()));
 }
 
-std::unique_ptr<QIODevice> PictureStore::open(const QString &name)
+std::optional<PictureSource> PictureStore::source(const QString &name)
 {
     if (!store::Database::onServer()) {
         const QString path = PicturesFolder::filePath(name);
         if (!QFileInfo::exists(path))
-            return nullptr;
-        return std::make_unique<QFile>(path);
+            return std::nullopt;
+        return PictureSource{path, {}};
     }
-    const std::optional<QByteArray> bytes = store::PictureFileRows::bytes(name);
+    std::optional<QByteArray> bytes = store::PictureFileRows::bytes(name);
     if (!bytes)
-        return nullptr;
-    auto buffer = std::make_unique<QBuffer>();
-    buffer->setData(*bytes);
-    return buffer;
+        return std::nullopt;
+    return PictureSource{{}, std::move(*bytes)};
 }
 
 } // namespace pictures

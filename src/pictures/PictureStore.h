@@ -1,12 +1,11 @@
 #pragma once
 
+#include "pictures/PictureFile.h"
 #include "shell/PicturesFolder.h"
 
 #include <QString>
 #include <functional>
-#include <memory>
-
-class QIODevice;
+#include <optional>
 
 namespace pictures {
 
@@ -26,9 +25,10 @@ public:
     // made is taken back. Throws Failure, store::StoreError, or what `record` throws.
     static QString keepRecorded(const QString &sourceFile, const std::function<void(const QString &)> &record);
 
-    // The kept file of that name to read from, not yet opened; nullptr when there is none.
+    // Where the kept file of that name is read from; none when there is no such file. On a
+    // server its bytes are read from the database here, on the calling thread.
     // Throws store::StoreError.
-    static std::unique_ptr<QIODevice> open(const QString &name);
+    static std::optional<PictureSource> source(const QString &name);
 
 private:
     static PicturesFolder::Kept keepOnServer(const QString &sourceFile);

@@ -1,12 +1,14 @@
 #include "pictures/PrintPage.h"
 
 #include "pictures/PictureFile.h"
+#include "pictures/PictureLoader.h"
 #include "shell/Appearance.h"
 #include "shell/Printing.h"
 #include "shell/Windows.h"
 
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QScreen>
 
 using namespace shell;
@@ -26,17 +28,42 @@ PrintPage::PrintPage(const QString &pictureName, QWidget *owner)
     m_box->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_box->setFrameShape(QFrame::NoFrame);
 
-    // Only the part of the picture inside the box is read: the page shows no more of it.
-    m_picture = PictureFile::readKept(pictureName, m_box->size(), PictureFile::Fit::OwnSizeFromTop);
-    if (m_picture.ok())
-        m_box->setPixmap(QPixmap::fromImage(m_picture.image));
+    m_loader = new pictures::PictureLoader(this);
+    connect(m_loader, &pictures::PictureLoader::loaded, this, &PrintPage::showPicture);
+    m_unreadable = m_loader->loadKept(m_pictureName, m_box->size(), PictureFile::Fit::ShrinkToFit);
+    if (!m_unreadable)
+        m_box->setText(QStringLiteral("Loading…"));
 
-    // The page is printed before it is shown, so it takes its maximised size now.
     const QScreen *screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
     if (screen)
         resize(screen->availableGeometry().size());
     setWindowState(Qt::WindowMaximized);
-    Printing::offerPdf(this, nullptr, [this] { Printing::saveAsPdf(printout(), this); });
+    Printing::offerPdf(this, nullptr, [this] {
+        if (m_hasPicture)
+            Printing::saveAsPdf(printout(), this);
+    });
+}
+
+PrintPage::~PrintPage() = default;
+
+bool PrintPage::isLoading() const
+{
+    return m_loader->isLoading();
+}
+
+void PrintPage::showPicture(const PictureFile::Read &picture)
+{
+    if (!picture.ok()) {
+        m_box->clear();
+        PictureFile::warnAbout(picture, parentWidget());
+        if (m_whenUnusable)
+            m_whenUnusable();
+        return;
+    }
+    m_box->setPixmap(QPixmap::fromImage(picture.image));
+    m_hasPicture = true;
+    if (m_whenShown)
+        m_whenShown();
 }
 
 Printout PrintPage::printout()
@@ -53,20 +80,27 @@ bool PrintPage::printPage()
 void PrintPage::open(const QString &pictureName, QWidget *owner)
 {
     PrintPage page(pictureName, owner);
-    if (!page.hasPicture()) {
-        PictureFile::warnAbout(page.m_picture, owner);
+    if (page.m_unreadable) {
+        PictureFile::warnAbout(*page.m_unreadable, owner);
         return;
     }
-    page.printPage();
+    page.m_whenShown = [&page] { page.printPage(); };
+    page.m_whenUnusable = [&page] { page.reject(); };
     Windows::runModal(&page);
 }
 
 void PrintPage::saveAsPdf(const QString &pictureName, QWidget *owner)
 {
-    PrintPage page(pictureName, owner);
-    if (!page.hasPicture()) {
-        PictureFile::warnAbout(page.m_picture, owner);
+    auto *page = new PrintPage(pictureName, owner);
+    if (page->m_unreadable) {
+        PictureFile::warnAbout(*page->m_unreadable, owner);
+        delete page;
         return;
     }
-    Printing::saveAsPdf(page.printout(), owner);
+    const QPointer<QWidget> asker(owner);
+    page->m_whenShown = [page, asker] {
+        Printing::saveAsPdf(page->printout(), asker);
+        page->deleteLater();
+    };
+    page->m_whenUnusable = [page] { page->deleteLater(); };
 }

@@ -3,6 +3,7 @@
 #include "shell/Controls.h"
 #include "pictures/PictureFile.h"
 #include "pictures/PictureFileChooser.h"
+#include "pictures/PictureLoader.h"
 #include "pictures/PictureUpload.h"
 #include "pictures/PictureStore.h"
 #include "shell/Appearance.h"
@@ -39,6 +40,8 @@ UploadPicture::UploadPicture(QWidget *owner)
     m_preview = namedLabel(QStringLiteral("imgSmall"), QString(), this);
     m_preview->setFixedSize(Appearance::twips(2295), Appearance::twips(1935));
     m_preview->setScaledContents(true);
+    m_preview->setAlignment(Qt::AlignCenter);
+    m_loader = new PictureLoader(this);
 
     QLabel *firstSelect =
         warningLabel(QStringLiteral("Label11"), QStringLiteral("Warning : Please first select the Real Estate."), this);
@@ -55,6 +58,7 @@ UploadPicture::UploadPicture(QWidget *owner)
     layout->addWidget(pictureFrame, 1);
 
     connect(m_browser, &shell::RecordBar::repositioned, this, &UploadPicture::showTypeLabel);
+    connect(m_loader, &PictureLoader::loaded, this, &UploadPicture::showCheckedFile);
     connect(m_save, &QToolButton::clicked, this, &UploadPicture::save);
     connect(m_close, &QToolButton::clicked, this, &UploadPicture::reject);
 
@@ -140,11 +144,56 @@ void UploadPicture::showTypeLabel()
 void UploadPicture::showChosenFile(const QString &path)
 {
     m_path->setText(QDir::toNativeSeparators(path));
-    const PictureFile::Read picture = PictureFile::read(path, m_preview->size(), PictureFile::Fit::Stretch);
+    m_check = Check{path, true, {}};
+    m_saveWhenChecked = false;
+    m_preview->setText(QStringLiteral("Loading…"));
+    m_loader->loadFile(path, m_preview->size(), PictureFile::Fit::Stretch, true);
+}
+
+void UploadPicture::showCheckedFile(const PictureFile::Read &picture)
+{
+    m_check.pending = false;
+    m_check.picture = picture;
     if (picture.ok())
         m_preview->setPixmap(QPixmap::fromImage(picture.image));
     else
         m_preview->clear();
+    if (m_saveWhenChecked) {
+        m_saveWhenChecked = false;
+        save();
+    }
+}
+
+QString UploadPicture::tooLargeText(QSize size)
+{
+    return QStringLiteral("The picture is too large: at %1 x %2 pixels it needs more than %3 MB of memory to be "
+                          "shown, so it cannot be saved. Please save it with fewer pixels and choose it again!")
+        .arg(size.width())
+        .arg(size.height())
+        .arg(PictureFile::MemoryLimitMegabytes);
+}
+
+bool UploadPicture::mayBeSaved(const PictureFile::Read &checked)
+{
+    switch (checked.problem) {
+    case PictureFile::Problem::NotAPicture:
+        Messages::show(QStringLiteral("The selected file is not a picture!"), QStringLiteral("Warning!"), Buttons::Ok,
+                       this);
+        return false;
+    case PictureFile::Problem::TooLarge:
+        Messages::show(tooLargeText(checked.size), QStringLiteral("Warning!"), Buttons::Ok, this);
+        return false;
+    case PictureFile::Problem::None:
+    case PictureFile::Problem::Missing: // the copy tells it in words that name the file
+    case PictureFile::Problem::NotReached:
+        break;
+    }
+    if (!checked.endMissing)
+        return true;
+    const QString incomplete =
+        QStringLiteral("The picture file is incomplete: it ends before the picture does, so its lower part shows "
+                       "grey. Press OK to save it as it is, or Cancel to choose another file.");
+    return Messages::show(incomplete, QStringLiteral("Message"), Buttons::OkCancel, this) == Answer::Ok;
 }
 
 QString UploadPicture::savedText(const QString &chosenName, const QString &keptName)
@@ -165,13 +214,14 @@ void UploadPicture::save()
         return;
     }
     const QString path = m_chooser->selectedFilePath();
-    if (PictureFile::read(path, m_preview->size(), PictureFile::Fit::Stretch).problem
-        == PictureFile::Problem::NotAPicture) {
-        m_preview->clear();
-        Messages::show(QStringLiteral("The selected file is not a picture!"), QStringLiteral("Warning!"), Buttons::Ok,
-                       this);
+    if (m_check.path != path)
+        showChosenFile(path);
+    if (m_check.pending) {
+        m_saveWhenChecked = true; // the file is still being read: Save goes on when it is
         return;
     }
+    if (!mayBeSaved(m_check.picture))
+        return;
     QString keptName;
     try {
         const qint64 estateId = m_browser->value(store::Column::EstateId).toLongLong();

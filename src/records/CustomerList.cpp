@@ -2,6 +2,7 @@
 
 #include "records/CustomerListModel.h"
 #include "shell/Appearance.h"
+#include "shell/ListColumns.h"
 #include "shell/Messages.h"
 #include "store/StoreError.h"
 
@@ -48,8 +49,10 @@ CustomerList::CustomerList(Target kind, QWidget *owner)
 void CustomerList::setUpColumns()
 {
     m_list->header()->setStretchLastSection(false); // every column keeps its own width
+    QList<int> least;
     for (int i = 0; i < m_customers->columnCount(); ++i)
-        m_list->setColumnWidth(i, Appearance::twips(CustomerListModel::columnWidthTwips(i)));
+        least.append(CustomerListModel::columnWidthTwips(i));
+    ListColumns::fitToContents(m_list, least);
 }
 
 void CustomerList::loadCustomers()

@@ -1,5 +1,6 @@
 #include "records/CustomerListModel.h"
 
+#include "shell/TextLimit.h"
 #include "store/StoreError.h"
 
 #include <iterator>
@@ -83,8 +84,8 @@ QVariant CustomerListModel::data(const QModelIndex &index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    if (role == Qt::DisplayRole)
-        return valueOf(m_customers.at(index.row()), index.column());
+    if (role == Qt::DisplayRole) // one line, as the boxes it fills hold it
+        return shell::TextLimit::oneLine(valueOf(m_customers.at(index.row()), index.column()));
     if (role == Qt::TextAlignmentRole)
         return int(columnAlignment(index.column()) | Qt::AlignVCenter);
     return {};

@@ -2,10 +2,10 @@
 
 #include "records/CustomerList.h"
 #include "shell/Appearance.h"
+#include "shell/Controls.h"
 #include "shell/Keyboard.h"
 #include "shell/Messages.h"
 #include "shell/PriceBox.h"
-#include "shell/Regional.h"
 #include "shell/TextLimit.h"
 #include "shell/Windows.h"
 #include "shell/RecordBar.h"
@@ -139,9 +139,7 @@ QLabel *EditRecord::addCaptionLabel(QGridLayout *grid, int row, const QString &n
 
 QLabel *EditRecord::addDisplayLabel(QGridLayout *grid, int row, const QString &name, const QString &column)
 {
-    auto *label = new QLabel;
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
+    QLabel *label = Controls::elidedLabel(name, nullptr);
     label->setFont(Appearance::sansFont(8.25));
     label->setFixedWidth(Appearance::twips(FieldWidthTwips));
     if (!column.isEmpty())
@@ -322,9 +320,12 @@ void EditRecord::load()
 
 // ---- modes, price and the record bar ---------------------------------------------------
 
+// While a frame is being edited the record bar stays where it is: a move would drop the
+// typed edits. Update or Back first.
 void EditRecord::setMode(Mode mode)
 {
     m_modes.show(mode);
+    m_browser->setEnabled(mode == Mode::Display);
 }
 
 void EditRecord::showPrice()
@@ -432,13 +433,13 @@ void EditRecord::showStoredListing()
     showPrice();
 }
 
-// Another desk's change is told as it is; a full disk or a database held by another program
-// is told in words, so the user knows what to do before pressing Update again; any other
-// failure shows the frame's own text.
+// Another desk's change is told as it is, titled alike in every frame; a full disk or a database held by another
+// program is told in words, so the user knows what to do before pressing Update again; any other failure shows the
+// frame's own text.
 void EditRecord::tellUpdateFailed(const QString &text, const QString &title)
 {
     if (m_failure && m_failure->isDeskConflict())
-        Messages::show(m_failure->message(), title, Buttons::Ok, this);
+        Messages::show(m_failure->message(), ErrorTitle, Buttons::Ok, this);
     else if (m_failure && m_failure->isMachineFault())
         Messages::showError(m_failure->message(), this);
     else
@@ -543,15 +544,15 @@ void EditRecord::updateConditions()
     showPrice();
 }
 
-// An emptied price would erase the stored one, and an amount too large cannot be stored:
-// both are refused as New Record refuses them, and the frame stays in editing. Any other
-// text goes to the save, which fails on what is not an amount.
+// A price that is not an amount in the user's locale (an emptied box would erase the stored
+// price), or one too large to store, is refused as New Record refuses it, and the frame
+// stays in editing.
 bool EditRecord::priceIsRefused()
 {
-    const QString text = m_priceBox->text();
-    if (!text.trimmed().isEmpty() && !Regional::isTooLarge(text))
+    const QString refusal = PriceBox::refusal(m_priceBox->text());
+    if (refusal.isEmpty())
         return false;
-    Messages::show(PriceBox::refusal(text), QStringLiteral("Warning!"), Buttons::Ok, this);
+    Messages::show(refusal, QStringLiteral("Warning!"), Buttons::Ok, this);
     m_priceBox->setFocus();
     return true;
 }

@@ -141,7 +141,7 @@ QGroupBox *NewRecord::buildCustomerFrame()
     m_showCustomers = new QToolButton;
     m_showCustomers->setObjectName(QStringLiteral("cmdShowCustomers"));
     m_showCustomers->setFont(entryFont());
-    m_showCustomers->setText(QStringLiteral("&Customer"));
+    m_showCustomers->setText(QStringLiteral("C&ustomer")); // Alt+C is Close's
     m_showCustomers->setIcon(QIcon(QStringLiteral(":/icons/Customer.png")));
     m_showCustomers->setIconSize(QSize(32, 32));
     m_showCustomers->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);

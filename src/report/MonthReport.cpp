@@ -62,14 +62,6 @@ std::optional<QList<store::ReportEntry>> ofType(const QString &type, const QList
     return entries;
 }
 
-Money sum(Money a, Money b)
-{
-    const std::optional<Money> total = a.plus(b);
-    if (!total)
-        throw MonthReport::Failure{QStringLiteral("Overflow"), ProgramSource};
-    return *total;
-}
-
 } // namespace
 
 MonthReport MonthReport::read(const QString &monthText, const QString &yearText)
@@ -102,14 +94,15 @@ std::optional<MonthReport::Section> MonthReport::section(const QString &type) co
         section.lines[3].append(entry.state);
         section.lines[4].append(entry.price ? Regional::currencyText(*entry.price) : NoAmount);
         if (entry.price)
-            section.total = sum(section.total, *entry.price);
+            section.total += *entry.price;
     }
     return section;
 }
 
-std::optional<Money> MonthReport::summary(std::optional<Money> rented, std::optional<Money> sold)
+std::optional<store::MoneyTotal> MonthReport::summary(std::optional<store::MoneyTotal> rented,
+                                                      std::optional<store::MoneyTotal> sold)
 {
     if (!sold)
         return rented;
-    return rented ? sum(*rented, *sold) : *sold;
+    return rented ? *rented + *sold : *sold;
 }

@@ -20,10 +20,10 @@ public:
     };
 
     // One type's section: the lines of its date, address, city, state and price columns (the
-    // first line of every column empty) and the sum of its prices.
+    // first line of every column empty) and the sum of its prices, exact however large.
     struct Section {
         std::array<QStringList, 5> lines;
-        store::Money total;
+        store::MoneyTotal total;
     };
 
     // Reads the month's entries; `monthText` and `yearText` as the user chose or typed them
@@ -35,9 +35,9 @@ public:
     // which leaves the section's total empty. Throws Failure.
     std::optional<Section> section(const QString &type) const;
 
-    // The month's total of both sections: the one there is, or none without either. Throws
-    // Failure when it is too large.
-    static std::optional<store::Money> summary(std::optional<store::Money> rented, std::optional<store::Money> sold);
+    // The month's total of both sections: the one there is, or none without either.
+    static std::optional<store::MoneyTotal> summary(std::optional<store::MoneyTotal> rented,
+                                                    std::optional<store::MoneyTotal> sold);
 
 private:
     int m_year = 0;

@@ -10,13 +10,14 @@
 
 #include <QFrame>
 #include <QGuiApplication>
-#include <QHash>
 #include <QIcon>
 #include <QLabel>
 #include <QScreen>
 #include <QScrollArea>
-#include <QVBoxLayout>
 #include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace shell;
 using Appearance::twipRect;
@@ -53,12 +54,31 @@ void placeAt(QWidget *widget, int yTwips)
     widget->move(widget->x(), twips(yTwips));
 }
 
-// A column reaches to the sheet's right edge, so no line of it is ever cut off without
-// measuring them all, and it is as high as its lines, one line high when empty.
+// Where the columns of a section begin, in twips; their headers are as wide.
+constexpr std::array<int, 5> ColumnStarts{240, 1440, 5520, 7320, 9000};
+constexpr std::array<int, 5> HeaderWidths{1095, 3735, 1215, 975, 1500};
+constexpr int ColumnGap = 60;
+constexpr int ColumnsEnd = 11040; // where the separators end
+const QStringList HeaderCaptions{QStringLiteral("Date"), QStringLiteral("Address"), QStringLiteral("City"),
+                                 QStringLiteral("State"), QStringLiteral("Price")};
+const QString RentedCaption = QStringLiteral("Rented Real Estate");
+const QString SoldCaption = QStringLiteral("Sold Real Estate");
+constexpr int HeadingTwips = 1200;
+
+// A column reaches to where the next begins (the last to where the separators end), so that
+// a long value is cut short inside its column, and it is as high as its lines, one line high
+// when empty.
 void fitToLines(ReportColumn *column)
 {
+    int right = twips(ColumnsEnd);
+    for (int start : ColumnStarts) {
+        if (twips(start) > column->x()) {
+            right = twips(start - ColumnGap);
+            break;
+        }
+    }
     const int oneLine = column->fontMetrics().height();
-    column->resize(column->parentWidget()->width() - column->x(), std::max(column->linesHeight(), oneLine));
+    column->resize(right - column->x(), std::max(column->linesHeight(), oneLine));
 }
 
 // A title longer than its place widens it evenly on both sides rather than being cut off.
@@ -96,6 +116,7 @@ MonthlyReportPrintPage::MonthlyReportPrintPage(const QString &monthText, const Q
     buildControls();
     build(monthText, yearText);
     fitSheetToContents();
+    buildContinuationHeading();
 
     auto *scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("Scroll"));
@@ -125,9 +146,8 @@ QList<int> MonthlyReportPrintPage::sheetBreaks() const
     QList<int> breaks;
     for (const Section *section : {&m_rented, &m_sold}) {
         const ReportColumn *column = section->columns[0];
-        const int lineCount = std::max(1, column->lineCount());
-        for (int line = 1; line < lineCount; ++line)
-            breaks.append(column->y() + int(qint64(column->height()) * line / lineCount)); // 64 bits: long months
+        for (int line = 1; line < column->lineCount(); ++line)
+            breaks.append(column->y() + column->lineTop(line));
     }
     const QList<QWidget *> parts{m_rentedTotalLine, m_rentSeparator, m_soldHeading,
                                  m_soldTotalLine,   m_soldSeparator, m_summary};
@@ -138,11 +158,56 @@ QList<int> MonthlyReportPrintPage::sheetBreaks() const
 
 Printout MonthlyReportPrintPage::printout(const QList<QWidget *> &leftOut)
 {
-    Printout printout{Printing::jobName(windowTitle(), m_monthText + QLatin1Char(' ') + m_yearText), m_sheet};
+    // The sheet up to the right of its widest line: its blank right margin would otherwise
+    // make a page narrower than the sheet shrink it.
+    int right = 0;
+    for (const QWidget *child : m_sheet->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        right = std::max(right, child->geometry().right() + 1);
+    Printout printout{Printing::jobName(windowTitle(), m_monthText + QLatin1Char(' ') + m_yearText), m_sheet,
+                      QRect(0, 0, std::min(right, m_sheet->width()), m_sheet->height())};
     printout.continued = true;
     printout.sheetBreaks = sheetBreaks();
     printout.leftOut = leftOut;
+    printout.continuationHeading = [this](int top) { return continuationHeading(top); };
+    printout.headingHeight = m_heading->height();
     return printout;
+}
+
+void MonthlyReportPrintPage::buildContinuationHeading()
+{
+    m_heading = new QWidget(this);
+    m_heading->setObjectName(QStringLiteral("ContinuationHeading"));
+    m_heading->hide();
+    Appearance::paintBackground(m_heading, Qt::white);
+    m_heading->resize(m_sheet->width(), twips(HeadingTwips));
+    const auto add = [this](const QRect &place, const QFont &font, const QColor &colour) {
+        auto *label = new QLabel(m_heading);
+        label->setTextFormat(Qt::PlainText);
+        label->setFont(font);
+        label->setGeometry(place);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        setTextColour(label, colour);
+        return label;
+    };
+    m_headingTitle = add(twipRect(240, 0, 11880 - 480, 420), Appearance::sansFont(14, true), Qt::black);
+    m_headingTitle->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_headingSection = add(twipRect(240, 480, 2535, 255), pageFont(true, true), Qt::red);
+    for (qsizetype i = 0; i < HeaderCaptions.size(); ++i) {
+        QLabel *header = add(twipRect(ColumnStarts.at(i), 840, HeaderWidths.at(i), 255), pageFont(true), Qt::black);
+        header->setText(HeaderCaptions.at(i));
+        m_headingHeaders.append(header);
+    }
+}
+
+QWidget *MonthlyReportPrintPage::continuationHeading(int top)
+{
+    m_headingTitle->setText(m_title->text());
+    const bool rented = top < m_soldHeading->y();
+    const bool sold = top > m_soldHeading->y() && top < m_soldSeparator->y();
+    m_headingSection->setText(rented ? RentedCaption : sold ? SoldCaption : QString());
+    for (QLabel *header : std::as_const(m_headingHeaders))
+        header->setVisible(rented || sold);
+    return m_heading;
 }
 
 QLabel *MonthlyReportPrintPage::addLabel(const QString &name, const QString &caption, int x, int y, int width,
@@ -167,8 +232,8 @@ void MonthlyReportPrintPage::setUpLabel(QLabel *label, const QString &name, int 
 
 QLabel *MonthlyReportPrintPage::addHeader(const QString &name, const QString &caption, int x, int y)
 {
-    static const QHash<int, int> widths{{240, 1095}, {1440, 3735}, {5520, 1215}, {7320, 975}, {9000, 1500}};
-    QLabel *label = addLabel(name, caption, x, y, widths.value(x), 255, pageFont(true));
+    const auto column = std::find(ColumnStarts.cbegin(), ColumnStarts.cend(), x) - ColumnStarts.cbegin();
+    QLabel *label = addLabel(name, caption, x, y, HeaderWidths.at(column), 255, pageFont(true));
     setTextColour(label, Qt::black);
     return label;
 }
@@ -221,8 +286,8 @@ void MonthlyReportPrintPage::buildControls()
     Appearance::paintBackground(m_date, systemBackground, systemText);
     Appearance::paintBackground(m_title, systemBackground, systemText);
 
-    QLabel *rentedHeading = addLabel(QStringLiteral("Label3"), QStringLiteral("Rented Real Estate"), 240, 1320, 2055,
-                                     255, pageFont(true, true));
+    QLabel *rentedHeading =
+        addLabel(QStringLiteral("Label3"), RentedCaption, 240, 1320, 2055, 255, pageFont(true, true));
     setTextColour(rentedHeading, Qt::red);
     addHeader(QStringLiteral("Label5"), QStringLiteral("Date"), 240, 1680);
     addHeader(QStringLiteral("Label67"), QStringLiteral("Address"), 1440, 1680);
@@ -243,8 +308,8 @@ void MonthlyReportPrintPage::buildControls()
     setTextColour(m_rentedTotal, Qt::blue);
     m_rentSeparator = addLine(QStringLiteral("LineRentSeperator"), 240, 11040, 5280, 1);
 
-    m_soldHeading = addLabel(QStringLiteral("lblSoldTextLine1(0)"), QStringLiteral("Sold Real Estate"), 240, 5520, 2535,
-                             255, pageFont(true, true));
+    m_soldHeading =
+        addLabel(QStringLiteral("lblSoldTextLine1(0)"), SoldCaption, 240, 5520, 2535, 255, pageFont(true, true));
     setTextColour(m_soldHeading, Qt::red);
     m_soldHeaders = {addHeader(QStringLiteral("lblSoldTextLine2(1)"), QStringLiteral("Date"), 240, 5880),
                      addHeader(QStringLiteral("lblSoldTextLine2(0)"), QStringLiteral("Address"), 1440, 5880),
@@ -284,13 +349,13 @@ void MonthlyReportPrintPage::build(const QString &monthText, const QString &year
     m_summaryTotalText->setText(monthText + QStringLiteral(" Total:"));
     try {
         const MonthReport report = MonthReport::read(monthText, yearText);
-        const std::optional<Money> rented = fillSection(m_rented, report.section(ForRent));
+        const std::optional<store::MoneyTotal> rented = fillSection(m_rented, report.section(ForRent));
         if (rented)
             m_rentedTotal->setText(Regional::currencyText(*rented));
         const int base = heightInTwips(m_rented.columns[4]) + 850;
         placeSoldSection(base);
 
-        const std::optional<Money> sold = fillSection(m_sold, report.section(ForSale));
+        const std::optional<store::MoneyTotal> sold = fillSection(m_sold, report.section(ForSale));
         if (sold)
             m_soldTotal->setText(Regional::currencyText(*sold));
         placeSummary(base + 2450 + heightInTwips(m_sold.columns[0]));
@@ -303,8 +368,8 @@ void MonthlyReportPrintPage::build(const QString &monthText, const QString &year
     }
 }
 
-std::optional<Money> MonthlyReportPrintPage::fillSection(const Section &section,
-                                                         const std::optional<MonthReport::Section> &report)
+std::optional<store::MoneyTotal> MonthlyReportPrintPage::fillSection(const Section &section,
+                                                                     const std::optional<MonthReport::Section> &report)
 {
     if (!report)
         return std::nullopt;
@@ -344,11 +409,11 @@ void MonthlyReportPrintPage::placeSummary(int base2)
 
 // A section without any entry from the month on leaves its total empty; the rented total
 // then shows zero and the summary is the sold total alone (or stays empty).
-void MonthlyReportPrintPage::showTotals(std::optional<Money> rented, std::optional<Money> sold)
+void MonthlyReportPrintPage::showTotals(std::optional<store::MoneyTotal> rented, std::optional<store::MoneyTotal> sold)
 {
     if (!rented)
         m_rentedTotal->setText(Regional::currencyText(Money()));
-    if (const std::optional<Money> summary = MonthReport::summary(rented, sold))
+    if (const std::optional<store::MoneyTotal> summary = MonthReport::summary(rented, sold))
         m_summaryTotal->setText(Regional::currencyText(*summary));
 }
 

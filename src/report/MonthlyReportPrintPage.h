@@ -44,12 +44,17 @@ private:
     void build(const QString &monthText, const QString &yearText);
     // Lists the report's section in the page's section; the section's total, or nothing when
     // there is no section at all.
-    std::optional<store::Money> fillSection(const Section &section, const std::optional<MonthReport::Section> &report);
+    std::optional<store::MoneyTotal> fillSection(const Section &section,
+                                                 const std::optional<MonthReport::Section> &report);
     void placeSoldSection(int base);
     void placeSummary(int base2);
-    void showTotals(std::optional<store::Money> rented, std::optional<store::Money> sold);
+    void showTotals(std::optional<store::MoneyTotal> rented, std::optional<store::MoneyTotal> sold);
     void fitSheetToContents();
     QList<int> sheetBreaks() const;
+    void buildContinuationHeading();
+    // The title, and the section's name and column headers of the part of the sheet that
+    // begins at `top`, above each sheet after the first.
+    QWidget *continuationHeading(int top);
 
     QString m_monthText;
     QString m_yearText;
@@ -76,4 +81,9 @@ private:
     QLabel *m_summaryTotal = nullptr;
     QFrame *m_summaryLine1 = nullptr;
     QFrame *m_summaryLine2 = nullptr;
+
+    QWidget *m_heading = nullptr;
+    QLabel *m_headingTitle = nullptr;
+    QLabel *m_headingSection = nullptr;
+    QList<QLabel *> m_headingHeaders;
 };

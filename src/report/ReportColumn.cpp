@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QPaintEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOption>
@@ -87,6 +88,18 @@ int ReportColumn::linesHeight() const
     return metrics.first + metrics.step * (lineCount() - 1) + margins.top() + margins.bottom();
 }
 
+int ReportColumn::lineTop(int line) const
+{
+    if (drawnWhole())
+        return lineCount() > 0 ? int(qint64(height()) * line / lineCount()) : 0;
+    return contentsRect().top() + line * lineMetrics().step;
+}
+
+QString ReportColumn::shownLine(const QString &line) const
+{
+    return fontMetrics().elidedText(line, Qt::ElideRight, contentsRect().width());
+}
+
 QSize ReportColumn::sizeHint() const
 {
     return QSize(width(), linesHeight());
@@ -94,23 +107,37 @@ QSize ReportColumn::sizeHint() const
 
 void ReportColumn::paintEvent(QPaintEvent *event)
 {
+    const int flags = int(QStyle::visualAlignment(Qt::LeftToRight, alignment())) | Qt::TextForceLeftToRight;
+    QStyleOption option;
+    option.initFrom(this);
     if (drawnWhole()) {
-        QLabel::paintEvent(event);
+        QStringList shown;
+        for (const QString &line : std::as_const(m_lines))
+            shown.append(shownLine(line));
+        if (shown == m_lines) {
+            QLabel::paintEvent(event);
+            return;
+        }
+        QPainter painter(this);
+        style()->drawItemText(&painter, contentsRect(), int(QStyle::visualAlignment(layoutDirection(), alignment())),
+                              option.palette, isEnabled(), shown.join(QLatin1Char('\n')), foregroundRole());
         return;
     }
     const LineMetrics metrics = lineMetrics();
     const QRect area = contentsRect();
     const QRect needed = event->rect();
-    QStyleOption option;
-    option.initFrom(this);
-    const int flags = int(QStyle::visualAlignment(Qt::LeftToRight, alignment())) | Qt::TextForceLeftToRight;
     QPainter painter(this);
-    const int firstLine = std::max(0, (needed.top() - area.top() - metrics.first) / metrics.step);
+    // On a screen a line partly uncovered is drawn whole, clipped; on a PDF's page the words
+    // of a line above its part would still be in its text.
+    const bool onPaper = painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Pdf;
+    int firstLine = std::max(0, (needed.top() - area.top() - metrics.first) / metrics.step);
+    while (onPaper && firstLine < lineCount() && area.top() + firstLine * metrics.step < needed.top())
+        ++firstLine;
     for (int line = firstLine; line < lineCount(); ++line) {
         const int top = area.top() + line * metrics.step;
         if (top > needed.bottom())
             break;
         style()->drawItemText(&painter, QRect(area.left(), top, area.width(), metrics.first), flags, option.palette,
-                              isEnabled(), m_lines.at(line), foregroundRole());
+                              isEnabled(), shownLine(m_lines.at(line)), foregroundRole());
     }
 }

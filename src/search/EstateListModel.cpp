@@ -1,6 +1,7 @@
 #include "search/EstateListModel.h"
 
 #include "shell/Regional.h"
+#include "shell/TextLimit.h"
 
 #include "search/CaselessOrder.h"
 
@@ -133,8 +134,8 @@ QVariant EstateListModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid())
         return {};
-    if (role == Qt::DisplayRole)
-        return text(index.row(), index.column());
+    if (role == Qt::DisplayRole) // a line break or tab of old data shows as a space
+        return shell::TextLimit::oneLine(text(index.row(), index.column()));
     if (role == Qt::TextAlignmentRole)
         return int(alignment(index.column()));
     return {};

@@ -2,6 +2,7 @@
 
 #include "search/EstateListModel.h"
 #include "shell/Appearance.h"
+#include "shell/ListColumns.h"
 #include "shell/ExportTable.h"
 #include "shell/Messages.h"
 #include "shell/Regional.h"
@@ -47,7 +48,7 @@ const Criterion Criteria[SearchRecords::CriteriaCount] = {
 
 enum CriterionIndex { ByEstateId, ByState, ByCity, ByFirstName, ByLastName };
 
-// Column widths of the result list, in twips.
+// The least widths of the result list's columns, in twips; a wider text widens its column.
 const int ColumnWidths[EstateListModel::ColumnCount] = {400, 800, 2000, 1000, 1000, 1000, 900};
 
 const int KeywordLength = 15;
@@ -63,6 +64,8 @@ shell::ExportTable tableOf(const EstateListModel &model)
         for (int column = 0; column < EstateListModel::ColumnCount; ++column) {
             if (column == EstateListModel::Price)
                 cells.append(shell::ExportCell::ofAmount(model.price(row), model.text(row, EstateListModel::Currency)));
+            else if (column == EstateListModel::Id)
+                cells.append(shell::ExportCell::ofNumber(model.text(row, column)));
             else
                 cells.append(shell::ExportCell::ofText(model.text(row, column)));
         }
@@ -220,8 +223,7 @@ void SearchRecords::buildResultsFrame()
     header->setSectionsMovable(false);
     header->setSectionsClickable(true);
     header->setSortIndicatorShown(false);
-    for (int column = 0; column < EstateListModel::ColumnCount; ++column)
-        m_list->setColumnWidth(column, twips(ColumnWidths[column]));
+    shell::ListColumns::fitToContents(m_list, QList<int>(std::begin(ColumnWidths), std::end(ColumnWidths)));
     connect(header, &QHeaderView::sectionClicked, this, &SearchRecords::sortByHeader);
 
     // The list's own menu (right click, or Ctrl+E in the window) saves it for a spreadsheet.

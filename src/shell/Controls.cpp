@@ -1,6 +1,7 @@
 #include "shell/Controls.h"
 
 #include "shell/Appearance.h"
+#include "shell/ElidedLabel.h"
 
 #include <QGroupBox>
 #include <QIcon>
@@ -45,10 +46,16 @@ QLabel *warningLabel(const QString &objectName, const QString &text, QWidget *pa
     return label;
 }
 
+QLabel *elidedLabel(const QString &objectName, QWidget *parent)
+{
+    auto *label = new ElidedLabel(parent);
+    label->setObjectName(objectName);
+    return label;
+}
+
 QLabel *valueLabel(const QString &objectName, int minimumTwips, QWidget *parent)
 {
-    QLabel *label = namedLabel(objectName, QString(), parent);
-    label->setTextFormat(Qt::PlainText); // stored texts are shown as typed, never as markup
+    QLabel *label = elidedLabel(objectName, parent);
     label->setFont(Appearance::sansFont(8.25));
     label->setMinimumWidth(Appearance::twips(minimumTwips));
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);

@@ -19,8 +19,11 @@ QLabel *namedLabel(const QString &objectName, const QString &text, QWidget *pare
 QLabel *captionLabel(const QString &objectName, const QString &text, QWidget *parent); // bold, dark blue
 QLabel *warningLabel(const QString &objectName, const QString &text, QWidget *parent); // red
 
-// A label showing a stored value: at least `minimumTwips` wide; a long text is cut at the
-// frame's edge instead of widening the window while the user steps through records.
+// A label showing a stored value on one line, elided with "…" (and whole in its tooltip)
+// where it does not fit (ElidedLabel).
+QLabel *elidedLabel(const QString &objectName, QWidget *parent);
+// A value label at least `minimumTwips` wide; a long text is elided at the frame's edge
+// instead of widening the window while the user steps through records.
 QLabel *valueLabel(const QString &objectName, int minimumTwips, QWidget *parent);
 
 // A frame with a bold caption; call useNormalFont once its controls are in it, so that

@@ -16,12 +16,14 @@ namespace shell {
 struct ExportCell {
     QString text;
     std::optional<store::Money> amount;
-    QString currency; // the amount's currency as stored (e.g. "USD")
+    QString currency;    // the amount's currency as stored (e.g. "USD")
+    bool number = false; // a whole number shown as `text` (an estate's number)
 
-    static ExportCell ofText(const QString &text) { return {text, std::nullopt, {}}; }
+    static ExportCell ofText(const QString &text) { return {text, std::nullopt, {}, false}; }
+    static ExportCell ofNumber(const QString &digits) { return {digits, std::nullopt, {}, true}; }
     static ExportCell ofAmount(std::optional<store::Money> amount, const QString &currency)
     {
-        return {{}, amount, currency};
+        return {{}, amount, currency, false};
     }
 };
 

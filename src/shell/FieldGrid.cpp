@@ -13,7 +13,7 @@ namespace {
 QLabel *valueLabelFor(const FieldRow &field, QWidget *frame)
 {
     if (field.minimumTwips < 0)
-        return Controls::namedLabel(field.valueName, QString(), frame);
+        return Controls::elidedLabel(field.valueName, frame);
     return Controls::valueLabel(field.valueName, field.minimumTwips, frame);
 }
 

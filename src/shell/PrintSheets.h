@@ -32,13 +32,19 @@ private:
 // The part of the printout's widget that prints, as shown, at screen resolution.
 QImage image(const Printout &printout);
 
-// Cuts a printout `height` pixels high into sheets at most `sheetHeight` high. A sheet ends at
-// the last of `breaks` that fits on it; where none fits it is cut at its full height.
-QList<Stripe> stripes(int height, int sheetHeight, const QList<int> &breaks);
+// Cuts a printout `height` pixels high into sheets at most `sheetHeight` high (the sheets
+// after the first at most `laterSheetHeight` when given). A sheet ends at the last of
+// `breaks` that fits on it; where none fits it is cut at its full height.
+QList<Stripe> stripes(int height, int sheetHeight, const QList<int> &breaks, int laterSheetHeight = -1);
+
+// "Page 2 of 5".
+QString pageNumber(int page, int pages);
 
 // Draws the printout into a PDF as vectors (text stays text), each sheet from the top left
-// of the printable area at 96 pixels to the inch, cut at the printable area. False when the
-// file could not be written. (A widget drawn onto a QPrinter would become one bitmap.)
+// of the printable area at 96 pixels to the inch, cut at the printable area; a printout wider
+// than the printable area is made smaller to fit its width. While it draws, no text cursor or
+// focus frame shows. False when the pages could not be drawn. (A widget drawn onto a QPrinter
+// would become one bitmap.)
 bool draw(QPdfWriter &pdf, const Printout &printout);
 
 } // namespace shell::PrintSheets

@@ -3,6 +3,7 @@
 #include "shell/Messages.h"
 #include "shell/PrintQueue.h"
 #include "shell/PrintSheets.h"
+#include "shell/WholeFile.h"
 
 #include <QAction>
 #include <QDir>
@@ -12,8 +13,6 @@
 #include <QMenu>
 #include <QPageLayout>
 #include <QPdfWriter>
-#include <QPrinter>
-#include <QPrinterInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -31,38 +30,49 @@ std::unique_ptr<PrintService> &installed()
     return service;
 }
 
-// The paper of the default printer with its printable area; without a printer, the paper
-// the user's region writes on with a quarter-inch margin, as most printers print.
-QPageLayout pageLayoutFor(const QPrinterInfo &printerInfo)
+// The default queue's paper with its printable area; where the queue does not name one (or
+// there is no queue), the paper the user's region writes on with a quarter-inch margin, as
+// most printers print.
+QPageLayout pageLayoutFor(const std::optional<PrintQueue::Queue> &queue)
 {
-    if (!printerInfo.isNull()) {
-        const QPrinter printer(printerInfo, QPrinter::HighResolution);
-        return printer.pageLayout();
-    }
+    if (queue && queue->paper)
+        return *queue->paper;
     const bool usLetter = QLocale().measurementSystem() == QLocale::ImperialUSSystem;
     return QPageLayout(QPageSize(usLetter ? QPageSize::Letter : QPageSize::A4), QPageLayout::Portrait,
                        QMarginsF(0.25, 0.25, 0.25, 0.25), QPageLayout::Inch);
 }
 
-bool writePdf(const Printout &printout, const QPageLayout &layout, const QString &fileName)
+// Draws the printout into a new PDF file, written whole or not at all; throws FileError.
+void writePdf(const Printout &printout, const QPageLayout &layout, const QString &fileName)
 {
-    QPdfWriter pdf(fileName);
-    pdf.setCreator(ProgramName);
-    pdf.setTitle(printout.jobName);
-    pdf.setPageLayout(layout);
-    // Without transparency: print filters that meet it turn whole regions, text and all,
-    // into pictures.
-    pdf.setPdfVersion(QPdfWriter::PdfVersion_A1b);
-    return PrintSheets::draw(pdf, printout);
+    WholeFile file(fileName);
+    file.create();
+    bool drawn = false;
+    {
+        QPdfWriter pdf(&file);
+        pdf.setCreator(ProgramName);
+        pdf.setTitle(printout.jobName);
+        pdf.setPageLayout(layout);
+        // Without transparency: print filters that meet it turn whole regions, text and all,
+        // into pictures.
+        pdf.setPdfVersion(QPdfWriter::PdfVersion_A1b);
+        drawn = PrintSheets::draw(pdf, printout);
+    }
+    file.checkWrites();
+    if (!drawn)
+        throw FileError(QStringLiteral("The file %1 cannot be written: the pages could not be drawn.")
+                            .arg(QDir::toNativeSeparators(fileName)));
+    file.commit();
 }
 
 } // namespace
 
 bool SystemPrinting::print(const Printout &printout)
 {
-    const std::optional<PrintQueue::Queue> queue = PrintQueue::defaultQueue();
+    QString error;
+    const std::optional<PrintQueue::Queue> queue = PrintQueue::defaultQueue(&error);
     if (!queue) {
-        qWarning("Printing: there is no default printer");
+        qWarning("Printing: %s", qPrintable(error));
         return false;
     }
     if (!queue->acceptingJobs || queue->stopped) {
@@ -70,17 +80,23 @@ bool SystemPrinting::print(const Printout &printout)
                  queue->stopped ? "stopped" : "not accepting jobs");
         return false;
     }
-    const QPageLayout layout = pageLayoutFor(QPrinterInfo::printerInfo(queue->name));
+    const QPageLayout layout = pageLayoutFor(queue);
     const QTemporaryDir folder;
-    const QString file = folder.filePath(QStringLiteral("printout.pdf"));
-    if (!folder.isValid() || !writePdf(printout, layout, file)) {
-        qWarning("Printing: the pages could not be drawn");
+    if (!folder.isValid()) {
+        qWarning("Printing: no temporary folder: %s", qPrintable(folder.errorString()));
         return false;
     }
-    QString error;
-    const int job =
-        PrintQueue::submit(queue->name, file, printout.jobName,
-                           {{"media", layout.pageSize().key().toUtf8()}, {"print-scaling", "none"}}, &error);
+    const QString file = folder.filePath(QStringLiteral("printout.pdf"));
+    try {
+        writePdf(printout, layout, file);
+    } catch (const FileError &failure) {
+        qWarning("Printing: %s", qPrintable(failure.message()));
+        return false;
+    }
+    QList<std::pair<QByteArray, QByteArray>> options{{"print-scaling", "none"}};
+    if (!queue->media.isEmpty())
+        options.append({"media", queue->media});
+    const int job = PrintQueue::submit(queue->name, file, printout.jobName, options, &error);
     if (job == 0)
         qWarning("Printing: the queue %s refused the job: %s", qPrintable(queue->name), qPrintable(error));
     return job != 0;
@@ -88,11 +104,14 @@ bool SystemPrinting::print(const Printout &printout)
 
 bool SystemPrinting::savePdf(const Printout &printout, const QString &fileName, QString *error)
 {
-    if (writePdf(printout, pageLayoutFor(QPrinterInfo::defaultPrinter()), fileName))
+    try {
+        writePdf(printout, pageLayoutFor(PrintQueue::defaultQueue()), fileName);
         return true;
-    if (error)
-        *error = QStringLiteral("The file %1 could not be written.").arg(QDir::toNativeSeparators(fileName));
-    return false;
+    } catch (const FileError &failure) {
+        if (error)
+            *error = failure.message();
+        return false;
+    }
 }
 
 QString SystemPrinting::askPdfFileName(QWidget *parent, const QString &suggestedFile)

@@ -28,6 +28,11 @@ struct Printout {
     bool continued = false;   // higher than a sheet: goes on on further sheets; else cut at one
     QList<int> sheetBreaks;   // heights in `area` where a continued sheet may end, between two lines
     QList<QWidget *> leftOut; // hidden while the pages are drawn, then shown as they were
+    // A continued printout of several sheets: what a sheet after the first shows above its
+    // part (the title, a section's name, its column headers), `headingHeight` high, given
+    // the part's top; and "Page N of M" at the foot of every sheet.
+    std::function<QWidget *(int top)> continuationHeading;
+    int headingHeight = 0;
 };
 
 // Puts printouts on the default printer or into PDF files. Window tests install a

@@ -212,9 +212,12 @@ bool RecordBar::eventFilter(QObject *watched, QEvent *event)
 
 // Another window may have closed the shown estate while this one was behind it: the bar then
 // shows the next row rather than one that is gone. A row still stored keeps what it shows,
-// edits in its boxes included.
+// edits in its boxes included. A disabled bar stays: its window is editing the row, and
+// its save tells the user what became of it.
 void RecordBar::leaveRowNoLongerStored()
 {
+    if (!isEnabled())
+        return;
     try {
         if (!isEmpty() && !m_cursor->currentStillStored())
             requery();

@@ -131,6 +131,48 @@ int currencyDecimals(const QLocale &loc)
     return decimals;
 }
 
+__extension__ typedef unsigned __int128 UnsignedWide;
+
+// Ten-thousandths rounded to the given number of decimals (0 to 4), halves away from zero, as
+// Money::roundedToDecimals rounds; the result is scaled (2 decimals: cents).
+store::MoneyTotal::Wide roundedToDecimals(store::MoneyTotal::Wide value, int decimals)
+{
+    store::MoneyTotal::Wide step = 1;
+    for (int i = qBound(0, decimals, 4); i < 4; ++i)
+        step *= 10;
+    store::MoneyTotal::Wide q = value / step;
+    const store::MoneyTotal::Wide rest = value % step;
+    if (rest * 2 >= step)
+        ++q;
+    else if (rest * 2 <= -step)
+        --q;
+    return q;
+}
+
+QString decimalDigits(UnsignedWide value)
+{
+    QString digits;
+    do {
+        digits.prepend(QChar(u'0' + char16_t(value % 10)));
+        value /= 10;
+    } while (value != 0);
+    return digits;
+}
+
+// A whole number with the locale's grouping. Past the 64-bit range, which Qt's formatting
+// ends at, the digits are grouped in threes with the locale's separator.
+QString groupedWholeNumber(UnsignedWide value, const QLocale &loc)
+{
+    if (value <= std::numeric_limits<qulonglong>::max())
+        return loc.toString(qulonglong(value));
+    QString digits = decimalDigits(value);
+    if (loc.numberOptions() & QLocale::OmitGroupSeparator)
+        return digits;
+    for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
+        digits.insert(at, loc.groupSeparator());
+    return digits;
+}
+
 Reading readNumberText(const QString &input, const QLocale &loc)
 {
     const QString symbol = loc.currencySymbol(QLocale::CurrencySymbol);
@@ -178,17 +220,23 @@ QLocale Regional::locale()
 
 QString Regional::currencyText(Money amount)
 {
+    return currencyText(store::MoneyTotal(amount));
+}
+
+QString Regional::currencyText(store::MoneyTotal total)
+{
+    using Wide = store::MoneyTotal::Wide;
     const QLocale loc = locale();
     const int decimals = currencyDecimals(loc);
-    const qint64 scaled = amount.roundedToDecimals(decimals);
+    const Wide scaled = roundedToDecimals(total.tenThousandths(), decimals);
     const bool negative = scaled < 0;
-    const quint64 magnitude = negative ? quint64(0) - quint64(scaled) : quint64(scaled);
-    quint64 unit = 1;
+    const UnsignedWide magnitude = negative ? UnsignedWide(0) - UnsignedWide(scaled) : UnsignedWide(scaled);
+    UnsignedWide unit = 1;
     for (int i = 0; i < decimals; ++i)
         unit *= 10;
-    QString number = loc.toString(qulonglong(magnitude / unit));
+    QString number = groupedWholeNumber(magnitude / unit, loc);
     if (decimals > 0)
-        number += loc.decimalPoint() + QString::number(magnitude % unit).rightJustified(decimals, QLatin1Char('0'));
+        number += loc.decimalPoint() + decimalDigits(magnitude % unit).rightJustified(decimals, QLatin1Char('0'));
     // Qt knows the locale's currency pattern; it is applied to a sample amount whose
     // digits are then replaced by the exact ones.
     const QString sample = loc.toString(1.0, 'f', decimals);

@@ -18,6 +18,8 @@ public:
     // The amount in the currency format: the locale's symbol, number of decimals (two for
     // dollars, none for yen), grouping and negative form ("$1,500.00", "1.500,00 €", "￥1,500").
     static QString currencyText(store::Money amount);
+    // A total in the same format, however large.
+    static QString currencyText(store::MoneyTotal total);
     // The amount the currency text shows: rounded to the locale's number of decimals.
     static store::Money shownAmount(store::Money amount);
 

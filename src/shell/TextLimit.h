@@ -6,12 +6,17 @@ class QLineEdit;
 
 namespace shell {
 
-// The limit of an entry box, counted in characters (code points) as the database counts
-// them, not in the UTF-16 units QLineEdit's own maximum length counts. Typing or pasting
-// past the limit takes only what fits, never half of a character; a lone half of a
-// surrogate pair (from a broken paste) is dropped. A text the program sets (a stored value,
-// a formatted amount) is shown whole; until the next one, typing may fill the box up to
-// that text's length, and the limit is the box's own again with every text set after it.
+// What every one-line entry box of the program keeps to, typed, pasted or set:
+// - one line: each run of line breaks and tabs becomes one space;
+// - composed (NFC), so that "é" is one character however it was typed;
+// - a limit counted in characters (code points) as the database counts them, not in the
+//   UTF-16 units QLineEdit's own maximum length counts. Typing or pasting past the limit
+//   takes only what fits, in whole characters as the eye sees them (grapheme clusters): a
+//   flag, a family emoji or a letter with its accents is taken whole or not at all. A lone
+//   half of a surrogate pair (from a broken paste) is dropped.
+// A text the program sets (a stored value, a formatted amount) is shown whole; until the next
+// one, typing may fill the box up to that text's length, and the limit is the box's own again
+// with every text set after it.
 class TextLimit : public QValidator {
     Q_OBJECT
 public:
@@ -27,6 +32,9 @@ public:
     // The text without lone halves of surrogate pairs.
     static QString withoutBrokenCharacters(const QString &text);
     static bool hasBrokenCharacters(const QString &text);
+    // The text as a one-line box holds it: whole characters, runs of line breaks and tabs as
+    // one space, composed (NFC).
+    static QString oneLine(const QString &text);
 
     State validate(QString &text, int &cursor) const override;
 

@@ -8,36 +8,34 @@ namespace store {
 
 namespace {
 
-// The first link row as the table yields them (rowid order), so an estate with several
-// link rows always shows the same customer.
+// The estate with its first link row as the table yields them (rowid order); no row when the
+// estate is gone, a NULL key when it has no link row.
 const QString CustomerOfEstate =
-    QStringLiteral("SELECT MUSTERI_ID FROM MUSTERI_EMLAK WHERE EMLAK_ID = ? ORDER BY rowid LIMIT 1");
+    QStringLiteral("SELECT L.MUSTERI_ID FROM EMLAK E LEFT JOIN MUSTERI_EMLAK L ON L.EMLAK_ID = E.EMLAK_ID "
+                   "WHERE E.EMLAK_ID = ? ORDER BY L.rowid LIMIT 1");
 
 const QString CustomerRow =
     QStringLiteral("SELECT ISIM, SOYAD, ADRES, ADRES2, TELEFON1, TELEFON2 FROM MUSTERI WHERE MUSTERI_ID = ?");
 
 } // namespace
 
-qint64 CustomerCard::customerOf(qint64 estateId)
+CustomerCard::Reading CustomerCard::read(qint64 estateId)
 {
-    QSqlQuery query = Database::exec(CustomerOfEstate, {estateId});
-    if (!query.next())
-        throw StoreError::noCurrentRecord();
-    const QVariant customer = query.value(0);
+    Reading reading;
+    QSqlQuery link = Database::exec(CustomerOfEstate, {estateId});
+    if (!link.next())
+        return reading;
+    reading.found = Reading::Found::NoCustomer;
+    const QVariant customer = link.value(0);
     if (customer.isNull())
-        throw StoreError::invalidUseOfNull();
-    return customer.toLongLong();
-}
-
-QVariantList CustomerCard::customerValues(qint64 customerId)
-{
-    QSqlQuery query = Database::exec(CustomerRow, {customerId});
-    if (!query.next())
-        throw StoreError::noCurrentRecord();
-    QVariantList values;
-    for (int i = 0; i < query.record().count(); ++i)
-        values.append(query.value(i));
-    return values;
+        return reading;
+    QSqlQuery row = Database::exec(CustomerRow, {customer.toLongLong()});
+    if (!row.next())
+        return reading;
+    for (int i = 0; i < row.record().count(); ++i)
+        reading.values.append(row.value(i));
+    reading.found = Reading::Found::Customer;
+    return reading;
 }
 
 QString CustomerCard::shownText(const QVariant &value)

@@ -64,6 +64,24 @@ QString uriFor(const QString &path)
 // How long a statement waits for another program to let go of the file before it fails.
 std::chrono::milliseconds busyTimeout{5000};
 
+// True when the open file is no longer the one at its name: another program (a restore in
+// another Kelvora) put a new file there. The open one can then no longer be written.
+bool wasReplaced(const QSqlDatabase &db)
+{
+    int moved = 0;
+    return sqlite3_file_control(handleOf(db), "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved != 0;
+}
+
+StoreError replacedUnderUs(const QString &path)
+{
+    return StoreError::machineFault(
+        QStringLiteral("The data in %1 was replaced meanwhile (a backup was restored in another Kelvora): what the "
+                       "open windows show is out of date, and nothing was saved this time. From now on Kelvora works "
+                       "on the restored data: open the window again, and make your change again if it is still "
+                       "needed.")
+            .arg(path));
+}
+
 void runPragma(QSqlDatabase &db, const QString &pragma)
 {
     QSqlQuery q(db);
@@ -172,8 +190,13 @@ QSqlDatabase Database::connection()
     if (QSqlDatabase::contains(ConnectionName)) {
         if (openedPath() == path && QFileInfo::exists(path)) {
             QSqlDatabase db = QSqlDatabase::database(ConnectionName, false);
-            if (db.isOpen())
+            if (db.isOpen() && !wasReplaced(db))
                 return db;
+            if (db.isOpen()) {
+                db = QSqlDatabase();
+                close();
+                throw replacedUnderUs(path);
+            }
         }
         close();
     }

@@ -47,6 +47,37 @@ private:
     qint64 m_value = 0;
 };
 
+// A sum of amounts of money, wide enough for any number of storable amounts: a month's
+// report may add prices each as large as a money column holds. 128 bits hold more than
+// 2^64 such amounts, so adding never overflows in practice.
+class MoneyTotal {
+public:
+    __extension__ typedef __int128 Wide;
+
+    constexpr MoneyTotal() = default;
+    constexpr explicit MoneyTotal(Money amount)
+        : m_value(amount.tenThousandths())
+    {}
+
+    constexpr MoneyTotal &operator+=(Money amount)
+    {
+        m_value += amount.tenThousandths();
+        return *this;
+    }
+    constexpr MoneyTotal operator+(MoneyTotal other) const
+    {
+        MoneyTotal sum;
+        sum.m_value = m_value + other.m_value;
+        return sum;
+    }
+    constexpr Wide tenThousandths() const { return m_value; }
+
+    friend constexpr bool operator==(MoneyTotal a, MoneyTotal b) { return a.m_value == b.m_value; }
+
+private:
+    Wide m_value = 0;
+};
+
 } // namespace store
 
 Q_DECLARE_METATYPE(store::Money)

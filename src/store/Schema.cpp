@@ -96,6 +96,26 @@ void Schema::prepareOpened(sqlite3 *db)
     SearchKeys::bringUpToDate(db);
 }
 
+void Schema::prepareFile(const QString &path)
+{
+    sqlite3 *db = nullptr;
+    QString failure;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        failure = QString::fromUtf8(sqlite3_errmsg(db));
+    } else {
+        try {
+            // Fails here, not later, on a file that is no database.
+            runStatements(db, "SELECT count(*) FROM sqlite_schema");
+            prepareOpened(db);
+        } catch (const StoreError &e) {
+            failure = e.message();
+        }
+    }
+    sqlite3_close(db);
+    if (!failure.isEmpty())
+        throw StoreError(QStringLiteral("The database file %1 cannot be opened: %2").arg(path, failure));
+}
+
 bool Schema::createDatabase(const QString &path, QString *error)
 {
     auto fail = [error](const QString &message) {

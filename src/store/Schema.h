@@ -22,6 +22,9 @@ public:
     // version without writing to it, brings an older one up to date in one transaction, and
     // prepares the connection's search keys (see SearchKeys). Throws StoreError.
     static void prepareOpened(sqlite3 *db);
+    // Does the same to the database file at `path` (one not yet the program's, such as a
+    // restored copy), through a connection of its own. Throws StoreError naming the file.
+    static void prepareFile(const QString &path);
 
     // The SQL that makes version 1, and the one that brings version - 1 to `version`.
     static QString text();

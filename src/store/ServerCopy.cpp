@@ -6,6 +6,7 @@
 #include "store/ServerSchema.h"
 #include "store/StoreError.h"
 
+#include <QHash>
 #include <QSqlError>
 #include <QSqlRecord>
 
@@ -50,6 +51,15 @@ const CopiedTable CopiedTables[] = {
 const char *const ServerHoldsData = "SELECT 1 FROM EMLAK UNION ALL SELECT 1 FROM MUSTERI UNION ALL SELECT 1 FROM REPORT"
                                     " UNION ALL SELECT 1 FROM RESIM UNION ALL SELECT 1 FROM PICTURE_FILE LIMIT 1";
 
+const char *const FileCounters = "SELECT name, seq FROM sqlite_sequence";
+const char *const SequencePast = "SELECT setval(pg_get_serial_sequence(?, ?), "
+                                 "greatest(nextval(pg_get_serial_sequence(?, ?)), ?), false)";
+
+// The key column each counter of the file numbers, as the server names them.
+const QHash<QString, QString> CountedKeys = {{QStringLiteral("EMLAK"), QStringLiteral("emlak_id")},
+                                             {QStringLiteral("MUSTERI"), QStringLiteral("musteri_id")},
+                                             {QStringLiteral("RESIM"), QStringLiteral("id")}};
+
 qint64 copyTable(const DatabaseFile &source, const CopiedTable &table)
 {
     QSqlQuery rows = source.read(QString::fromLatin1(table.read));
@@ -91,6 +101,19 @@ void ServerCopy::moveSequencesPastKeys()
 {
     for (const QString &statement : ServerSchema::sequencesPastStoredKeys())
         Database::exec(statement);
+}
+
+void ServerCopy::moveSequencesPastCounters(const DatabaseFile &source)
+{
+    QSqlQuery counters = source.read(QString::fromLatin1(FileCounters));
+    while (counters.next()) {
+        const QString table = counters.value(0).toString();
+        const QString key = CountedKeys.value(table);
+        if (key.isEmpty())
+            continue;
+        const QString name = table.toLower();
+        Database::exec(QString::fromLatin1(SequencePast), {name, key, name, key, counters.value(1).toLongLong() + 1});
+    }
 }
 
 } // namespace store

@@ -24,6 +24,10 @@ public:
     static Rows copyRows(const DatabaseFile &source);
     // Moves each key sequence past the keys the copy wrote, so new rows get new keys.
     static void moveSequencesPastKeys();
+    // Moves each key sequence also past the numbers the file's own counters have given, so that
+    // a key another row still names (the picture records of a closed listing) is never given
+    // again.
+    static void moveSequencesPastCounters(const DatabaseFile &source);
 };
 
 } // namespace store

@@ -34,6 +34,7 @@ private slots:
         QTest::newRow("-v") << "-v" << Command::Version << "" << "";
         QTest::newRow("backup FILE") << "--backup b.zip" << Command::Backup << "b.zip" << "";
         QTest::newRow("backup=FILE") << "--backup=b.zip" << Command::Backup << "b.zip" << "";
+        QTest::newRow("backup forced") << "--backup b.zip --force" << Command::Backup << "b.zip" << "";
         QTest::newRow("restore=FILE with a folder")
             << "--restore=b.zip --data-folder=/d" << Command::Restore << "b.zip" << "";
         QTest::newRow("a value with a dash, joined") << "--backup=-b.zip" << Command::Backup << "-b.zip" << "";
@@ -44,6 +45,8 @@ private slots:
                                 << "postgresql://a@h/d" << "";
         QTest::newRow("self-test") << "--self-test" << Command::SelfTest << "" << "";
         QTest::newRow("window on a server") << "--database postgresql://a@h/d" << Command::Window << "" << "";
+        QTest::newRow("import on a server")
+            << "--import-legacy old.mdb --database postgresql://a@h/d" << Command::ImportLegacy << "old.mdb" << "";
         QTest::newRow("window on a folder") << "--data-folder /d" << Command::Window << "" << "";
         QTest::newRow("Qt's own window options pass") << "-platform offscreen" << Command::Window << "" << "";
 
@@ -53,6 +56,8 @@ private slots:
         QTest::newRow("unknown option") << "--bakup x" << Command::Refused << "" << "Unknown option";
         QTest::newRow("a stray argument") << "b.zip" << Command::Refused << "" << "Unexpected argument";
         QTest::newRow("two commands") << "--backup a --restore b" << Command::Refused << "" << "together";
+        QTest::newRow("force without backup") << "--restore b.zip --force" << Command::Refused << ""
+                                              << "--force goes with --backup only";
         QTest::newRow("import option alone") << "--locale tr_TR" << Command::Refused << "" << "--import-legacy";
         QTest::newRow("unknown locale") << "--import-legacy a.mdb --locale xx_QQ" << Command::Refused << ""
                                         << "not known";
@@ -81,13 +86,17 @@ private slots:
     {
         const Command command = CommandLine::read(
             line(QStringLiteral("--import-legacy=old.mdb --pictures /old --locale tr_TR --codepage 1254 "
-                                "--data-folder /d --progress")));
+                                "--data-folder /d --progress --skip-bad-rows"))
+            + QStringList{QStringLiteral("--type-map=DEVREN=For Sale")});
         QCOMPARE(command.kind, Command::ImportLegacy);
         QCOMPARE(command.import.file, QStringLiteral("old.mdb"));
         QCOMPARE(command.import.pictures, QStringLiteral("/old"));
         QCOMPARE(command.import.locale, QStringLiteral("tr_TR"));
         QCOMPARE(command.import.codePage, QStringLiteral("1254"));
         QVERIFY(command.import.progress);
+        QCOMPARE(command.import.typeMap, QStringLiteral("DEVREN=For Sale"));
+        QVERIFY(command.import.skipBadRows);
+        QVERIFY(!command.import.check);
         QCOMPARE(command.dataFolder, QStringLiteral("/d"));
     }
 

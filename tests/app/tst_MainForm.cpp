@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QToolBar>
 #include <QPointer>
 #include <QTest>
@@ -115,6 +116,11 @@ private slots:
                                    QStringLiteral("mnuReport"), QStringLiteral("mnuYardım")};
         for (const QString &menu : menus)
             QVERIFY2(form.findChild<QMenu *>(menu), qPrintable(menu));
+        // The added Tools menu stands before Help, which stays last.
+        QStringList bar;
+        for (QAction *item : form.menuBar()->actions())
+            bar.append(item->text());
+        QCOMPARE(bar, (QStringList{"&File", "&Records", "&Edit", "&Search", "Re&port", "&Tools", "&Help"}));
         QCOMPARE(testsupport::ui::text(form, QStringLiteral("mnuDeleteRecord")),
                  QStringLiteral("&Sold or Rented Record"));
         QCOMPARE(testsupport::ui::text(form, QStringLiteral("mnuAbout")), QStringLiteral("About Kelvora"));

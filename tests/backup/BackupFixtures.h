@@ -3,10 +3,12 @@
 #include "Doubles.h"
 #include "ProgramFolder.h"
 
+#include "shell/ArchiveFile.h"
 #include "shell/FileDialogs.h"
 #include "app/MainForm.h"
 
 #include <QAction>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QMap>
@@ -16,6 +18,14 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QUrl>
+
+#include <csignal>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace backupfixtures {
 
@@ -136,6 +146,113 @@ struct ChosenFiles {
             [file](shell::FileDialogs::Purpose, const QString &, const QString &, const QString &) { return file; });
     }
     ~ChosenFiles() { shell::FileDialogs::setChooser({}); }
+};
+
+// Picture files by the bytes of their names, read and written below Qt, which cannot name
+// every file Linux allows.
+inline QMap<QByteArray, QByteArray> rawPicturesIn(const QString &folder)
+{
+    QMap<QByteArray, QByteArray> pictures;
+    const QByteArray path = QFile::encodeName(folder);
+    DIR *dir = ::opendir(path.constData());
+    if (!dir)
+        return pictures;
+    while (const dirent *entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name == "." || name == "..")
+            continue;
+        QFile file;
+        file.open(::open((path + '/' + name).constData(), O_RDONLY | O_CLOEXEC), QIODevice::ReadOnly,
+                  QFileDevice::AutoCloseHandle);
+        pictures.insert(name, file.readAll());
+    }
+    ::closedir(dir);
+    return pictures;
+}
+
+inline void writeRaw(const QString &folder, const QByteArray &name, const QByteArray &bytes)
+{
+    QFile file;
+    file.open(
+        ::open((QFile::encodeName(folder) + '/' + name).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644),
+        QIODevice::WriteOnly, QFileDevice::AutoCloseHandle);
+    file.write(bytes);
+}
+
+inline QByteArray sha256Hex(const QByteArray &bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+}
+
+// Every entry of a small archive, in order.
+inline QList<shell::ArchiveEntry> entriesOf(const QString &archive)
+{
+    QList<shell::ArchiveEntry> entries;
+    shell::ArchiveFile::read(archive, [&](const QString &name, const shell::ArchiveFile::ChunkReader &next) {
+        QByteArray bytes;
+        for (QByteArray chunk = next(); !chunk.isEmpty(); chunk = next())
+            bytes += chunk;
+        entries.append({name, {}, bytes, false});
+    });
+    return entries;
+}
+
+inline void rewriteArchive(const QString &archive, const QList<shell::ArchiveEntry> &entries)
+{
+    QFile::remove(archive);
+    shell::ArchiveFile::write(archive, entries);
+}
+
+// A small tmpfs of the test's own, in a mount namespace of its own (needs CAP_SYS_ADMIN, as
+// the CI runs), so that a disk really runs out of room.
+class SmallDisk {
+public:
+    explicit SmallDisk(const char *size = "size=4m")
+    {
+        static const bool privateMounts =
+            ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+        m_mounted =
+            privateMounts
+            && ::mount("kelvora-test", QFile::encodeName(m_mountPoint.path()).constData(), "tmpfs", 0, size) == 0;
+    }
+    ~SmallDisk()
+    {
+        if (m_mounted)
+            ::umount2(QFile::encodeName(m_mountPoint.path()).constData(), MNT_DETACH);
+    }
+    SmallDisk(const SmallDisk &) = delete;
+    SmallDisk &operator=(const SmallDisk &) = delete;
+    bool isMounted() const { return m_mounted; }
+    QString path() const { return m_mountPoint.path(); }
+
+private:
+    QTemporaryDir m_mountPoint;
+    bool m_mounted = false;
+};
+
+// No file of the process grows past `bytes` while it lives: a write past that fails as on a
+// full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_before);
+        m_signal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_before;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_before);
+        std::signal(SIGXFSZ, m_signal);
+    }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+private:
+    rlimit m_before{};
+    void (*m_signal)(int) = nullptr;
 };
 
 } // namespace backupfixtures

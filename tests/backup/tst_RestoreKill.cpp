@@ -238,13 +238,89 @@ QString tableOf(const QMap<QString, Tally> &tallies)
     return text;
 }
 
+// The data folder of a restore over a database that cannot be read, after a kill and the next
+// start: either as it was (the damaged database and the pictures), or the restored data with
+// the old kept whole in one dated folder of Backups/; nothing else left behind.
+QStringList unreadableKeptOrAsItWas(const QString &data, const QByteArray &damaged,
+                                    const QMap<QByteArray, QByteArray> &oldPictures, const Snapshot &restored)
+{
+    QStringList problems;
+    try {
+        backup::RestoreSwap::finishInterrupted(data); // as the next start does
+    } catch (const backup::BackupError &error) {
+        problems.append(QStringLiteral("the start could not finish the restore: %1").arg(error.message()));
+    }
+    const QDir folder(data);
+    const QDir backups(folder.filePath(QStringLiteral("Backups")));
+    const QStringList kept = backups.entryList({backup::Backup::keptDataPrefix() + QLatin1Char('*')}, QDir::Dirs);
+    if (kept.isEmpty()) {
+        if (readAll(folder.filePath(QStringLiteral("DB/Kelvora.db"))) != damaged
+            || rawPicturesIn(folder.filePath(QStringLiteral("Pictures"))) != oldPictures)
+            problems.append(QStringLiteral("nothing kept, and the data is not as it was"));
+    } else {
+        QString integrity;
+        if (kept.size() != 1)
+            problems.append(QStringLiteral("kept %1 times").arg(kept.size()));
+        if (!(snapshotOf(data, &integrity) == restored) || integrity != QLatin1String("ok"))
+            problems.append(QStringLiteral("old data kept, but the restored data is not whole (%1)").arg(integrity));
+        const QDir keptFolder(backups.filePath(kept.first()));
+        if (readAll(keptFolder.filePath(QStringLiteral("DB/Kelvora.db"))) != damaged
+            || rawPicturesIn(keptFolder.filePath(QStringLiteral("Pictures"))) != oldPictures)
+            problems.append(QStringLiteral("the kept data is not whole"));
+    }
+    const QStringList left = folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    if (left != QStringList{QStringLiteral("Backups"), QStringLiteral("DB"), QStringLiteral("Pictures")}
+        && left != QStringList{QStringLiteral("DB"), QStringLiteral("Pictures")})
+        problems.append(QStringLiteral("left over: %1").arg(left.join(QStringLiteral(", "))));
+    return problems;
+}
+
 } // namespace
 
 class RestoreKillTest : public QObject {
     Q_OBJECT
 private slots:
     void killedRestoreLeavesOldOrRestoredDataWhole();
+    void killedRestoreOverUnreadableDataLosesNothing();
 };
+
+void RestoreKillTest::killedRestoreOverUnreadableDataLosesNothing()
+{
+    QTemporaryDir work;
+    const QString archive = work.filePath(QStringLiteral("agency.zip"));
+    ProgramFolder folder;
+    arrangeAgency(folder);
+    backup::Backup::create(archive);
+    const Snapshot restored = snapshot(folder);
+    workOnAfterBackup(folder);
+    store::Database::close();
+    QByteArray damaged = readAll(folder.databaseFile());
+    damaged.replace(100, 4000, QByteArray(4000, 'Z'));
+    writeAll(folder.databaseFile(), damaged);
+    const QMap<QByteArray, QByteArray> oldPictures = rawPicturesIn(folder.picturesFolder());
+
+    KillRun run(work.path(), folder.path(), {}, restored);
+    const QStringList arguments{QStringLiteral("--restore"), archive, QStringLiteral("--data-folder"), run.data()};
+    crashkit::ProgramKiller killer(QStringLiteral(KELVORA_PROGRAM));
+    run.freshData();
+    QString trouble;
+    const QList<FileCall> calls = killer.fileCalls(arguments, run.data(), &trouble);
+    QVERIFY2(trouble.isEmpty(), qPrintable(trouble));
+    QStringList problems = unreadableKeptOrAsItWas(run.data(), damaged, oldPictures, restored);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
+    QVERIFY(QDir(run.data() + QStringLiteral("/Backups")).exists());
+
+    for (const FileCall &call : calls) {
+        run.freshData();
+        const QString killedAt = killer.killBefore(arguments, call, &trouble);
+        QVERIFY2(!killedAt.isEmpty(), qPrintable(trouble));
+        problems = unreadableKeptOrAsItWas(run.data(), damaged, oldPictures, restored);
+        QVERIFY2(problems.isEmpty(),
+                 qPrintable(
+                     QStringLiteral("after a kill before %1: %2").arg(call.line, problems.join(QStringLiteral("; ")))));
+    }
+    qInfo("%lld kills just before each file call of a restore over unreadable data", qint64(calls.size()));
+}
 
 void RestoreKillTest::killedRestoreLeavesOldOrRestoredDataWhole()
 {

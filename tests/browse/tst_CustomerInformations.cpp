@@ -7,9 +7,14 @@
 #include "Ui.h"
 
 #include "browse/CustomerInformations.h"
+#include "PdfPages.h"
+#include "shell/ElidedLabel.h"
+#include "shell/PrintSheets.h"
 #include "shell/ToolBar.h"
 
 #include <QGroupBox>
+#include <QPdfWriter>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QTest>
 #include <QToolButton>
@@ -84,43 +89,32 @@ private slots:
         QVERIFY(doubles.messages->isEmpty());
     }
 
-    void failedLoadShowsTheErrorAndKeepsWhatWasSet_data()
+    // An estate without a customer to show, or closed meanwhile, is told in words; the card
+    // stays empty (its opener then opens none).
+    void noCustomerToShowIsToldInWords_data()
     {
-        QTest::addColumn<bool>("linked");
-        QTest::addColumn<bool>("customerExists");
-        QTest::addColumn<QString>("emptyColumn");
+        QTest::addColumn<QString>("change");
         QTest::addColumn<QString>("message");
-        QTest::addColumn<QStringList>("shown");
-        const QStringList empty(6);
-        QTest::newRow("no link row") << false << true << QString() << "Error Description: No current record." << empty;
-        QTest::newRow("link row without its customer")
-            << true << false << QString() << "Error Description: No current record." << empty;
+        const QString noCustomer = QStringLiteral("No customer is linked to this estate.");
+        QTest::newRow("no link row") << "DELETE FROM MUSTERI_EMLAK" << noCustomer;
+        QTest::newRow("link row without its customer") << "DELETE FROM MUSTERI" << noCustomer;
+        QTest::newRow("estate closed meanwhile")
+            << "DELETE FROM EMLAK" << "This listing no longer exists: it was closed at another desk.";
     }
 
-    void failedLoadShowsTheErrorAndKeepsWhatWasSet()
+    void noCustomerToShowIsToldInWords()
     {
-        QFETCH(bool, linked);
-        QFETCH(bool, customerExists);
-        QFETCH(QString, emptyColumn);
+        QFETCH(QString, change);
         QFETCH(QString, message);
-        QFETCH(QStringList, shown);
         ServiceDoubles doubles;
         ProgramFolder folder;
         const qint64 estate = folder.addListing();
-        const QVariant customer = folder.scalar(QStringLiteral("SELECT MUSTERI_ID FROM MUSTERI_EMLAK"));
-        if (!linked)
-            folder.exec(QStringLiteral("DELETE FROM MUSTERI_EMLAK"));
-        if (!customerExists)
-            folder.exec(QStringLiteral("DELETE FROM MUSTERI"));
-        if (!emptyColumn.isEmpty())
-            folder.exec(QStringLiteral("UPDATE MUSTERI SET %1 = NULL WHERE MUSTERI_ID = ?").arg(emptyColumn),
-                        {customer});
-
+        folder.exec(change);
         CustomerInformations card(estate, &m_owner);
-        QCOMPARE(shownValues(card), shown);
+        QCOMPARE(shownValues(card), QStringList(6));
         QCOMPARE(doubles.messages->shown.size(), 1);
         QCOMPARE(doubles.messages->last().text, message);
-        QCOMPARE(doubles.messages->last().title, QStringLiteral("Error"));
+        QCOMPARE(doubles.messages->last().title, QStringLiteral("Information"));
         QCOMPARE(doubles.messages->last().buttons, shell::Buttons::Ok);
     }
 
@@ -177,6 +171,66 @@ private slots:
         CustomerInformations card(estate, &m_owner);
         QCOMPARE(shownValues(card), (QStringList{"Kim", "Park", "8 Hill Rd", "Unit 5", "555-8", "555-9"}));
         QVERIFY(doubles.messages->isEmpty());
+    }
+
+    // The longest values the columns hold, in wide letters: each label shows what fits with
+    // "…" and the whole value as its tooltip; text() stays the stored value.
+    void longValuesAreElidedWithTheWholeValueAsTooltip()
+    {
+        ServiceDoubles doubles;
+        ProgramFolder folder;
+        const CustomerRow wide{QString(15, u'W'), QString(15, u'M'), QString(35, u'W'),
+                               QString(35, u'M'), QString(15, u'W'), QStringLiteral("555")};
+        CustomerInformations card(folder.addListing({}, wide), &m_owner);
+        KELVORA_DO(ui::showActive(card));
+        const QStringList values{wide.firstName, wide.lastName, wide.address, wide.address2, wide.phone1, wide.phone2};
+        for (int i = 0; i < 6; ++i) {
+            KELVORA_REQUIRE_CHILD(shell::ElidedLabel, label, card, QString::fromLatin1(ValueLabels[i]));
+            QCOMPARE(label->text(), values.at(i));
+            const bool fits = values.at(i) == QStringLiteral("555");
+            QCOMPARE(label->isElided(), !fits);
+            QCOMPARE(label->shownText(label->contentsRect().width()).endsWith(u'…'), !fits);
+            label->grab(); // painted, as the user sees it
+            QCOMPARE(label->toolTip(), fits ? QString() : values.at(i));
+        }
+    }
+
+    // The printed card keeps every row: no value reaches over a caption, also where the
+    // printer's letters are wider than the screen's.
+    void printedCardKeepsEveryCaption()
+    {
+        ServiceDoubles doubles;
+        ProgramFolder folder;
+        const CustomerRow wide{QString(15, u'W'), QString(15, u'M'), QString(35, u'W'),
+                               QString(35, u'M'), QString(15, u'W'), QString(15, u'M')};
+        CustomerInformations card(folder.addListing({}, wide), &m_owner);
+        KELVORA_DO(ui::showActive(card));
+        QTemporaryDir temporary;
+        const QString file = temporary.filePath(QStringLiteral("card.pdf"));
+        {
+            QPdfWriter pdf(file);
+            QVERIFY(shell::PrintSheets::draw(pdf, shell::Printout(QStringLiteral("card"), &card)));
+        }
+        const PdfPages pdf(file);
+        const QImage page = pdf.picture(1, 96);
+        const struct {
+            const char *word;
+            int count;
+        } captions[] = {{"Firstname", 1}, {"Lastname", 1}, {"Address", 2}, {"Phone", 2}};
+        for (const auto &caption : captions) {
+            const QList<QRectF> boxes = pdf.wordBoxes(1, QString::fromLatin1(caption.word));
+            QCOMPARE(boxes.size(), caption.count);
+            for (const QRectF &box : boxes) {
+                // The caption's dark blue is still there, not painted over by a value.
+                const QRect pixels(QPoint(int(box.left() * 96), int(box.top() * 96)),
+                                   QPoint(int(box.right() * 96), int(box.bottom() * 96)));
+                int blue = 0;
+                for (int y = pixels.top(); y <= pixels.bottom(); ++y)
+                    for (int x = pixels.left(); x <= pixels.right(); ++x)
+                        blue += page.pixelColor(x, y).blue() > 150 && page.pixelColor(x, y).red() < 80;
+                QVERIFY2(blue > 10, caption.word);
+            }
+        }
     }
 
     void closeClosesWithoutPrinting()

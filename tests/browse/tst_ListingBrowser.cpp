@@ -10,6 +10,7 @@
 #include "browse/CustomerInformations.h"
 #include "browse/ListingBrowser.h"
 #include "shell/Windows.h"
+#include "shell/ElidedLabel.h"
 #include "shell/RecordBar.h"
 #include "store/Money.h"
 
@@ -247,6 +248,39 @@ private slots:
         QVERIFY(doubles.messages->isEmpty());
     }
 
+    // A 35-letter address, a 15-letter state and city: each label shows what fits with "…" and
+    // the whole value as its tooltip; a line break of old data shows as a space.
+    void longValuesAreElidedWithTheWholeValueAsTooltip()
+    {
+        ServiceDoubles doubles;
+        ProgramFolder folder;
+        EstateRow wide = estate(Kind::ForSale, QString(35, u'W'), 150000);
+        wide.state = QString(15, u'W');
+        wide.city = QString(15, u'M');
+        wide.details = QStringLiteral("Two\nlines");
+        folder.addListing(wide);
+        auto window = open(Kind::ForSale);
+        const struct {
+            const char *label;
+            QString value;
+            bool elided;
+        } rows[] = {{"Label2", wide.address, true},
+                    {"Label4", wide.state, true},
+                    {"Label6", wide.city, true},
+                    {"Label10", wide.details, false}};
+        for (const auto &row : rows) {
+            KELVORA_REQUIRE_CHILD(shell::ElidedLabel, label, *window, QLatin1String(row.label));
+            QCOMPARE(label->text(), row.value);
+            QCOMPARE(label->isElided(), row.elided);
+            label->grab(); // painted, as the user sees it
+            QCOMPARE(label->toolTip(), row.elided ? row.value : QString());
+        }
+        KELVORA_REQUIRE_CHILD(shell::ElidedLabel, details, *window, "Label10");
+        KELVORA_REQUIRE_CHILD(shell::ElidedLabel, address, *window, "Label2");
+        QCOMPARE(details->shownText(1000), QStringLiteral("Two lines"));
+        QCOMPARE(details->height(), address->height()); // one line high
+    }
+
     void estateWithoutPriceOpensWithEmptyPrice()
     {
         ServiceDoubles doubles;
@@ -332,22 +366,59 @@ private slots:
         QCOMPARE(ui::text(*window, "Label8"), QStringLiteral("$2,750.50"));
     }
 
-    void cardOpensAfterAFailedLoad()
+    // Customer Info on an estate without a customer, or closed at another desk meanwhile, says
+    // so and opens no empty card; after a closed one the browser shows the estate beside it.
+    void noCardOpensWithoutACustomer_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("shownAfter"); // the first estate shown after the message
+        QTest::newRow("no link row") << "DELETE FROM MUSTERI_EMLAK WHERE EMLAK_ID = ?"
+                                     << "No customer is linked to this estate." << false;
+        QTest::newRow("closed meanwhile") << "DELETE FROM EMLAK WHERE EMLAK_ID = ?"
+                                          << "This listing no longer exists: it was closed at another desk." << true;
+    }
+
+    void noCardOpensWithoutACustomer()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, message);
+        QFETCH(bool, shownAfter);
+        ServiceDoubles doubles;
+        ProgramFolder folder;
+        const Listings listings = addTwoListings(folder, Kind::ForRent);
+        auto window = open(Kind::ForRent);
+        KELVORA_DO(ui::click(*window, "btnNext"));
+        folder.exec(change, {listings.second});
+        bool opened = false;
+        shell::Windows::setModalRunner([&](QDialog *) { opened = true; });
+        KELVORA_DO(ui::click(*window, "cmdMusteriBilgileri"));
+        QVERIFY(!opened);
+        QCOMPARE(doubles.messages->shown.size(), 1);
+        QCOMPARE(doubles.messages->last().text, message);
+        QCOMPARE(doubles.messages->last().title, QStringLiteral("Information"));
+        const qint64 shown = shownAfter ? listings.first : listings.second;
+        QCOMPARE(ui::text(*window, "lblEmlakNo"), QString::number(shown));
+        QCOMPARE(ui::text(*window, "Label8"), shownAfter ? QStringLiteral("$1,500.00") : QStringLiteral("$2,750.50"));
+    }
+
+    // Every estate of the window's type closed at another desk: brought to the front, the
+    // window empties every label, the price with them, and Previous leaves them empty.
+    void everyEstateClosedElsewhereEmptiesThePriceToo()
     {
         ServiceDoubles doubles;
         ProgramFolder folder;
-        folder.addEstate(estate(Kind::ForRent, QStringLiteral("1 First Road"), 150000));
-        auto window = open(Kind::ForRent);
-        bool opened = false;
-        shell::Windows::setModalRunner([&](QDialog *dialog) {
-            opened = true;
-            QCOMPARE(doubles.messages->shown.size(), 1);
-            QCOMPARE(ui::text(*dialog, "lblIsim"), QString());
-        });
-        KELVORA_DO(ui::click(*window, "cmdMusteriBilgileri"));
-        QVERIFY(opened);
-        QCOMPARE(doubles.messages->last().text, QStringLiteral("Error Description: No current record."));
-        QCOMPARE(doubles.messages->last().title, QStringLiteral("Error"));
+        const Listings listings = addTwoListings(folder, Kind::ForSale);
+        auto window = open(Kind::ForSale);
+        KELVORA_DO(ui::click(*window, "btnNext"));
+        QCOMPARE(ui::text(*window, "Label8"), QStringLiteral("$2,750.50"));
+        folder.exec(QStringLiteral("DELETE FROM EMLAK WHERE EMLAK_ID IN (?, ?)"), {listings.first, listings.second});
+        QEvent activated(QEvent::WindowActivate);
+        QApplication::sendEvent(window.get(), &activated);
+        (void)ui::click(*window, "btnPrevious"); // disabled with nothing before
+        for (const char *name : {"lblEmlakNo", "Label2", "Label4", "Label6", "Label8", "Label10"})
+            QVERIFY2(ui::text(*window, QLatin1String(name)).isEmpty(), name);
+        QVERIFY(doubles.messages->isEmpty());
     }
 
     void showPictureOpensTheViewerOfTheShownEstate_data() { addKinds(); }

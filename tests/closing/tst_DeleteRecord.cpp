@@ -5,6 +5,7 @@
 #include "ScatteredKeys.h"
 #include "TestRegistry.h"
 #include "Ui.h"
+#include "shell/ElidedLabel.h"
 
 #include "app/WindowList.h"
 #include "closing/DeleteRecord.h"
@@ -179,6 +180,30 @@ private slots:
         QCOMPARE(folder.rows(QStringLiteral("SELECT EMLAK_ID FROM EMLAK")), (QList<QVariantList>{{first}}));
         QCOMPARE(folder.rows(QStringLiteral("SELECT Address, Price FROM REPORT")),
                  (QList<QVariantList>{{QStringLiteral("Second"), Money::fromUnits(99).tenThousandths()}}));
+    }
+
+    // Long values are shown elided with their whole value as the tooltip; the report entry
+    // keeps the whole value, not what fits on the screen.
+    void longValuesAreElidedAndStoredWhole()
+    {
+        ProgramFolder folder;
+        const QString address(35, u'W');
+        const QString state(15, u'W');
+        folder.addListing({.address = address, .state = state});
+        ServiceDoubles doubles;
+        doubles.messages->answers = {Answer::Yes};
+        DeleteRecord window(nullptr);
+        KELVORA_DO(ui::showActive(window));
+        for (const auto &[name, value] : {std::pair{"lblAdress", address}, std::pair{"lblState(1)", state}}) {
+            KELVORA_REQUIRE_CHILD(shell::ElidedLabel, label, window, QLatin1String(name));
+            QCOMPARE(label->text(), value);
+            QVERIFY2(label->isElided(), name);
+            label->grab();
+            QCOMPARE(label->toolTip(), value);
+        }
+        KELVORA_DO(ui::click(window, QStringLiteral("cmdKayitSil")));
+        QCOMPARE(folder.rows(QStringLiteral("SELECT Address, State FROM REPORT")),
+                 (QList<QVariantList>{{address, state}}));
     }
 
     // A failure at the last deletion (the customer) undoes the entry and the deletions before it.

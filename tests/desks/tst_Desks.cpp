@@ -134,8 +134,8 @@ std::unique_ptr<EditRecord> openEditRecord()
     return window;
 }
 
-// One frame of Edit Record: its Edit and Update buttons, the title its failures show, and a
-// text box of it with the stored value it saves.
+// One frame of Edit Record: its Edit and Update buttons, the title another desk's change is
+// told under (the same in every frame), and a text box of it with the stored value it saves.
 struct Frame {
     const char *edit;
     const char *update;
@@ -144,7 +144,7 @@ struct Frame {
     const char *typedColumn;
 };
 const Frame EstateFrame{"cmdEditEstate", "cmdEstateUpdate", "Error", "txtEstateAdress", "SELECT ADRES FROM EMLAK"};
-const Frame ConditionsFrame{"cmdEditConditions", "cmdConditionsUpdate", "Kelvora", "txtConditionsInfo",
+const Frame ConditionsFrame{"cmdEditConditions", "cmdConditionsUpdate", "Error", "txtConditionsInfo",
                             "SELECT ACIKLAMA FROM EMLAK"};
 const Frame CustomerFrame{"cmdEditCustomer", "cmdCustomerUpdate", "Error", "txtIsim", "SELECT ISIM FROM MUSTERI"};
 
@@ -238,7 +238,7 @@ private slots:
         for (const bool last : {false, true}) {
             for (const char *action : actions) {
                 QTest::addRow("%s%s", action, last ? ", the last listing" : "")
-                    << action << (qstrcmp(action, "conditions update") ? "Error" : "Kelvora") << last;
+                    << action << "Error" << last; // one title for another desk's change
             }
         }
     }
@@ -276,6 +276,10 @@ private slots:
         } else {
             auto upload = std::make_unique<UploadPicture>(nullptr);
             upload->chooseFile(picture);
+            // The preview is read off the window's thread; the user sees it before Save.
+            const auto *preview = upload->findChild<QLabel *>(QStringLiteral("imgSmall"));
+            QVERIFY(preview);
+            QVERIFY(QTest::qWaitFor([preview] { return preview->text() != QStringLiteral("Loading…"); }, 30000));
             act = [w = upload.get()] { w->save(); };
             window = std::move(upload);
         }

@@ -1,3 +1,4 @@
+#include "DiskFull.h"
 #include "Doubles.h"
 #include "ProgramFolder.h"
 #include "TestRegistry.h"
@@ -5,9 +6,11 @@
 
 #include "app/MainForm.h"
 #include "app/WindowList.h"
+#include "export/ListExport.h"
 #include "search/SearchRecords.h"
 #include "shell/FileDialogs.h"
 #include "shell/Windows.h"
+#include "store/FaultWords.h"
 
 #include <QAction>
 #include <QFile>
@@ -100,6 +103,22 @@ void arrangeEstates(ProgramFolder &folder)
     folder.addEstate(noPrice); // no customer
 }
 
+// A list of one estate whose address is `text`, between two plain cells.
+listexport::ExportTable oneAddress(const QString &text)
+{
+    listexport::ExportTable table;
+    table.headers = QStringList{QStringLiteral("ID"), QStringLiteral("ADDRESS"), QStringLiteral("CITY")};
+    table.rows.append({listexport::ExportCell::ofNumber(QStringLiteral("7")), listexport::ExportCell::ofText(text),
+                       listexport::ExportCell::ofText(QStringLiteral("Austin"))});
+    return table;
+}
+
+QByteArray contentOf(const QString &file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
+}
+
 } // namespace
 
 class ListExportTest : public QObject {
@@ -178,6 +197,119 @@ private slots:
         QCOMPARE(lone.at(4).toArray().at(3).toString(), QStringLiteral("Boston"));
         QCOMPARE(lone.at(5).toArray().at(0).toString(), QString());
         QCOMPARE(lone.at(8).toArray().at(3).toString(), QString());
+    }
+
+    // Every field reads back as one field of one row; a text a spreadsheet would run as a
+    // formula reads back with a leading apostrophe, which makes a spreadsheet show it as text.
+    void csvFieldsReadBackWhole_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        const auto same = [](const char *name, const QString &text) { QTest::newRow(name) << text << text; };
+        same("plain", QStringLiteral("12 Oak Street"));
+        same("a comma", QStringLiteral("Oak Street 4, Floor 2"));
+        same("a line break", QStringLiteral("Oak Street 4\nFloor 2"));
+        same("a carriage return and line break", QStringLiteral("Oak Street 4\r\nFloor 2"));
+        same("a quote", QStringLiteral("The \"Oaks\""));
+        same("a sign inside", QStringLiteral("Flat 3-4 = B+"));
+        const auto apostrophe = [](const char *name, const QString &text) {
+            QTest::newRow(name) << text << QLatin1Char('\'') + text;
+        };
+        apostrophe("equals", QStringLiteral("=2+5"));
+        apostrophe("a link formula", QStringLiteral("=HYPERLINK(\"http://example.com\",\"x\")"));
+        apostrophe("plus", QStringLiteral("+1 555 0101"));
+        apostrophe("minus", QStringLiteral("-2+3"));
+        apostrophe("at", QStringLiteral("@SUM(A1:A2)"));
+        apostrophe("tab", QStringLiteral("\t=1+1"));
+        apostrophe("carriage return", QStringLiteral("\r=1+1"));
+        apostrophe("a formula with a comma", QStringLiteral("=SUM(1,2)"));
+    }
+    void csvFieldsReadBackWhole()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QTemporaryDir out;
+        const QString file = out.filePath(QStringLiteral("list.csv"));
+
+        listexport::ListExport::writeCsv(file, oneAddress(text));
+
+        const QJsonArray rows = readBack(CsvReader, file);
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows.at(1).toArray(), jsonRow({QStringLiteral("7"), expected, QStringLiteral("Austin")}));
+    }
+
+    // A spreadsheet file holds texts as text cells, exactly, and the estate's number as a number.
+    void odsKeepsTextsAsTextAndTheNumberAsANumber_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("a formula") << QStringLiteral("=2+5");
+        QTest::newRow("minus and at") << QStringLiteral("-1 @home");
+        QTest::newRow("line breaks and tabs") << QStringLiteral("Oak Street 4\nFloor 2\tleft");
+        QTest::newRow("spaces") << QStringLiteral("  two  spaces ");
+        QTest::newRow("digits") << QStringLiteral("0042");
+    }
+    void odsKeepsTextsAsTextAndTheNumberAsANumber()
+    {
+        QFETCH(QString, text);
+        QTemporaryDir out;
+        const QString file = out.filePath(QStringLiteral("list.ods"));
+
+        listexport::ListExport::writeOds(file, oneAddress(text));
+
+        const QJsonArray rows = readBack(OdsReader, file);
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows.at(1).toArray().at(0).toArray().at(0).toString(), QStringLiteral("float"));
+        QCOMPARE(rows.at(1).toArray().at(0).toArray().at(1).toString(), QStringLiteral("7"));
+        QCOMPARE(rows.at(1).toArray().at(1).toArray().at(0).toString(), QStringLiteral("string"));
+        QCOMPARE(rows.at(1).toArray().at(1).toArray().at(3).toString(), text);
+    }
+
+    // A full disk: the export says so, naming the file, and a file that was there stays whole.
+    void aFullDiskLeavesTheOldFileAndIsTold_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<bool>("existing");
+        QTest::newRow("new csv") << QStringLiteral("estates.csv") << false;
+        QTest::newRow("csv over a complete one") << QStringLiteral("estates.csv") << true;
+        QTest::newRow("new ods") << QStringLiteral("estates.ods") << false;
+        QTest::newRow("ods over a complete one") << QStringLiteral("estates.ods") << true;
+    }
+    void aFullDiskLeavesTheOldFileAndIsTold()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(bool, existing);
+        ProgramFolder folder;
+        for (int i = 0; i < 40; ++i)
+            folder.addListing();
+        ServiceDoubles doubles;
+        MainForm window;
+        QTemporaryDir out;
+        const QString file = out.filePath(fileName);
+        ChosenFile chosen(file);
+        const QByteArray complete(4096, 'x');
+        if (existing) {
+            QFile old(file);
+            QVERIFY(old.open(QIODevice::WriteOnly) && old.write(complete) == complete.size());
+        }
+
+        {
+            const testsupport::DiskFullAfter full(1024);
+            KELVORA_DO(ui::chooseMenuItem(window, QStringLiteral("mnuExportList")));
+        }
+
+        QCOMPARE(doubles.messages->shown.size(), 1);
+        QCOMPARE(doubles.messages->last().title, QStringLiteral("Error"));
+        QCOMPARE(doubles.messages->last().text, QStringLiteral("Error Description: The file %1 cannot be written: %2")
+                                                    .arg(file, store::FaultWords::diskFull()));
+        QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden),
+                 existing ? QStringList{fileName} : QStringList{});
+        if (existing)
+            QCOMPARE(contentOf(file), complete);
+
+        // With room again, the same export writes the file.
+        KELVORA_DO(ui::chooseMenuItem(window, QStringLiteral("mnuExportList")));
+        QCOMPARE(doubles.messages->last().title, QStringLiteral("Export List"));
+        QCOMPARE(readBack(fileName.endsWith(QLatin1String(".csv")) ? CsvReader : OdsReader, file).size(), 41);
     }
 };
 

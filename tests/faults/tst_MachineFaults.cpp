@@ -215,7 +215,8 @@ public:
         case WritePath::Closing:
             return {};
         case WritePath::Upload:
-            static_cast<UploadPicture *>(m_window.get())->chooseFile(pictureSource);
+            if (!picturefiles::choose(*static_cast<UploadPicture *>(m_window.get()), pictureSource))
+                return ui::Done::failed(QStringLiteral("the chosen picture's preview did not come"));
             return {};
         }
         return {};

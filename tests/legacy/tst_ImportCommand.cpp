@@ -9,6 +9,8 @@
 #include "app/MainForm.h"
 #include "shell/Windows.h"
 
+#include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -53,6 +55,19 @@ QString script(const QTemporaryDir &dir, const QString &body)
     file.write("#!/bin/sh\n" + body.toUtf8() + "\n");
     file.close();
     file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
+}
+
+// A copy of the old file cut at `eleventh` elevenths of its length, beside the program folder.
+QString cutCopy(const ProgramFolder &folder, const QString &name, int eleventh = 9)
+{
+    QFile original(dataFile(name));
+    original.open(QIODevice::ReadOnly);
+    const QByteArray content = original.readAll();
+    const QString path = QDir(folder.path()).filePath(QStringLiteral("cut-") + name);
+    QFile copy(path);
+    copy.open(QIODevice::WriteOnly);
+    copy.write(content.left(content.size() * eleventh / 11));
     return path;
 }
 
@@ -101,6 +116,15 @@ private slots:
         QTest::newRow("unknown code page")
             << QStringList{file, QStringLiteral("--codepage"), QStringLiteral("99999")} << false << 2
             << QStringLiteral("Kelvora: The code page 99999 is not known.");
+        QTest::newRow("type map without a type")
+            << QStringList{file, QStringLiteral("--type-map"), QStringLiteral("DEVREN=For Lease")} << false << 2
+            << QStringLiteral("Kelvora: --type-map: \"DEVREN=For Lease\" is not WORD=For Rent or WORD=For Sale.");
+        QTest::newRow("the rest and a check")
+            << QStringList{file, QStringLiteral("--skip-bad-rows"), QStringLiteral("--check")} << false << 2
+            << QStringLiteral("Kelvora: --skip-bad-rows and --check cannot be given together.");
+        QTest::newRow("damaged catalogue")
+            << QStringList{QStringLiteral("cut:2")} << false << 1
+            << QStringLiteral("is damaged: its list of tables cannot be read. The reader says:");
         QTest::newRow("no pictures folder")
             << QStringList{file, QStringLiteral("--pictures"), QStringLiteral("/nonexistent")} << false << 1
             << QStringLiteral("Kelvora: There is no Pictures folder in /nonexistent.");
@@ -115,6 +139,9 @@ private slots:
         ProgramFolder folder;
         if (targetHoldsData)
             folder.addListing();
+        if (arguments.constFirst().startsWith(QLatin1String("cut:")))
+            arguments[0] =
+                cutCopy(folder, QStringLiteral("Kelvora-access2000.mdb"), arguments.constFirst().mid(4).toInt());
         const QByteArray before = fileHash(folder.databaseFile());
         const CommandRun run = runCommand(QStringList{QStringLiteral("--import-legacy")} + arguments
                                           + QStringList{QStringLiteral("--data-folder"), folder.path()});
@@ -125,6 +152,35 @@ private slots:
     }
 
     // The import sits in a menu of its own after the listing menus.
+    // Rows that cannot come in, or a file that cannot be read whole, write nothing and say why;
+    // --check says so too, and --skip-bad-rows brings in the rest.
+    void commandImportsWholeOrNothing()
+    {
+        ProgramFolder folder;
+        const QString cut = cutCopy(folder, QStringLiteral("Kelvora-access2000.mdb"));
+        const QByteArray before = fileHash(folder.databaseFile());
+        const QStringList arguments = {QStringLiteral("--import-legacy"), cut,
+                                       QStringLiteral("--data-folder"),   folder.path(),
+                                       QStringLiteral("--locale"),        QStringLiteral("en_US")};
+        for (const QStringList &more : {QStringList(), QStringList{QStringLiteral("--check")}}) {
+            const CommandRun run = runCommand(arguments + more);
+            QCOMPARE(run.exitCode, 1);
+            QVERIFY2(
+                run.err.contains(QStringLiteral("of its rows cannot come in as they are, and the file could not be "
+                                                "read whole (the report says which and why)")),
+                qPrintable(run.err));
+            QVERIFY2(run.out.contains(QStringLiteral("The file could not be read whole (")), qPrintable(run.out));
+            QCOMPARE(fileHash(folder.databaseFile()), before);
+        }
+        const CommandRun rest = runCommand(arguments + QStringList{QStringLiteral("--skip-bad-rows")});
+        QCOMPARE(rest.exitCode, 0);
+        QVERIFY2(rest.out.startsWith(QStringLiteral("Imported ")), qPrintable(rest.out));
+        // Rows that could not be read count as left out.
+        QVERIFY2(rest.out.contains(QStringLiteral("REPORT                 0         0         3")),
+                 qPrintable(rest.out));
+        QVERIFY(folder.count(QStringLiteral("EMLAK")) > 0);
+    }
+
     void toolsMenuOpensTheWindow()
     {
         QStringList opened;
@@ -144,24 +200,50 @@ private slots:
         QCOMPARE(opened, QStringList{QStringLiteral("ImportOldDatabase")});
     }
 
-    void windowImportsAndShowsTheReport()
+    // Check shows what will come in before anything is written; Import brings it in, with the
+    // type chosen for each old type word.
+    void windowChecksThenImports()
     {
         ProgramFolder folder;
         ServiceDoubles doubles;
         ImportRunner::setProgram(QStringLiteral(KELVORA_PROGRAM));
+        const QByteArray before = fileHash(folder.databaseFile());
         ImportOldDatabase window;
         KELVORA_REQUIRE_CHILD(QLineEdit, file, window, "txtFile");
-        KELVORA_REQUIRE_CHILD(QLineEdit, locale, window, "txtLocale");
         KELVORA_REQUIRE_CHILD(QPushButton, close, window, "cmdClose");
+        KELVORA_REQUIRE_CHILD(QPushButton, importButton, window, "cmdImport");
+        KELVORA_REQUIRE_CHILD(QPushButton, importRest, window, "cmdImportRest");
         KELVORA_REQUIRE_CHILD(QPlainTextEdit, reportBox, window, "txtReport");
         KELVORA_REQUIRE_CHILD(QProgressBar, bar, window, "prgImport");
         QTest::keyClicks(file, dataFile(QStringLiteral("Kelvora-access2000.mdb")));
-        locale->setText(QStringLiteral("en_US"));
+        QVERIFY(!importButton->isEnabled());
         QSignalSpy finished(&window.runner(), &ImportRunner::finished);
-        KELVORA_DO(ui::click(window, "cmdImport"));
+        KELVORA_DO(ui::click(window, "cmdCheck"));
         QVERIFY(!close->isEnabled());
         QVERIFY(finished.wait(60000));
 
+        QVERIFY(doubles.messages->isEmpty());
+        QCOMPARE(fileHash(folder.databaseFile()), before);
+        QVERIFY(ui::text(window, "lblStatus").startsWith(QStringLiteral("Nothing is written yet.")));
+        const QString preview = reportBox->toPlainText();
+        for (const QString &line :
+             {QStringLiteral("Amounts written as texts are read as en_US writes them"),
+              QStringLiteral("EMLAK                  4         4         0"),
+              QStringLiteral("REPORT                 3         3         0"),
+              QStringLiteral("  EMLAK 2  For Sale  $325,000.00  Bağdat Cd. 101, Kadıköy, İstanbul"),
+              QStringLiteral("Report entries from 2003-03-14 to 2004-01-02."),
+              QStringLiteral("  \"SATILIK\": 1 estate, shown as For Sale")})
+            QVERIFY2(preview.contains(line), qPrintable(line + QStringLiteral("\n---\n") + preview));
+        QVERIFY(importButton->isEnabled());
+        QVERIFY(importRest->isHidden());
+        KELVORA_REQUIRE_CHILD(QLabel, typeWord, window, "lblType(2)");
+        QCOMPARE(typeWord->text(), QStringLiteral("\"SATILIK\" (1):"));
+        KELVORA_REQUIRE_CHILD(QComboBox, typeChoice, window, "cmbType(2)");
+        QCOMPARE(typeChoice->currentText(), QStringLiteral("For Sale"));
+        typeChoice->setCurrentIndex(typeChoice->findText(QStringLiteral("For Rent")));
+
+        KELVORA_DO(ui::click(window, "cmdImport"));
+        QVERIFY(finished.wait(60000));
         QVERIFY(doubles.messages->isEmpty());
         QCOMPARE(ui::text(window, "lblStatus"), QStringLiteral("The old database has been imported."));
         const QString report = reportBox->toPlainText();
@@ -170,6 +252,50 @@ private slots:
         QCOMPARE(bar->value(), bar->maximum());
         QVERIFY(close->isEnabled());
         QCOMPARE(folder.count(QStringLiteral("MUSTERI")), 3);
+        QCOMPARE(folder.scalar(QStringLiteral("SELECT EMLAKTIPI FROM EMLAK WHERE EMLAK_ID = 3")).toString(),
+                 QStringLiteral("For Rent"));
+        QVERIFY(!importButton->isEnabled());
+    }
+
+    // A file that cannot come in whole writes nothing; Import the Rest, which names the rows it
+    // leaves out, brings in the rest.
+    void windowImportsTheRestOnlyWhenAsked()
+    {
+        ProgramFolder folder;
+        ServiceDoubles doubles;
+        ImportRunner::setProgram(QStringLiteral(KELVORA_PROGRAM));
+        const QString cut = cutCopy(folder, QStringLiteral("Kelvora-access2000.mdb"));
+        const QByteArray before = fileHash(folder.databaseFile());
+        ImportOldDatabase window;
+        KELVORA_REQUIRE_CHILD(QLineEdit, file, window, "txtFile");
+        KELVORA_REQUIRE_CHILD(QLineEdit, locale, window, "txtLocale");
+        KELVORA_REQUIRE_CHILD(QPushButton, importButton, window, "cmdImport");
+        KELVORA_REQUIRE_CHILD(QPushButton, importRest, window, "cmdImportRest");
+        KELVORA_REQUIRE_CHILD(QPlainTextEdit, reportBox, window, "txtReport");
+        file->setText(cut);
+        locale->setText(QStringLiteral("en_US"));
+        QSignalSpy finished(&window.runner(), &ImportRunner::finished);
+        KELVORA_DO(ui::click(window, "cmdCheck"));
+        QVERIFY(finished.wait(60000));
+
+        QVERIFY(doubles.messages->isEmpty());
+        QCOMPARE(fileHash(folder.databaseFile()), before);
+        QVERIFY2(ui::text(window, "lblStatus")
+                     .contains(QStringLiteral("12 of its rows cannot come in as they are, "
+                                              "and the file could not be read whole")),
+                 qPrintable(ui::text(window, "lblStatus")));
+        QVERIFY2(reportBox->toPlainText().contains(QStringLiteral("REPORT: the table declares 3 rows; only 0 could be "
+                                                                  "read")),
+                 qPrintable(reportBox->toPlainText()));
+        QVERIFY(!importButton->isEnabled());
+        QVERIFY(!importRest->isHidden());
+        QCOMPARE(importRest->text(), QStringLiteral("Import the Rest (leaves 12 rows out)"));
+
+        KELVORA_DO(ui::click(window, "cmdImportRest"));
+        QVERIFY(finished.wait(60000));
+        QCOMPARE(ui::text(window, "lblStatus"), QStringLiteral("The old database has been imported."));
+        QCOMPARE(folder.count(QStringLiteral("EMLAK")), 4);
+        QCOMPARE(folder.count(QStringLiteral("REPORT")), 0);
     }
 
     void windowAsksForAFile()
@@ -177,7 +303,7 @@ private slots:
         ProgramFolder folder;
         ServiceDoubles doubles;
         ImportOldDatabase window;
-        KELVORA_DO(ui::click(window, "cmdImport"));
+        KELVORA_DO(ui::click(window, "cmdCheck"));
         QCOMPARE(doubles.messages->last().text, QStringLiteral("Please choose the old database to import!"));
         QCOMPARE(doubles.messages->last().title, QStringLiteral("Warning!"));
         QVERIFY(!window.runner().isRunning());
@@ -211,17 +337,17 @@ private slots:
         ImportOldDatabase window;
         window.runner().setIdleLimit(1000);
         KELVORA_REQUIRE_CHILD(QLineEdit, file, window, "txtFile");
-        KELVORA_REQUIRE_CHILD(QPushButton, importButton, window, "cmdImport");
+        KELVORA_REQUIRE_CHILD(QPushButton, checkButton, window, "cmdCheck");
         file->setText(dataFile(QStringLiteral("Kelvora-access2000.mdb")));
         QSignalSpy finished(&window.runner(), &ImportRunner::finished);
-        KELVORA_DO(ui::click(window, "cmdImport"));
+        KELVORA_DO(ui::click(window, "cmdCheck"));
         QVERIFY(finished.wait(20000));
 
         QCOMPARE(doubles.messages->shown.size(), 1);
         QCOMPARE(doubles.messages->last().text, QStringLiteral("Error Description: ") + message);
         QCOMPARE(doubles.messages->last().title, QStringLiteral("Error"));
-        QCOMPARE(ui::text(window, "lblStatus"), QStringLiteral("The import failed."));
-        QVERIFY(importButton->isEnabled());
+        QCOMPARE(ui::text(window, "lblStatus"), QStringLiteral("The old database cannot be imported."));
+        QVERIFY(checkButton->isEnabled());
         QCOMPARE(fileHash(folder.databaseFile()), before);
     }
 };

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QLibraryInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
@@ -173,6 +174,9 @@ private slots:
     void initTestCase();
     void installsEveryFileUnderTheSystemPrefix();
     void stagedInstallHoldsEveryFileWhateverThePrefixHolds();
+    void lintianFindsNothing();
+    void manualPageAndChangelogFollowTheProgram();
+    void recommendsTheServerDriverAndTheEmojiFont();
     void launcherAndMetadataValidate();
     void firstStartPreparesTheUsersDatabaseAndSaves();
     void laterStartsUseTheUsersDataAsItIs();
@@ -233,7 +237,9 @@ void PackageTest::installsEveryFileUnderTheSystemPrefix()
                          QStringLiteral("usr/share/applications/%1.desktop").arg(AppId),
                          QStringLiteral("usr/share/metainfo/%1.metainfo.xml").arg(AppId),
                          QStringLiteral("usr/share/icons/hicolor/scalable/apps/%1.svg").arg(AppId),
-                         QStringLiteral("usr/share/doc/kelvora/copyright")};
+                         QStringLiteral("usr/share/doc/kelvora/copyright"),
+                         QStringLiteral("usr/share/doc/kelvora/changelog.gz"),
+                         QStringLiteral("usr/share/man/man1/Kelvora.1.gz")};
     for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
         expected << QStringLiteral("usr/share/icons/hicolor/%1x%1/apps/%2.png").arg(size).arg(AppId);
     for (const QString &path : expected)
@@ -251,7 +257,67 @@ void PackageTest::installsEveryFileUnderTheSystemPrefix()
              QStringList{QStringLiteral("0")});
     QFile licence(unpacked(QStringLiteral("usr/share/doc/kelvora/copyright")));
     QVERIFY(licence.open(QIODevice::ReadOnly));
-    QVERIFY(licence.readAll().contains("GNU GENERAL PUBLIC LICENSE"));
+    const QByteArray copyright = licence.readAll();
+    QVERIFY(copyright.startsWith("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"));
+    QVERIFY(copyright.contains("\nLicense: GPL-3+\n"));
+    QVERIFY(copyright.contains("\"/usr/share/common-licenses/GPL-3\""));
+}
+
+// lintian, Debian's check of a package, finds no error and no warning.
+void PackageTest::lintianFindsNothing()
+{
+    const Run checked =
+        run(QStringLiteral("lintian"), {QStringLiteral("--fail-on"), QStringLiteral("error,warning"),
+                                        QStringLiteral("--tag-display-limit"), QStringLiteral("0"), m_package});
+    QVERIFY2(checked.exitCode == 0, qPrintable(checked.out + checked.err));
+    static const QRegularExpression tagLine(QStringLiteral("^[EW]: "), QRegularExpression::MultilineOption);
+    QVERIFY2(!checked.out.contains(tagLine), qPrintable(checked.out));
+}
+
+// The manual page describes every option --help lists; the changelog's latest entry is this
+// version's.
+void PackageTest::manualPageAndChangelogFollowTheProgram()
+{
+    const Run help = run(unpacked(QStringLiteral("usr/bin/Kelvora")), {QStringLiteral("--help")}, freshHome(m_home));
+    QCOMPARE(help.exitCode, 0);
+    const Run page = run(QStringLiteral("gzip"),
+                         {QStringLiteral("-dc"), unpacked(QStringLiteral("usr/share/man/man1/Kelvora.1.gz"))});
+    QCOMPARE(page.exitCode, 0);
+    const QString manual = QString(page.out).replace(QStringLiteral("\\-"), QStringLiteral("-"));
+    QStringList options;
+    static const QRegularExpression option(QStringLiteral("^\\s+(?:-\\w, )?(--[a-z-]+)"),
+                                           QRegularExpression::MultilineOption);
+    for (auto it = option.globalMatch(help.out); it.hasNext();)
+        options << it.next().captured(1);
+    QVERIFY(options.size() >= 10);
+    for (const QString &name : std::as_const(options))
+        QVERIFY2(manual.contains(QRegularExpression(
+                     QStringLiteral("^\\.B[IR]? (.* )?%1( |$)").arg(QRegularExpression::escape(name)),
+                     QRegularExpression::MultilineOption)),
+                 qPrintable(name + QStringLiteral(" is not described in the manual page")));
+
+    const Run version =
+        run(QStringLiteral("dpkg-deb"), {QStringLiteral("--field"), m_package, QStringLiteral("Version")});
+    const Run changelog = run(QStringLiteral("gzip"),
+                              {QStringLiteral("-dc"), unpacked(QStringLiteral("usr/share/doc/kelvora/changelog.gz"))});
+    QCOMPARE(changelog.exitCode, 0);
+    QVERIFY2(changelog.out.startsWith(QStringLiteral("kelvora (%1) ").arg(version.out.trimmed())),
+             qPrintable(changelog.out.section(QLatin1Char('\n'), 0, 0)));
+}
+
+// A shared desk needs Qt's PostgreSQL driver and names typed with emoji need a colour emoji
+// font: both come as recommended packages, which apt installs unless told otherwise.
+void PackageTest::recommendsTheServerDriverAndTheEmojiFont()
+{
+    const Run field =
+        run(QStringLiteral("dpkg-deb"), {QStringLiteral("--field"), m_package, QStringLiteral("Recommends")});
+    QCOMPARE(field.exitCode, 0);
+    const QSet<QString> recommends = dependedPackages(field.out);
+    const QString driver = QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/sqldrivers/libqsqlpsql.so");
+    const QString driverPackage = owningPackage(driver);
+    QVERIFY2(!driverPackage.isEmpty(), qPrintable(driver + QStringLiteral(" belongs to no package")));
+    QVERIFY2(recommends.contains(driverPackage), qPrintable(driverPackage + QStringLiteral(": ") + field.out));
+    QVERIFY2(recommends.contains(QStringLiteral("fonts-noto-color-emoji")), qPrintable(field.out));
 }
 
 void PackageTest::stagedInstallHoldsEveryFileWhateverThePrefixHolds()

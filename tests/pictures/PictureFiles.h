@@ -4,6 +4,8 @@
 #include "ProgramFolder.h"
 #include "TestEngine.h"
 
+#include "pictures/UploadPicture.h"
+
 #include <QBuffer>
 #include <QColor>
 #include <QDir>
@@ -11,6 +13,8 @@
 #include <QHash>
 #include <QTemporaryDir>
 #include <QImage>
+#include <QImageWriter>
+#include <QLabel>
 #include <QPainter>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -19,9 +23,29 @@
 #include <QStringList>
 #include <QMetaType>
 #include <QTest>
+#include <QtEndian>
+#include <zlib.h>
 
 // Small picture files for the picture tests.
 namespace picturefiles {
+
+// What a picture box shows while its picture is read off the window's thread.
+inline const QString Loading = QStringLiteral("Loading…");
+
+// Waits until the box shows no longer "Loading…"; false when that takes too long.
+inline bool waitWhileLoading(const QLabel *box)
+{
+    return QTest::qWaitFor([box] { return box->text() != Loading; }, 30000);
+}
+
+// Chooses a file in the upload window and waits until its preview has been read, as a
+// user sees it before pressing Save.
+inline bool choose(UploadPicture &window, const QString &path)
+{
+    window.chooseFile(path);
+    auto *preview = window.findChild<QLabel *>(QStringLiteral("imgSmall"));
+    return preview && waitWhileLoading(preview);
+}
 
 inline QImage filled(QSize size, QColor colour)
 {
@@ -56,11 +80,73 @@ inline QByteArray encoded(const QImage &image, const QString &name, int quality 
     return content;
 }
 
+// A JPEG written in several scans of growing detail, as web pictures often are.
+inline QByteArray progressiveJpeg(const QImage &image)
+{
+    QByteArray content;
+    QBuffer buffer(&content);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    if (!writer.write(image))
+        qFatal("cannot encode the progressive test picture");
+    return content;
+}
+
 inline void writeText(const QString &path, const QByteArray &text)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
         qFatal("cannot write %s", qPrintable(path));
+}
+
+// A PNG chunk: its length, type, data and CRC.
+inline QByteArray pngChunk(const char *type, const QByteArray &data)
+{
+    QByteArray chunk(4, '\0');
+    qToBigEndian(quint32(data.size()), chunk.data());
+    const QByteArray typed = QByteArray(type) + data;
+    chunk += typed;
+    QByteArray crc(4, '\0');
+    qToBigEndian(quint32(crc32(0, reinterpret_cast<const Bytef *>(typed.constData()), uInt(typed.size()))), crc.data());
+    return chunk + crc;
+}
+
+// A black PNG of 16-bit RGB samples (six bytes a pixel, eight once decoded), compressed row
+// by row, so that making a picture larger than any test wants to hold in memory takes one
+// row of it. Made once per size.
+inline QByteArray blackPng16(QSize size)
+{
+    static QHash<quint64, QByteArray> made;
+    const quint64 key = (quint64(size.width()) << 32) | quint32(size.height());
+    if (made.contains(key))
+        return made.value(key);
+    QByteArray header(13, '\0');
+    qToBigEndian(quint32(size.width()), header.data());
+    qToBigEndian(quint32(size.height()), header.data() + 4);
+    header[8] = 16; // bits a sample
+    header[9] = 2;  // RGB
+    QByteArray compressed;
+    z_stream stream{};
+    if (deflateInit(&stream, Z_BEST_SPEED) != Z_OK)
+        qFatal("cannot compress the test picture");
+    QByteArray row(1 + 6 * qsizetype(size.width()), '\0'); // filter type 0, then the samples
+    QByteArray out(64 * 1024, Qt::Uninitialized);
+    for (int y = 0; y < size.height(); ++y) {
+        stream.next_in = reinterpret_cast<Bytef *>(row.data());
+        stream.avail_in = uInt(row.size());
+        do {
+            stream.next_out = reinterpret_cast<Bytef *>(out.data());
+            stream.avail_out = uInt(out.size());
+            deflate(&stream, y + 1 == size.height() ? Z_FINISH : Z_NO_FLUSH);
+            compressed.append(out.constData(), out.size() - qsizetype(stream.avail_out));
+        } while (stream.avail_out == 0);
+    }
+    deflateEnd(&stream);
+    const QByteArray png = QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) + pngChunk("IDAT", compressed)
+                           + pngChunk("IEND", {});
+    made.insert(key, png);
+    return png;
 }
 
 // A picture file of one colour.

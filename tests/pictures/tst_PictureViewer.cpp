@@ -33,9 +33,18 @@ namespace ui = testsupport::ui;
 
 namespace {
 
-// Replaces the modal loop while it lives; counts and keeps the windows it was given.
+// Waits, as the page's own modal loop would, until a print page has its picture or has
+// found it unreadable.
+void waitForThePicture(QDialog *window)
+{
+    if (auto *page = qobject_cast<PrintPage *>(window))
+        QVERIFY(QTest::qWaitFor([page] { return !page->isLoading(); }, 30000));
+}
+
+// Replaces the modal loop while it lives; counts and keeps the windows it was given. Without
+// a look of its own it lets a print page read its picture.
 struct ModalWindows {
-    explicit ModalWindows(std::function<void(QDialog *)> look = {})
+    explicit ModalWindows(std::function<void(QDialog *)> look = waitForThePicture)
     {
         shell::Windows::setModalRunner([this, look](QDialog *window) {
             opened.append(window->objectName());
@@ -58,6 +67,11 @@ ui::Done select(KelvoraPictures &viewer, int row)
     if (!list->item(row))
         return ui::Done::failed(QStringLiteral("the list has no line %1").arg(row));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+    auto *picture = ui::child<QLabel>(viewer, Picture);
+    if (!picture)
+        return ui::Done::failed(ui::noChild(viewer, Picture, "QLabel"));
+    if (!picturefiles::waitWhileLoading(picture))
+        return ui::Done::failed(QStringLiteral("the picture did not come"));
     return {};
 }
 
@@ -146,6 +160,31 @@ private slots:
         QVERIFY(doubles.messages->isEmpty());
     }
 
+    // The picture is read off the window's thread: "Loading…" shows at once, and a picture
+    // selected while another is still read replaces it.
+    void pictureIsReadWhileTheWindowGoesOnAndTheLastSelectedShows()
+    {
+        ProgramFolder folder;
+        ServiceDoubles doubles;
+        const qint64 estate = folder.addListing();
+        const QString large = keepSample(folder, picturefiles::Sample::LargePng);
+        folder.addPictureRecord(estate, large);
+        folder.addPictureRecord(estate, QStringLiteral("small.png"));
+        picturefiles::writeStored(folder, QStringLiteral("small.png"), {20, 20}, Qt::red);
+        KelvoraPictures viewer(estate, nullptr);
+        KELVORA_DO(ui::showExposed(viewer));
+        KELVORA_REQUIRE_CHILD(QListWidget, list, viewer, PictureList);
+        KELVORA_REQUIRE_CHILD(QLabel, picture, viewer, Picture);
+
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+        QCOMPARE(picture->text(), picturefiles::Loading);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+        QVERIFY(picturefiles::waitWhileLoading(picture));
+
+        QCOMPARE(pictureColour(*picture, {300, 250}), QColor(Qt::red));
+        QVERIFY(doubles.messages->isEmpty());
+    }
+
     void missingOrUnreadablePictureWarnsAndKeepsThePicture_data()
     {
         QTest::addColumn<QByteArray>("content"); // empty: no file at all
@@ -155,6 +194,9 @@ private slots:
         QTest::newRow("missing") << QByteArray() << QStringLiteral("The picture is missing!");
         QTest::newRow("no picture") << QByteArray("text") << notAPicture;
         QTest::newRow("cut-off PNG") << QByteArray("\x89PNG\r\n\x1a\n\0\0", 10) << notAPicture;
+        QTest::newRow("too large to show") << picturefiles::blackPng16({6000, 6000})
+                                           << QStringLiteral("The picture is too large to show: at 6000 x 6000 "
+                                                             "pixels it needs more than 256 MB of memory.");
     }
 
     void missingOrUnreadablePictureWarnsAndKeepsThePicture()
@@ -231,7 +273,7 @@ private slots:
         const QString picture = picturefiles::writeCorners(source.filePath(QStringLiteral("front.png")), {200, 100});
         {
             UploadPicture upload(nullptr);
-            upload.chooseFile(picture);
+            QVERIFY(picturefiles::choose(upload, picture));
             QTest::mouseClick(upload.findChild<QToolButton *>(QStringLiteral("cmdKaydet")), Qt::LeftButton);
             QCOMPARE(doubles.messages->last().title, QStringLiteral("Picture Saved"));
         }
@@ -305,6 +347,7 @@ private slots:
 
         QTest::keyClick(list, Qt::Key(key));
         QCOMPARE(selectedName(list), QStringLiteral("one.png"));
+        QVERIFY(picturefiles::waitWhileLoading(picture));
         QCOMPARE(picture->pixmap().isNull(), false);
         QTest::keyClick(list, Qt::Key_Down);
         QCOMPARE(selectedName(list), QStringLiteral("two.png"));
@@ -364,18 +407,26 @@ private slots:
         KelvoraPictures viewer(estate, nullptr);
         KELVORA_DO(ui::showExposed(viewer));
         KELVORA_DO(select(viewer, 1));
-        int printedBeforeShown = -1;
+        // The page is shown at once with "Loading…" in its box, and prints once its picture
+        // has come: the picture is read off the window's thread.
+        QString shownFirst;
+        int printedFirst = -1;
         ModalWindows modal([&](QDialog *page) {
-            printedBeforeShown = doubles.printer->printed.size();
             QVERIFY(page->windowState() & Qt::WindowMaximized);
             QCOMPARE(page->palette().color(QPalette::Window), QColor(Qt::white));
-            QVERIFY(page->findChild<QLabel *>(QStringLiteral("picEmlakResim")));
+            auto *box = page->findChild<QLabel *>(QStringLiteral("picEmlakResim"));
+            QVERIFY(box);
+            shownFirst = box->text();
+            printedFirst = doubles.printer->printed.size();
+            QVERIFY(QTest::qWaitFor([&] { return !doubles.printer->printed.isEmpty(); }, 30000));
+            QVERIFY(!box->pixmap().isNull());
         });
 
         KELVORA_DO(ui::click(viewer, QStringLiteral("cmdDuzenle")));
 
         QCOMPARE(modal.opened, QStringList{QStringLiteral("PrintPage")});
-        QCOMPARE(printedBeforeShown, 1);
+        QCOMPARE(shownFirst, picturefiles::Loading);
+        QCOMPARE(printedFirst, 0);
         QCOMPARE(doubles.printer->printed.size(), 1);
         const QImage printed = doubles.printer->printed.first();
         // The picture box starts 120 twips from the left and 720 from the top (8, 48 pixels).
@@ -411,7 +462,7 @@ private slots:
 
         KELVORA_DO(select(viewer, 0));
         KELVORA_DO(ui::savePdfFromMenuAndShortcut(viewer, QStringLiteral("cmdDuzenle")));
-        QCOMPARE(doubles.printer->savedPdfFiles, QStringList(2, QStringLiteral("/tmp/picture.pdf")));
+        QTRY_COMPARE(doubles.printer->savedPdfFiles, QStringList(2, QStringLiteral("/tmp/picture.pdf")));
         QVERIFY(doubles.printer->suggestedPdfFiles.first().endsWith(
             QStringLiteral("/Kelvora – Real Estate Picture front.png.pdf")));
         QVERIFY(doubles.printer->printed.isEmpty());
@@ -458,47 +509,49 @@ private slots:
         QVERIFY(modal.opened.isEmpty());
     }
 
-    void pageShowsPictureAtItsOwnSizeFromTopLeftCutAtTheBox_data()
+    void pageShowsALargerPictureShrunkToFitAndASmallerAtItsOwnSize_data()
     {
         QTest::addColumn<QSize>("pictureSize");
-        QTest::newRow("larger than the box") << QSize(900, 800);
-        QTest::newRow("smaller than the box") << QSize(60, 40);
+        QTest::addColumn<QSize>("shownSize");
+        // The box is 711 x 677 pixels.
+        QTest::newRow("smaller than the box") << QSize(60, 40) << QSize(60, 40);
+        QTest::newRow("as large as the box") << QSize(711, 677) << QSize(711, 677);
+        QTest::newRow("wider than the box") << QSize(1422, 400) << QSize(711, 200);
+        QTest::newRow("higher than the box") << QSize(300, 1354) << QSize(150, 677);
+        QTest::newRow("larger both ways") << QSize(2844, 2708) << QSize(711, 677);
     }
 
-    void pageShowsPictureAtItsOwnSizeFromTopLeftCutAtTheBox()
+    // The whole picture shows from the box's top left, never more than the box can hold.
+    void pageShowsALargerPictureShrunkToFitAndASmallerAtItsOwnSize()
     {
         QFETCH(QSize, pictureSize);
+        QFETCH(QSize, shownSize);
         ProgramFolder folder;
         ServiceDoubles doubles;
         picturefiles::writeStoredCorners(folder, QStringLiteral("p.png"), pictureSize);
         PrintPage page(QStringLiteral("p.png"), nullptr);
         KELVORA_REQUIRE_CHILD(QLabel, box, page, QStringLiteral("picEmlakResim"));
         QCOMPARE(box->geometry(), shell::Appearance::twipRect(120, 720, 10665, 10155));
+        QVERIFY(picturefiles::waitWhileLoading(box));
+        QVERIFY(page.hasPicture());
 
+        QCOMPARE(box->pixmap().size(), shownSize);
         const QImage shown = box->grab().toImage();
-
-        const QSize boxSize = box->size();
-        QCOMPARE(shown.size(), boxSize);
-        QCOMPARE(shown.pixelColor(2, 2), QColor(Qt::red));
-        const int w = pictureSize.width();
-        const int h = pictureSize.height();
-        if (w <= boxSize.width() && h <= boxSize.height()) {
-            QCOMPARE(shown.pixelColor(w - 2, 2), QColor(Qt::green));
-            QCOMPARE(shown.pixelColor(w - 2, h - 2), QColor(Qt::magenta));
-            QCOMPARE(shown.pixelColor(w + 2, 2), QColor(Qt::white)); // beside the picture: the page
-            QCOMPARE(shown.pixelColor(2, h + 2), QColor(Qt::white));
-        } else {
-            // At its own size: the far corners lie outside the box, and the box edge shows its middle.
-            QCOMPARE(shown.pixelColor(boxSize.width() - 1, boxSize.height() - 1), QColor(Qt::blue));
-            QCOMPARE(shown.pixelColor(boxSize.width() - 1, 2), QColor(Qt::blue));
-            QCOMPARE(page.grab().toImage().pixelColor(box->geometry().right() + 2, box->y() + 2), QColor(Qt::white));
-        }
+        const QList<QColor> seen = picturefiles::cornersOf(shown.copy(QRect(QPoint(0, 0), shownSize)));
+        const QList<QColor> corners{Qt::red, Qt::green, Qt::yellow, Qt::magenta};
+        QVERIFY2(picturefiles::near(seen, corners), qPrintable(picturefiles::describe(seen)));
+        if (shownSize.width() < box->width())
+            QCOMPARE(shown.pixelColor(shownSize.width() + 2, 2), QColor(Qt::white)); // beside it: the page
+        if (shownSize.height() < box->height())
+            QCOMPARE(shown.pixelColor(2, shownSize.height() + 2), QColor(Qt::white));
+        QVERIFY(doubles.messages->isEmpty());
     }
 
-    void pageShowsTheTopLeftOfEveryPictureUpright_data() { picturefiles::addSampleRows(); }
+    void pagePrintsEveryPictureWholeAndUpright_data() { picturefiles::addSampleRows(); }
 
-    // At its own size from the top left, upright; only what the box shows is read.
-    void pageShowsTheTopLeftOfEveryPictureUpright()
+    // Photos of any size and orientation print whole and upright; a file that is not a
+    // picture is told, and its page closes without printing.
+    void pagePrintsEveryPictureWholeAndUpright()
     {
         QFETCH(picturefiles::Sample, sample);
         ProgramFolder folder;
@@ -508,30 +561,25 @@ private slots:
 
         PrintPage::open(name, nullptr);
 
+        QCOMPARE(modal.opened, QStringList{QStringLiteral("PrintPage")});
         const QList<QColor> corners = picturefiles::shownCorners(sample);
         if (corners.isEmpty()) {
             QCOMPARE(doubles.messages->shown.size(), 1);
             QCOMPARE(doubles.messages->last().text,
                      QStringLiteral("The picture file cannot be read. It is not a picture or it is damaged!"));
             QVERIFY(doubles.printer->printed.isEmpty());
-            QVERIFY(modal.opened.isEmpty());
             return;
         }
         QVERIFY(doubles.messages->isEmpty());
-        QCOMPARE(modal.opened, QStringList{QStringLiteral("PrintPage")});
         QCOMPARE(doubles.printer->printed.size(), 1);
-        PrintPage page(name, nullptr);
-        KELVORA_REQUIRE_CHILD(QLabel, box, page, QStringLiteral("picEmlakResim"));
-        const QImage shown = box->grab().toImage();
-        QVERIFY(picturefiles::near(shown.pixelColor(2, 2), corners.first()));
-        const QSize size = picturefiles::shownSize(sample);
-        if (size.width() < shown.width() && size.height() < shown.height()) {
-            const QList<QColor> seen = picturefiles::cornersOf(shown.copy(QRect(QPoint(0, 0), size)));
-            QVERIFY2(picturefiles::near(seen, corners), qPrintable(picturefiles::describe(seen)));
-            QCOMPARE(shown.pixelColor(size.width() + 3, 2), QColor(Qt::white));
-        } else { // far larger than the box: its far corners lie outside
-            QVERIFY(picturefiles::near(shown.pixelColor(shown.width() - 1, shown.height() - 1), Qt::blue));
-        }
+        const QSize box(711, 677);
+        QSize size = picturefiles::shownSize(sample);
+        if (size.width() > box.width() || size.height() > box.height())
+            size = size.scaled(box, Qt::KeepAspectRatio);
+        const QImage printed = doubles.printer->printed.first();
+        const QList<QColor> seen = picturefiles::cornersOf(printed.copy(QRect(QPoint(8, 48), size)));
+        QVERIFY2(picturefiles::near(seen, corners), qPrintable(picturefiles::describe(seen)));
+        QCOMPARE(printed.pixelColor(8 + 2, 48 + size.height() + 3), QColor(Qt::white));
     }
 
     void registryOpensTheViewerForTheGivenEstate()

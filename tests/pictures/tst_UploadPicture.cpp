@@ -77,7 +77,7 @@ private slots:
         QSignalSpy finished(&window, &QDialog::finished);
         KELVORA_DO(ui::click(window, QStringLiteral("btnNext")));
         QCOMPARE(ui::text(window, "lblEmlakNo"), QString::number(second));
-        window.chooseFile(picture);
+        QVERIFY(picturefiles::choose(window, picture));
 
         KELVORA_DO(ui::click(window, QStringLiteral("cmdKaydet")));
 
@@ -108,7 +108,7 @@ private slots:
 
         for (int upload = 0; upload < 2; ++upload) {
             UploadPicture window(nullptr);
-            window.chooseFile(picture);
+            QVERIFY(picturefiles::choose(window, picture));
             KELVORA_DO(ui::click(window, QStringLiteral("cmdKaydet")));
             QCOMPARE(doubles.messages->last().title, QStringLiteral("Picture Saved"));
         }
@@ -132,7 +132,7 @@ private slots:
             UploadPicture window(nullptr);
             if (toSecond)
                 KELVORA_DO(ui::click(window, QStringLiteral("btnNext")));
-            window.chooseFile(file);
+            QVERIFY(picturefiles::choose(window, file));
             KELVORA_DO(ui::click(window, QStringLiteral("cmdKaydet")));
         };
         upload(red, false);
@@ -160,7 +160,7 @@ private slots:
         const QString picture = picturefiles::write(source.filePath(QStringLiteral("house1.jpg")), {40, 30}, Qt::red);
         UploadPicture window(nullptr);
         QSignalSpy finished(&window, &QDialog::finished);
-        window.chooseFile(picture);
+        QVERIFY(picturefiles::choose(window, picture));
 
         KELVORA_DO(ui::click(window, QStringLiteral("cmdKaydet")));
 
@@ -183,7 +183,7 @@ private slots:
         const QString picture = picturefiles::write(source.filePath(QStringLiteral("house1.jpg")), {40, 30}, Qt::red);
         UploadPicture window(nullptr);
         QSignalSpy finished(&window, &QDialog::finished);
-        window.chooseFile(picture);
+        QVERIFY(picturefiles::choose(window, picture));
 
         KELVORA_DO(ui::click(window, QStringLiteral("cmdKaydet")));
 
@@ -203,7 +203,7 @@ private slots:
         picturefiles::putStored(folder, QStringLiteral("house1.jpg"), picturefiles::bytes(picture));
         picturefiles::dropTable(folder, QStringLiteral("RESIM"));
         UploadPicture window(nullptr);
-        window.chooseFile(picture);
+        QVERIFY(picturefiles::choose(window, picture));
 
         KELVORA_DO(ui::click(window, QStringLiteral("cmdKaydet")));
 
@@ -298,7 +298,7 @@ private slots:
 
         window.chooseFolder(source.path() + QLatin1Char('/'));
         QCOMPARE(path->text(), source.path());
-        window.chooseFile(picture);
+        QVERIFY(picturefiles::choose(window, picture));
         QCOMPARE(path->text(), source.path() + QStringLiteral("/house1.png"));
         QCOMPARE(window.selectedFileName(), QStringLiteral("house1.png"));
 
@@ -378,11 +378,14 @@ private slots:
         QTest::mouseClick(files->viewport(), Qt::LeftButton, {}, files->visualRect(first).center());
 
         KELVORA_REQUIRE_CHILD(QLabel, preview, window, QStringLiteral("imgSmall"));
+        QCOMPARE(preview->text(), picturefiles::Loading); // read off the window's thread
+        QVERIFY(picturefiles::waitWhileLoading(preview));
         QCOMPARE(preview->size(), QSize(153, 129));
         QCOMPARE(preview->pixmap().size(), QSize(153, 129)); // stretched to the preview
         QCOMPARE(preview->pixmap().toImage().pixelColor(150, 5), QColor(Qt::red));
 
         QTest::keyClick(files, Qt::Key_Down);
+        QVERIFY(picturefiles::waitWhileLoading(preview));
 
         QCOMPARE(window.selectedFileName(), QStringLiteral("b.png"));
         QCOMPARE(ui::text(window, QStringLiteral("txtResimAdi")), source.filePath("b.png"));
@@ -393,7 +396,7 @@ private slots:
     void everyPictureIsPreviewedUprightAndSavedOtherFilesRefused_data() { picturefiles::addSampleRows(); }
 
     // What the preview shows and whether Save takes the file; a file that is not a picture
-    // is refused even while the preview still shows the picture chosen before.
+    // is refused.
     void everyPictureIsPreviewedUprightAndSavedOtherFilesRefused()
     {
         QFETCH(picturefiles::Sample, sample);
@@ -407,10 +410,10 @@ private slots:
         UploadPicture window(nullptr);
         QSignalSpy finished(&window, &QDialog::finished);
         KELVORA_REQUIRE_CHILD(QLabel, preview, window, QStringLiteral("imgSmall"));
-        window.chooseFile(before);
+        QVERIFY(picturefiles::choose(window, before));
         QVERIFY(!preview->pixmap().isNull());
 
-        window.chooseFile(chosen);
+        QVERIFY(picturefiles::choose(window, chosen));
         const QList<QColor> corners = picturefiles::shownCorners(sample);
         if (corners.isEmpty()) {
             QVERIFY(preview->pixmap().isNull());
@@ -437,6 +440,101 @@ private slots:
         }
     }
 
+    // The chosen file is read off the window's thread: its preview shows "Loading…" meanwhile,
+    // and Save pressed then goes on once the file has been read.
+    void saveWhileTheChosenFileIsReadWaitsForIt()
+    {
+        ProgramFolder folder;
+        ServiceDoubles doubles;
+        const qint64 estate = folder.addListing();
+        QTemporaryDir source;
+        const QString picture = picturefiles::write(source.filePath(QStringLiteral("house1.jpg")), {40, 30}, Qt::red);
+        UploadPicture window(nullptr);
+        QSignalSpy finished(&window, &QDialog::finished);
+        KELVORA_REQUIRE_CHILD(QLabel, preview, window, QStringLiteral("imgSmall"));
+
+        window.chooseFile(picture);
+        QCOMPARE(preview->text(), picturefiles::Loading);
+        KELVORA_DO(ui::click(window, QStringLiteral("cmdKaydet")));
+        QVERIFY(doubles.messages->isEmpty());
+
+        QTRY_COMPARE(doubles.messages->shown.size(), 1);
+        QCOMPARE(doubles.messages->last().title, QStringLiteral("Picture Saved"));
+        QCOMPARE(folder.rows(QStringLiteral("SELECT EMLAK_ID, RESIM FROM RESIM")),
+                 (QList<QVariantList>{{estate, QStringLiteral("house1.jpg")}}));
+        QCOMPARE(finished.size(), 1);
+    }
+
+    void tooLargeOrCutOffPicturesAreRefusedOrAskedAbout_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("answer");  // to the question about a cut-off file, when asked
+        QTest::addColumn<QString>("message"); // the first one shown
+        QTest::addColumn<bool>("saved");
+        const QString tooLarge =
+            QStringLiteral("The picture is too large: at 6000 x 6000 pixels it needs more than 256 MB of memory to be "
+                           "shown, so it cannot be saved. Please save it with fewer pixels and choose it again!");
+        const QString incomplete =
+            QStringLiteral("The picture file is incomplete: it ends before the picture does, so its lower part "
+                           "shows grey. Press OK to save it as it is, or Cancel to choose another file.");
+        const QString saved = QStringLiteral("Picture is saved to our database!");
+        QTest::newRow("16-bit PNG decoded whole in 288 MB")
+            << QStringLiteral("huge.png") << QString() << tooLarge << false;
+        QTest::newRow("cut-off JPEG, Cancel")
+            << QStringLiteral("cut.jpg") << QStringLiteral("Cancel") << incomplete << false;
+        QTest::newRow("cut-off JPEG, OK") << QStringLiteral("cut.jpg") << QStringLiteral("OK") << incomplete << true;
+        QTest::newRow("whole JPEG") << QStringLiteral("whole.jpg") << QString() << saved << true;
+        QTest::newRow("JPEG with bytes after its end") << QStringLiteral("trailer.jpg") << QString() << saved << true;
+        QTest::newRow("progressive JPEG") << QStringLiteral("progressive.jpg") << QString() << saved << true;
+    }
+
+    // A picture too large to be shown is refused in words that say so; a cut-off JPEG, which
+    // would show grey where its end is missing, is saved only when the user agrees.
+    void tooLargeOrCutOffPicturesAreRefusedOrAskedAbout()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, answer);
+        QFETCH(QString, message);
+        QFETCH(bool, saved);
+        ProgramFolder folder;
+        ServiceDoubles doubles;
+        if (!answer.isEmpty())
+            doubles.messages->answers = {answer == QLatin1String("OK") ? shell::Answer::Ok : shell::Answer::Cancel};
+        folder.addListing();
+        QTemporaryDir source;
+        const QString path = source.filePath(kind);
+        const QByteArray jpeg = picturefiles::encoded(picturefiles::corners({400, 300}, 60), path, 90);
+        if (kind == QLatin1String("huge.png"))
+            picturefiles::writeText(path, picturefiles::blackPng16({6000, 6000}));
+        else if (kind == QLatin1String("cut.jpg"))
+            picturefiles::writeText(path, jpeg.left(jpeg.size() * 6 / 10));
+        else if (kind == QLatin1String("trailer.jpg"))
+            picturefiles::writeText(path, jpeg + QByteArray(100, '\0'));
+        else if (kind == QLatin1String("progressive.jpg"))
+            picturefiles::writeText(path, picturefiles::progressiveJpeg(picturefiles::corners({400, 300}, 60)));
+        else
+            picturefiles::writeText(path, jpeg);
+        UploadPicture window(nullptr);
+        QSignalSpy finished(&window, &QDialog::finished);
+        QVERIFY(picturefiles::choose(window, path));
+
+        KELVORA_DO(ui::click(window, QStringLiteral("cmdKaydet")));
+
+        QVERIFY(!doubles.messages->isEmpty());
+        QCOMPARE(doubles.messages->shown.first().text, message);
+        QCOMPARE(doubles.messages->shown.size(), !answer.isEmpty() && saved ? 2 : 1);
+        QCOMPARE(folder.count(QStringLiteral("RESIM")), saved ? 1 : 0);
+        QCOMPARE(picturefiles::storedNames(folder).size(), saved ? 1 : 0);
+        QCOMPARE(finished.size(), saved ? 1 : 0);
+        if (!answer.isEmpty()) {
+            QCOMPARE(doubles.messages->shown.first().title, QStringLiteral("Message"));
+            if (saved)
+                QCOMPARE(doubles.messages->last().title, QStringLiteral("Picture Saved"));
+        } else if (!saved) {
+            QCOMPARE(doubles.messages->last().title, QStringLiteral("Warning!"));
+        }
+    }
+
     void renamedCopyIsToldInTheSavedMessage()
     {
         ProgramFolder folder;
@@ -447,7 +545,7 @@ private slots:
         const QString green = picturefiles::write(source.filePath(QStringLiteral("b/house1.jpg")), {40, 30}, Qt::green);
         for (const QString &picture : {red, green, green}) {
             UploadPicture window(nullptr);
-            window.chooseFile(picture);
+            QVERIFY(picturefiles::choose(window, picture));
             KELVORA_DO(ui::click(window, QStringLiteral("cmdKaydet")));
         }
 

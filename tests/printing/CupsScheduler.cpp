@@ -4,6 +4,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QFileInfo>
 #include <QThread>
 
@@ -85,6 +86,9 @@ bool CupsScheduler::writeConfiguration(QString *error)
                        "Browsing No\n"
                        "WebInterface No\n"
                        "DefaultAuthType None\n"
+                       // A queue keeps the default paper of its model (cups-pdf's: A4) instead
+                       // of the one of the scheduler's locale.
+                       "DefaultPaperSize None\n"
                        "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
                        "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n")
             .arg(socket());
@@ -165,6 +169,26 @@ bool CupsScheduler::start(QString *error)
         return false;
     }
     return true;
+}
+
+bool CupsScheduler::setDefaultPaper(const QString &pageSize, QString *output)
+{
+    QFile model(CupsPdfModel);
+    if (!model.open(QIODevice::ReadOnly))
+        return false;
+    QString text = QString::fromLatin1(model.readAll());
+    text.replace(QRegularExpression(QStringLiteral("\\*DefaultPageSize: \\w+")),
+                 QStringLiteral("*DefaultPageSize: ") + pageSize);
+    text.replace(QRegularExpression(QStringLiteral("\\*DefaultPageRegion: \\w+")),
+                 QStringLiteral("*DefaultPageRegion: ") + pageSize);
+    text.replace(QRegularExpression(QStringLiteral("\\*DefaultImageableArea: \\w+")),
+                 QStringLiteral("*DefaultImageableArea: ") + pageSize);
+    text.replace(QRegularExpression(QStringLiteral("\\*DefaultPaperDimension: \\w+")),
+                 QStringLiteral("*DefaultPaperDimension: ") + pageSize);
+    const QString file = m_dir.filePath(QStringLiteral("paper-%1.ppd").arg(pageSize));
+    QString error;
+    return writeFile(file, text, &error)
+           && run(QStringLiteral("lpadmin"), {QStringLiteral("-p"), m_queue, QStringLiteral("-P"), file}, output);
 }
 
 void CupsScheduler::stop()

@@ -28,6 +28,8 @@ public:
 
     // Runs a CUPS command-line client (cupsreject, cupsenable …) against this scheduler.
     bool run(const QString &program, const QStringList &arguments, QString *output = nullptr);
+    // Makes `pageSize` (a PPD name: "Letter", "A4") the queue's default paper.
+    bool setDefaultPaper(const QString &pageSize, QString *output = nullptr);
     // How many jobs the queue has seen, finished or not.
     int jobCount() const;
     // The name of the newest job, as the queue lists it.

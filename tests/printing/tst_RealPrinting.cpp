@@ -1,4 +1,5 @@
 #include "CupsScheduler.h"
+#include "DiskFull.h"
 #include "Doubles.h"
 #include "PdfPages.h"
 #include "PinnedRegional.h"
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <functional>
+#include <optional>
 
 using shell::Appearance::twips;
 using store::Money;
@@ -202,6 +204,7 @@ private slots:
         QVERIFY(picture.save(folder.picturesFolder() + QStringLiteral("/box.png")));
         RecordedMessages messages;
         PrintPage page(QStringLiteral("box.png"), nullptr);
+        QVERIFY(QTest::qWaitFor([&] { return page.hasPicture(); }, 30000)); // read off the window's thread
 
         const QString file = printedPdf([&] { page.printPage(); });
         QVERIFY(messages.recorded->isEmpty());
@@ -281,12 +284,45 @@ private slots:
         QVERIFY(!pdf.text(1).contains(QStringLiteral("Monthly Summary")));
     }
 
-    // A queue that refuses jobs or is stopped gets nothing, and the user is told.
+    // A job is on the queue's default paper, the window at its natural size on it.
+    void thePaperIsTheQueuesDefault_data()
+    {
+        QTest::addColumn<QString>("pageSize");
+        QTest::addColumn<QSizeF>("paper");
+        QTest::newRow("Letter") << QStringLiteral("Letter") << QSizeF(8.5, 11);
+        QTest::newRow("A4") << QStringLiteral("A4") << QSizeF(8.27, 11.69); // the model's own, left for the rest
+    }
+    void thePaperIsTheQueuesDefault()
+    {
+        QFETCH(QString, pageSize);
+        QFETCH(QSizeF, paper);
+        QString output;
+        QVERIFY2(m_cups.setDefaultPaper(pageSize, &output), qPrintable(output));
+        ProgramFolder folder;
+        const qint64 estate = folder.addListing();
+        RecordedMessages messages;
+        CustomerInformations card(estate, nullptr);
+        card.show();
+
+        const QString file = printedPdf([&] { card.printCard(); });
+        QVERIFY(messages.recorded->isEmpty());
+        QVERIFY2(!file.isEmpty(), qPrintable(m_cups.log()));
+
+        const PdfPages pdf(file);
+        const QSizeF size = pdf.paperSize();
+        QVERIFY2(qAbs(size.width() - paper.width()) < 0.02 && qAbs(size.height() - paper.height()) < 0.02,
+                 qPrintable(QStringLiteral("%1 x %2 in").arg(size.width()).arg(size.height())));
+        QVERIFY2(sameSize(pdf.printedArea(1), inchesOf(card.size())), qPrintable(describe(pdf.printedArea(1))));
+    }
+
+    // A queue that refuses jobs or is stopped gets nothing, nor does any queue when the job's
+    // file cannot be written whole (a full temporary folder), and the user is told.
     void aRefusedOrStoppedQueueIsReported_data()
     {
         QTest::addColumn<QString>("command");
         QTest::newRow("not accepting jobs") << QStringLiteral("cupsreject");
         QTest::newRow("stopped") << QStringLiteral("cupsdisable");
+        QTest::newRow("full temporary folder") << QString();
     }
     void aRefusedOrStoppedQueueIsReported()
     {
@@ -294,17 +330,23 @@ private slots:
         ProgramFolder folder;
         const qint64 estate = folder.addListing();
         folder.addReportEntry(QDate(2004, 3, 5), QStringLiteral("For Rent"), Money::fromUnits(1200));
-        QVERIFY(m_cups.run(command, {m_cups.queue()}));
+        if (!command.isEmpty())
+            QVERIFY(m_cups.run(command, {m_cups.queue()}));
         const int jobs = m_cups.jobCount();
         const int files = int(m_cups.pdfFiles().size());
         RecordedMessages messages;
-
         CustomerInformations card(estate, nullptr);
         card.show();
-        card.printCard();
         MonthlyReportPrintPage page(QStringLiteral("March "), QStringLiteral("2004"), nullptr);
         page.show();
-        page.printReport();
+
+        {
+            std::optional<testsupport::DiskFullAfter> full;
+            if (command.isEmpty())
+                full.emplace(2000); // the scheduler, started before, writes on
+            card.printCard();
+            page.printReport();
+        }
 
         QCOMPARE(messages.recorded->shown.size(), 2);
         for (const testsupport::ShownMessage &shown : messages.recorded->shown) {

@@ -181,8 +181,13 @@ private slots:
         KELVORA_REQUIRE_CHILD(QTreeView, list, picker, CustomerLines);
         QCOMPARE(list->model()->columnCount(), 7);
         QCOMPARE(headerText(list, column), header);
-        QCOMPARE(list->columnWidth(column), (widthTwips + 7) / 15);
-        QCOMPARE(list->header()->sectionSize(column), (widthTwips + 7) / 15);
+        // At least the column's own width, wider where its header or a line needs it: no
+        // header or text is clipped.
+        QVERIFY(list->columnWidth(column) >= (widthTwips + 7) / 15);
+        QCOMPARE(list->header()->sectionSize(column), list->columnWidth(column));
+        QVERIFY(list->columnWidth(column) >= list->header()->sectionSizeHint(column));
+        const QString line = list->model()->index(0, column).data().toString();
+        QVERIFY(list->columnWidth(column) > list->fontMetrics().horizontalAdvance(line));
         QCOMPARE(headerAlignment(list, column) & Qt::AlignHorizontal_Mask, alignment);
         QCOMPARE(list->model()->index(0, column).data(Qt::TextAlignmentRole).toInt() & Qt::AlignHorizontal_Mask,
                  alignment);
@@ -292,6 +297,23 @@ private slots:
         QCOMPARE(lineCount(list), 0);
         QCOMPARE(headerText(list, 6), QStringLiteral("PHONE 2"));
         QVERIFY(picker.isVisible());
+    }
+
+    // A line break or tab stored by old data shows as a space: every line is one line.
+    void storedLineBreaksShowAsSpaces()
+    {
+        ProgramFolder folder;
+        ServiceDoubles doubles;
+        folder.addCustomer({QStringLiteral("Ann\nMarie"), QStringLiteral("Lee"), QStringLiteral("1 Bay St\t(rear)"),
+                            QStringLiteral("Floor\r\n3"), QStringLiteral("555"), QString()});
+        TargetWindow target;
+        CustomerList picker(Target::NewRecord, &target);
+        KELVORA_DO(ui::showExposed(picker));
+        KELVORA_REQUIRE_CHILD(QTreeView, list, picker, CustomerLines);
+        QStringList line;
+        for (int column = 1; column < 5; ++column)
+            line.append(list->model()->index(0, column).data().toString());
+        QCOMPARE(line, (QStringList{"Ann Marie", "Lee", "1 Bay St (rear)", "Floor 3"}));
     }
 
     void pickCopiesAllSixValuesAndCloses_data()

@@ -6,11 +6,13 @@
 #include "TestRegistry.h"
 #include "Typing.h"
 #include "Ui.h"
+#include "PriceTexts.h"
 
 #include "app/WindowList.h"
 #include "records/CustomerList.h"
 #include "records/EditRecord.h"
 #include "shell/Appearance.h"
+#include "shell/ElidedLabel.h"
 #include "shell/TextLimit.h"
 #include "shell/Windows.h"
 #include "store/Database.h"
@@ -278,8 +280,9 @@ private slots:
             {"cmdEditCustomer", "SDDH"},
             {"cmdCustomerUpdate cmdCustomerCancel cmdCustomerList", "HHHS"},
             {"lblEmlakNo Label12(1) Label12(0) Label13(0) Label5(1) Label3(1) Label7 Label9 Label3(0) Label4(0) "
-             "Label6(0) Label6(1) Label5(0) Label8 Label11 datEditRecord",
+             "Label6(0) Label6(1) Label5(0) Label8 Label11",
              "SSSS"},
+            {"datEditRecord", "SDDD"}, // the record bar moves only in display: edits are never dropped
         };
         for (const auto &row : table) {
             const QStringList controls = QString::fromLatin1(row.controls).split(' ');
@@ -307,25 +310,31 @@ private slots:
             QCOMPARE(QChar::fromLatin1(stateOf(*window, name)), expected);
     }
 
-    void recordBarWorksInEveryMode_data()
+    // The record bar moves in display mode only: while a frame is being edited it cannot be
+    // pressed, so the typed edits stay until Update or Back.
+    void recordBarWorksOnlyInDisplay_data()
     {
         QTest::addColumn<int>("mode");
         for (int mode = 0; mode < 4; ++mode)
             QTest::newRow(qPrintable(modeName(EditRecord::Mode(mode)))) << mode;
     }
 
-    void recordBarWorksInEveryMode()
+    void recordBarWorksOnlyInDisplay()
     {
         QFETCH(int, mode);
         ProgramFolder folder;
-        folder.addListing();
+        const qint64 first = folder.addListing();
         const qint64 second = folder.addListing(secondEstate(), secondCustomer());
         auto window = std::make_unique<EditRecord>();
         KELVORA_DO(ui::showActive(*window));
         KELVORA_DO(enterMode(*window, EditRecord::Mode(mode)));
-        KELVORA_DO(ui::click(*window, QStringLiteral("btnNext")));
-        QCOMPARE(ui::text(*window, QStringLiteral("lblEmlakNo")), QString::number(second));
-        QCOMPARE(ui::text(*window, QStringLiteral("lblConditionsPrice")), QStringLiteral("$2,000.00"));
+        const bool display = mode == int(EditRecord::Mode::Display);
+        QCOMPARE(stateOf(*window, QStringLiteral("datEditRecord")), display ? 'S' : 'D');
+        const ui::Done moved = ui::click(*window, QStringLiteral("btnNext"));
+        QCOMPARE(bool(moved), display);
+        QCOMPARE(ui::text(*window, QStringLiteral("lblEmlakNo")), QString::number(display ? second : first));
+        QCOMPARE(ui::text(*window, QStringLiteral("lblConditionsPrice")),
+                 display ? QStringLiteral("$2,000.00") : QStringLiteral("$1,500.00"));
         QCOMPARE(window->mode(), EditRecord::Mode(mode));
     }
 
@@ -347,6 +356,32 @@ private slots:
         KELVORA_DO(ui::click(*window, QStringLiteral("btnNext")));
         QCOMPARE(ui::text(*window, QStringLiteral("lblConditionsPrice")), QString());
         QVERIFY(doubles.messages->isEmpty());
+    }
+
+    // A 35-letter address of wide letters does not fit its label: shown with "…" and whole as
+    // its tooltip; its box in editing holds it whole.
+    void longValuesAreElidedWithTheWholeValueAsTooltip()
+    {
+        ProgramFolder folder;
+        EstateRow estate;
+        estate.address = QString(35, u'W');
+        CustomerRow customer;
+        customer.address = QString(35, u'M');
+        folder.addListing(estate, customer);
+        auto window = std::make_unique<EditRecord>();
+        KELVORA_DO(ui::showActive(*window));
+        for (const auto &[name, value] :
+             {std::pair{"lblEstateAdress", estate.address}, std::pair{"lblAdress1", customer.address}}) {
+            KELVORA_REQUIRE_CHILD(shell::ElidedLabel, label, *window, QLatin1String(name));
+            QCOMPARE(label->text(), value);
+            QVERIFY2(label->isElided(), name);
+            label->grab();
+            QCOMPARE(label->toolTip(), value);
+        }
+        KELVORA_REQUIRE_CHILD(shell::ElidedLabel, city, *window, "lblEstateCity");
+        QVERIFY(!city->isElided());
+        KELVORA_DO(ui::click(*window, QStringLiteral("cmdEditEstate")));
+        QCOMPARE(ui::text(*window, QStringLiteral("txtEstateAdress")), estate.address);
     }
 
     void estateUpdateWritesAddressStateCityAndType()
@@ -794,29 +829,6 @@ private slots:
         QCOMPARE(stored, QStringLiteral("Refused"));
     }
 
-    void priceTheFileCannotStoreFailsTheConditionsUpdate()
-    {
-        ProgramFolder folder;
-        ServiceDoubles doubles;
-        EstateRow estate;
-        estate.currency = QStringLiteral("EUR");
-        const qint64 id = folder.addListing(estate);
-        const QVariantList before = estateRow(folder, id);
-        auto window = std::make_unique<EditRecord>();
-        KELVORA_DO(ui::showActive(*window));
-        KELVORA_DO(ui::click(*window, QStringLiteral("cmdEditConditions")));
-        KELVORA_DO(ui::typeInto(*window, QStringLiteral("txtConditionsPrice"), QStringLiteral("cheap")));
-        KELVORA_DO(ui::typeInto(*window, QStringLiteral("txtConditionsInfo"), QStringLiteral("Sea view")));
-        KELVORA_DO(ui::click(*window, QStringLiteral("cmdConditionsUpdate")));
-        QCOMPARE(doubles.messages->shown.size(), 1);
-        QCOMPARE(doubles.messages->last().text, QStringLiteral("An error occured during update"));
-        QCOMPARE(doubles.messages->last().title, QStringLiteral("Kelvora"));
-        QCOMPARE(estateRow(folder, id), before);
-        QCOMPARE(window->mode(), EditRecord::Mode::ConditionsEditing);
-        QCOMPARE(ui::text(*window, QStringLiteral("txtConditionsPrice")), QStringLiteral("cheap"));
-        QCOMPARE(ui::text(*window, QStringLiteral("txtConditionsInfo")), QStringLiteral("Sea view"));
-    }
-
     // A box's limit is its column's limit, counted in characters, on every row: a stored
     // character outside the basic plane neither cuts the box short nor widens it for later rows.
     void limitIsTheColumnsOnEveryRow()
@@ -873,8 +885,9 @@ private slots:
         QCOMPARE(stored[0][2].toString(), QString::fromLatin1(entry.toUtf8().toHex().toUpper()));
     }
 
-    // An emptied price would erase the stored one; an amount too large cannot be stored.
-    // Both are refused as New Record refuses them, and nothing is written.
+    // An emptied price would erase the stored one; a text that is not an amount, or an amount
+    // too large, cannot be stored. Each is refused as New Record refuses it, and nothing is
+    // written, the currency unit included.
     void conditionsUpdateRefusesAPriceItCannotStore_data()
     {
         QTest::addColumn<QString>("typed");
@@ -883,6 +896,9 @@ private slots:
         const QString tooLarge = QStringLiteral("The price is too large to be stored! Please enter a smaller amount.");
         QTest::newRow("emptied") << "" << notNumeric;
         QTest::newRow("blanks") << "   " << notNumeric;
+        QTest::newRow("letters") << "abc" << notNumeric;
+        QTest::newRow("a word") << "cheap" << notNumeric;
+        QTest::newRow("digits and letters") << "12abc" << notNumeric;
         QTest::newRow("fifteen nines") << "999999999999999" << tooLarge;
     }
 
@@ -914,6 +930,44 @@ private slots:
         QCOMPARE(ui::text(*window, QStringLiteral("lblConditionsPrice")), QStringLiteral("$1,500.00"));
     }
 
+    // The price box reads as New Record's does: a text not well formed in the user's locale
+    // is refused, also when Update is pressed by its access key without leaving the box.
+    void priceIsReadInTheUsersLocale_data() { recordstests::addPriceTextRows(); }
+
+    void priceIsReadInTheUsersLocale()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(QString, typed);
+        QFETCH(bool, leaveTheBox);
+        QFETCH(qint64, stored);
+        const testsupport::PinnedRegional regional(locale);
+        ProgramFolder folder;
+        ServiceDoubles doubles;
+        const qint64 id = folder.addListing();
+        auto window = std::make_unique<EditRecord>();
+        KELVORA_DO(ui::showActive(*window));
+        KELVORA_DO(ui::click(*window, QStringLiteral("cmdEditConditions")));
+        KELVORA_REQUIRE_CHILD(QLineEdit, price, *window, QStringLiteral("txtConditionsPrice"));
+        KELVORA_DO(ui::typeInto(*window, QStringLiteral("txtConditionsPrice"), QString()));
+        testsupport::typeCharacters(price, typed); // "€" has no key of its own
+        if (leaveTheBox)
+            QTest::keyClick(price, Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_U, Qt::AltModifier);
+        QTRY_VERIFY(!doubles.messages->isEmpty() || window->mode() == EditRecord::Mode::Display);
+
+        if (stored == recordstests::Refused) {
+            QCOMPARE(doubles.messages->shown.size(), 1);
+            QCOMPARE(doubles.messages->last().text, QStringLiteral("Please enter the price as a numeric value!"));
+            QCOMPARE(doubles.messages->last().title, QStringLiteral("Warning!"));
+            QCOMPARE(window->mode(), EditRecord::Mode::ConditionsEditing);
+            QCOMPARE(price->text(), typed);
+            QCOMPARE(estateRow(folder, id).at(1).toLongLong(), qint64(15000000));
+            return;
+        }
+        QVERIFY(doubles.messages->isEmpty());
+        QCOMPARE(estateRow(folder, id).at(1).toLongLong(), stored);
+    }
+
     // Escape is a stray key here, in every mode: the window stays with what was typed.
     void escapeKeepsTheWindowAndItsEdits_data()
     {
@@ -942,25 +996,28 @@ private slots:
             QCOMPARE(box->text(), typed);
     }
 
-    void movingTheBarWhileEditingWritesNothing_data()
+    void typedEditsStayWhileAFrameIsEdited_data()
     {
         QTest::addColumn<int>("frame");
         QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("back");
         QTest::addColumn<QString>("firstRow");
-        QTest::addColumn<QString>("secondRow");
-        QTest::newRow("estate") << int(EditRecord::Mode::EstateEditing) << "txtEstateAdress" << "12 Oak Street"
-                                << "9 Pine Avenue";
+        QTest::newRow("estate") << int(EditRecord::Mode::EstateEditing) << "txtEstateAdress" << "cmdEstateCancel"
+                                << "12 Oak Street";
         QTest::newRow("conditions") << int(EditRecord::Mode::ConditionsEditing) << "txtConditionsPrice"
-                                    << "$1,500.00" << "$2,000.00";
-        QTest::newRow("customer") << int(EditRecord::Mode::CustomerEditing) << "txtIsim" << "John" << "Jane";
+                                    << "cmdConditionsCancel" << "$1,500.00";
+        QTest::newRow("customer") << int(EditRecord::Mode::CustomerEditing) << "txtIsim" << "cmdCustomerCancel"
+                                  << "John";
     }
 
-    void movingTheBarWhileEditingWritesNothing()
+    // No arrow of the record bar can be pressed while a frame is being edited; Back returns
+    // to display, where the bar moves again, and nothing was written.
+    void typedEditsStayWhileAFrameIsEdited()
     {
         QFETCH(int, frame);
         QFETCH(QString, box);
+        QFETCH(QString, back);
         QFETCH(QString, firstRow);
-        QFETCH(QString, secondRow);
         ProgramFolder folder;
         ServiceDoubles doubles;
         const qint64 first = folder.addListing();
@@ -970,19 +1027,18 @@ private slots:
         const auto customersBefore = customers(folder);
         auto window = std::make_unique<EditRecord>();
         KELVORA_DO(ui::showActive(*window));
-        KELVORA_REQUIRE_CHILD(QRadioButton, forSale, *window, QStringLiteral("optEstateType(0)"));
-        KELVORA_REQUIRE_CHILD(QRadioButton, forRent, *window, QStringLiteral("optEstateType(1)"));
         KELVORA_DO(ui::click(*window, QLatin1String(EditButtons[frame])));
         KELVORA_DO(ui::typeInto(*window, box, QStringLiteral("99")));
-        KELVORA_DO(ui::click(*window, QStringLiteral("btnNext")));
+        for (const char *arrow : {"btnFirst", "btnPrevious", "btnNext", "btnLast"})
+            QVERIFY2(!ui::click(*window, QLatin1String(arrow)), arrow);
         QCOMPARE(window->mode(), EditRecord::Mode(frame));
-        QCOMPARE(ui::text(*window, box), secondRow);
-        if (frame == int(EditRecord::Mode::EstateEditing))
-            QVERIFY(forRent->isChecked());
-        KELVORA_DO(ui::click(*window, QStringLiteral("btnPrevious")));
+        QCOMPARE(ui::text(*window, QStringLiteral("lblEmlakNo")), QString::number(first));
+        QCOMPARE(ui::text(*window, box), QStringLiteral("99"));
+
+        KELVORA_DO(ui::click(*window, back));
         QCOMPARE(ui::text(*window, box), firstRow);
-        if (frame == int(EditRecord::Mode::EstateEditing))
-            QVERIFY(forSale->isChecked());
+        KELVORA_DO(ui::click(*window, QStringLiteral("btnNext")));
+        QCOMPARE(ui::text(*window, QStringLiteral("lblEmlakNo")), QString::number(second));
         QCOMPARE(estateRow(folder, first), firstBefore);
         QCOMPARE(estateRow(folder, second), secondBefore);
         QCOMPARE(customers(folder), customersBefore);
@@ -990,7 +1046,7 @@ private slots:
     }
 
     // An Update after the record bar moved saves the estate now shown (its type and its
-    // currency unit too), never the one shown when the editing began.
+    // currency unit too), never the first one.
     void updateAfterMovingSavesTheShownEstate_data()
     {
         QTest::addColumn<int>("frame");
@@ -1030,8 +1086,8 @@ private slots:
         const QVariantList firstCustomerBefore = customers(folder).first();
         auto window = std::make_unique<EditRecord>();
         KELVORA_DO(ui::showActive(*window));
-        KELVORA_DO(ui::click(*window, QLatin1String(EditButtons[frame])));
         KELVORA_DO(ui::click(*window, QStringLiteral("btnNext")));
+        KELVORA_DO(ui::click(*window, QLatin1String(EditButtons[frame])));
         KELVORA_DO(ui::typeInto(*window, box, QStringLiteral("Moved")));
         KELVORA_DO(ui::click(*window, update));
 
@@ -1150,21 +1206,24 @@ private slots:
         QTest::addColumn<QString>("change");
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("keepsEditing");
+        QTest::addColumn<QString>("title");
         const QString closed = QStringLiteral("DELETE FROM EMLAK WHERE EMLAK_ID = ?");
         const QString linkedTwice = QStringLiteral("INSERT INTO MUSTERI_EMLAK (EMLAK_ID, MUSTERI_ID) VALUES (?, 4)");
         const QString gone =
             QStringLiteral("This listing no longer exists: it was closed at another desk. Nothing was saved.");
         const QString failed = QStringLiteral("An error occured during update!");
         const QString conditionsFailed = QStringLiteral("An error occured during update");
+        const QString error = QStringLiteral("Error"); // another desk's change: one title in every frame
         const int estate = int(EditRecord::Mode::EstateEditing);
         const int conditions = int(EditRecord::Mode::ConditionsEditing);
         const int customer = int(EditRecord::Mode::CustomerEditing);
-        QTest::newRow("estate, closed") << estate << closed << gone << false;
-        QTest::newRow("estate, linked twice") << estate << linkedTwice << failed << true;
-        QTest::newRow("conditions, closed") << conditions << closed << gone << false;
-        QTest::newRow("conditions, linked twice") << conditions << linkedTwice << conditionsFailed << true;
-        QTest::newRow("customer, closed") << customer << closed << gone << false;
-        QTest::newRow("customer, linked twice") << customer << linkedTwice << failed << true;
+        QTest::newRow("estate, closed") << estate << closed << gone << false << error;
+        QTest::newRow("estate, linked twice") << estate << linkedTwice << failed << true << error;
+        QTest::newRow("conditions, closed") << conditions << closed << gone << false << error;
+        QTest::newRow("conditions, linked twice")
+            << conditions << linkedTwice << conditionsFailed << true << QStringLiteral("Kelvora");
+        QTest::newRow("customer, closed") << customer << closed << gone << false << error;
+        QTest::newRow("customer, linked twice") << customer << linkedTwice << failed << true << error;
     }
 
     void updateOfAListingNotStoredOnceFails()
@@ -1173,6 +1232,7 @@ private slots:
         QFETCH(QString, change);
         QFETCH(QString, message);
         QFETCH(bool, keepsEditing);
+        QFETCH(QString, title);
         const struct {
             const char *box, *update;
         } frames[] = {{},
@@ -1194,6 +1254,7 @@ private slots:
 
         QCOMPARE(doubles.messages->shown.size(), 1);
         QCOMPARE(doubles.messages->last().text, message);
+        QCOMPARE(doubles.messages->last().title, title);
         QCOMPARE(listingRows(folder), before);
         QVERIFY(!store::Database::inTransaction());
         if (keepsEditing) {

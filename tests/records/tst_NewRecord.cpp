@@ -5,6 +5,7 @@
 #include "TestRegistry.h"
 #include "Typing.h"
 #include "Ui.h"
+#include "PriceTexts.h"
 
 #include "app/WindowList.h"
 #include "records/CustomerList.h"
@@ -13,6 +14,7 @@
 #include "shell/TextLimit.h"
 #include "shell/Windows.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QGroupBox>
 #include <QLabel>
@@ -315,6 +317,32 @@ private slots:
         QCOMPARE(captions, (QStringList{"&Save", "gap", "&Print", "gap", "&Close"}));
     }
 
+    // Every access key of the window belongs to one control: Alt+C closes, Alt+U opens the
+    // customer picker.
+    void eachAccessKeyIsItsOwn()
+    {
+        ProgramFolder folder;
+        ServiceDoubles doubles;
+        auto window = std::make_unique<NewRecord>();
+        KELVORA_DO(ui::showActive(*window));
+        QStringList keys;
+        for (const QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
+            const QKeySequence key = QKeySequence::mnemonic(button->text());
+            if (!key.isEmpty() && button->isVisible())
+                keys.append(key.toString());
+        }
+        QCOMPARE(keys.size(), QSet<QString>(keys.begin(), keys.end()).size());
+        QCOMPARE(ui::text(*window, "cmdShowCustomers"), QStringLiteral("C&ustomer"));
+
+        QString opened;
+        shell::Windows::setModalRunner([&](QDialog *picker) { opened = picker->objectName(); });
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_U, Qt::AltModifier);
+        QTRY_COMPARE(opened, QStringLiteral("CustomerList"));
+        QVERIFY(window->isVisible());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::AltModifier);
+        QTRY_VERIFY(!window->isVisible());
+    }
+
     void saveRefusesIncompleteEntries_data()
     {
         QTest::addColumn<int>("type"); // -1: none selected
@@ -466,7 +494,8 @@ private slots:
         KELVORA_DO(ui::showActive(*window));
         KELVORA_REQUIRE_CHILD(QLineEdit, txtMiktar, *window, "txtMiktar");
         KELVORA_DO(typeEstate(*window, 0, QString()));
-        KELVORA_DO(ui::typeInto(*window, "txtMiktar", typed));
+        KELVORA_DO(ui::typeInto(*window, "txtMiktar", QString()));
+        testsupport::typeCharacters(txtMiktar, typed); // "€" has no key of its own
         if (leaveTheBox)
             QTest::keyClick(txtMiktar, Qt::Key_Tab);
         QString shownWhenSaved;
@@ -478,6 +507,41 @@ private slots:
         QCOMPARE(shownWhenSaved, shownAtSave);
         QCOMPARE(folder.scalar(QStringLiteral("SELECT FIYATI FROM EMLAK")).toLongLong(), stored);
         QCOMPARE(folder.scalar(QStringLiteral("SELECT EMLAKTIPI FROM EMLAK")).toString(), QStringLiteral("For Rent"));
+    }
+
+    // A price text is read only when it is well formed in the user's locale; anything else
+    // is refused, also when Save is pressed without leaving the box.
+    void priceIsReadInTheUsersLocale_data() { recordstests::addPriceTextRows(); }
+
+    void priceIsReadInTheUsersLocale()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(QString, typed);
+        QFETCH(bool, leaveTheBox);
+        QFETCH(qint64, stored);
+        const testsupport::PinnedRegional regional(locale);
+        ProgramFolder folder;
+        ServiceDoubles doubles;
+        auto window = std::make_unique<NewRecord>();
+        KELVORA_DO(ui::showActive(*window));
+        KELVORA_REQUIRE_CHILD(QLineEdit, txtMiktar, *window, "txtMiktar");
+        KELVORA_DO(typeEstate(*window, 1, QString()));
+        KELVORA_DO(ui::typeInto(*window, "txtMiktar", QString()));
+        testsupport::typeCharacters(txtMiktar, typed); // "€" has no key of its own
+        if (leaveTheBox)
+            QTest::keyClick(txtMiktar, Qt::Key_Tab);
+        KELVORA_DO(ui::clickToolbar(*window, "Save"));
+
+        QCOMPARE(doubles.messages->shown.size(), 1);
+        if (stored == recordstests::Refused) {
+            QCOMPARE(doubles.messages->last().text, QStringLiteral("Please enter the price as a numeric value!"));
+            QCOMPARE(doubles.messages->last().title, QStringLiteral("Warning!"));
+            QCOMPARE(folder.count(QStringLiteral("EMLAK")), 0);
+            QCOMPARE(ui::text(*window, "txtMiktar"), typed);
+            return;
+        }
+        QCOMPARE(doubles.messages->last().title, QStringLiteral("Record Saved"));
+        QCOMPARE(folder.scalar(QStringLiteral("SELECT FIYATI FROM EMLAK")).toLongLong(), stored);
     }
 
     void emptyBoxesAreStoredAsEmptyTexts()
@@ -731,8 +795,33 @@ private slots:
         QTest::newRow("15 letters and an emoji pasted") << "" << fifteen + emoji << fifteen;
         QTest::newRow("a long paste takes what fits") << "" << fifteen + fifteen << fifteen;
         QTest::newRow("Turkish letters up to the limit") << turkish + QString::fromUtf8("ş") << "" << turkish;
-        QTest::newRow("combining marks count as characters")
-            << accented + QString::fromUtf8("a\u0300") << "" << accented + QLatin1Char('a');
+        // Decomposed letters are stored composed (NFC), each one character.
+        QTest::newRow("decomposed accents are composed and count once")
+            << accented.repeated(2) + QString::fromUtf8("a\u0300") << ""
+            << QString::fromUtf8("é").repeated(14) + QString::fromUtf8("à");
+        QTest::newRow("a decomposed accent pasted is composed")
+            << fourteen << QString::fromUtf8("e\u0301") << fourteen + QString::fromUtf8("é");
+        // What the eye sees as one character is taken whole or not at all.
+        const QString flag = QString::fromUtf8("\U0001F1F9\U0001F1F7");
+        const QString family = QString::fromUtf8("\U0001F468\u200D\U0001F469\u200D\U0001F467");
+        const QString markWithoutComposedForm = QString::fromUtf8("q\u0307");
+        QTest::newRow("a flag pasted at the limit is not halved") << fourteen << flag << fourteen;
+        QTest::newRow("a flag that fits is taken") << thirteen << flag << thirteen + flag;
+        QTest::newRow("a family pasted at the limit keeps its members")
+            << QStringLiteral("ABCDEFGHIJKL") << family << QStringLiteral("ABCDEFGHIJKL");
+        QTest::newRow("a family that fits is taken")
+            << QStringLiteral("ABCDEFGHIJ") << family << QStringLiteral("ABCDEFGHIJ") + family;
+        QTest::newRow("a letter and its mark pasted at the limit") << fourteen << markWithoutComposedForm << fourteen;
+        QTest::newRow("a paste takes whole clusters up to the limit")
+            << thirteen << QStringLiteral("X") + flag << thirteen + QStringLiteral("X");
+        // A one-line box holds one line: each run of line breaks and tabs is one space.
+        QTest::newRow("a pasted line break") << "" << QStringLiteral("New\nYork") << "New York";
+        QTest::newRow("pasted Windows line breaks and blank lines")
+            << "" << QStringLiteral("New\r\n\r\nYork\r\n") << "New York ";
+        QTest::newRow("a pasted tab") << "TX" << QStringLiteral("\tX") << "TX X";
+        QTest::newRow("a run of tabs and breaks pasted") << "" << QStringLiteral("A\t\n\tB") << "A B";
+        QTest::newRow("line breaks count once they are spaces")
+            << "" << QStringLiteral("ABCDEFG\n\n\n\nHIJKLMNOP") << "ABCDEFG HIJKLMN";
         QTest::newRow("a lone surrogate pasted is dropped")
             << "" << QStringLiteral("Aus") + QChar(0xD83D) + QStringLiteral("tin") << "Austin";
         QTest::newRow("a lone low surrogate pasted is dropped")

@@ -1,5 +1,7 @@
 #include "TestEngine.h"
 #include "Doubles.h"
+#include "PdfPages.h"
+#include "PrintServers.h"
 #include "PinnedRegional.h"
 #include "ProgramFolder.h"
 #include "TestRegistry.h"
@@ -7,6 +9,8 @@
 
 #include "report/MonthlyReportPrintPage.h"
 #include "shell/Appearance.h"
+#include "shell/PrintSheets.h"
+#include "shell/Printing.h"
 #include "shell/Regional.h"
 
 #include <QFrame>
@@ -155,6 +159,16 @@ private slots:
                                         << "March " << "2005" << lines({"3/1/2005", "3/2/2005"})
                                         << lines({"$2,000,000,000.00", "$2,000,000,000.00"}) << lines({"3/3/2005"})
                                         << lines({"$1.01"}) << "$4,000,000,000.00" << "$1.01" << "$4,000,000,001.01";
+        // Two closings of the largest price New Record takes add up; the summary adds a third.
+        const qint64 largest = 92233720368547700; // cents: $922,337,203,685,477.00
+        QTest::newRow("the largest prices add up")
+            << QList<Entry>{{QDate(2005, 3, 1), Rent, cents(largest)},
+                            {QDate(2005, 3, 2), Rent, cents(largest)},
+                            {QDate(2005, 3, 3), Sale, cents(largest)}}
+            << "March " << "2005" << lines({"3/1/2005", "3/2/2005"})
+            << lines({"$922,337,203,685,477.00", "$922,337,203,685,477.00"}) << lines({"3/3/2005"})
+            << lines({"$922,337,203,685,477.00"}) << "$1,844,674,407,370,954.00" << "$922,337,203,685,477.00"
+            << "$2,767,011,611,056,431.00";
         QTest::newRow("entry without a price")
             << QList<Entry>{{QDate(2005, 12, 24), Sale, QVariant()}, {QDate(2005, 12, 25), Sale, cents(500)}}
             << "December" << "2005" << "" << "" << lines({"12/24/2005", "12/25/2005"}) << lines({"$0", "$5.00"})
@@ -333,7 +347,10 @@ private slots:
 
         QCOMPARE(doubles.printer->printed.size(), 1);
         KELVORA_REQUIRE_CHILDREN(page, PlacedControls);
-        QCOMPARE(doubles.printer->printed.first().size(), ui::child(page, QStringLiteral("Sheet"))->size());
+        // The sheet, up to the right of its rightmost line (the date), not its blank margin.
+        const QWidget *date = ui::child(page, QStringLiteral("lblDate"));
+        QCOMPARE(doubles.printer->printed.first().size(),
+                 QSize(date->geometry().right() + 1, ui::child(page, QStringLiteral("Sheet"))->height()));
         QCOMPARE(doubles.printer->printouts.first().jobName, QStringLiteral("Kelvora – Monthly Report March 2005"));
         QVERIFY(doubles.messages->isEmpty());
         QVERIFY(!page.isVisible());
@@ -396,6 +413,63 @@ private slots:
                 const double lines = offset / line;
                 QVERIFY2(qAbs(lines - qRound(lines)) < 0.1,
                          qPrintable(QStringLiteral("%1 cuts %2").arg(y).arg(column->objectName())));
+            }
+        }
+    }
+
+    // On paper, a long month's sheets after the first begin with the title and, within a
+    // section, its name and column headers; every sheet says "Page N of M"; every entry is in
+    // the text once; an address longer than its column is cut short inside it.
+    void aLongMonthsSheetsCanEachBeReadAlone()
+    {
+        ProgramFolder folder;
+        const QString longAddress = QStringLiteral("WAWAWAWAWAWA MWMWMWMWMWMW WWWWWW 35"); // the most it holds
+        folder.addReportEntry(QDate(2005, 3, 1), Rent, Money::fromUnits(700), longAddress);
+        constexpr int Entries = 150;
+        for (int i = 0; i < Entries; ++i)
+            folder.addReportEntry(QDate(2005, 3, 1 + i % 28), i % 3 ? Rent : Sale, Money::fromUnits(100 + i),
+                                  QStringLiteral("Entry%1 Street").arg(i));
+        const testsupport::NoPrintServer noServer;
+        QTemporaryDir out;
+        const QString file = out.filePath(QStringLiteral("report.pdf"));
+        MonthlyReportPrintPage page(QStringLiteral("March "), QStringLiteral("2005"), nullptr);
+        page.show();
+
+        QString error;
+        QVERIFY2(shell::SystemPrinting().savePdf(page.printout(), file, &error), qPrintable(error));
+
+        const testsupport::PdfPages pdf(file);
+        const int pages = pdf.pageCount();
+        QVERIFY2(pages >= 3, qPrintable(QString::number(pages)));
+        const QString all = pdf.text();
+        for (int i = 0; i < Entries; ++i)
+            QVERIFY2(all.count(QStringLiteral("Entry%1 Street").arg(i)) == 1, qPrintable(QString::number(i)));
+        for (int number = 1; number <= pages; ++number) {
+            const QString text = pdf.text(number);
+            QVERIFY2(text.contains(shell::PrintSheets::pageNumber(number, pages)), qPrintable(text));
+            QVERIFY2(text.contains(QStringLiteral("Real Estate March")), qPrintable(text));
+            bool rented = false;
+            bool sold = false;
+            for (int i = 0; i < Entries; ++i) {
+                if (text.contains(QStringLiteral("Entry%1 Street").arg(i) + QLatin1Char('\n')))
+                    (i % 3 ? rented : sold) = true;
+            }
+            QVERIFY2(!rented || text.contains(QStringLiteral("Rented Real Estate")), qPrintable(text));
+            QVERIFY2(!sold || text.contains(QStringLiteral("Sold Real Estate")), qPrintable(text));
+            if (rented || sold) {
+                for (const QString &header : {QStringLiteral("Date"), QStringLiteral("Address"), QStringLiteral("City"),
+                                              QStringLiteral("State"), QStringLiteral("Price")})
+                    QVERIFY2(text.contains(header), qPrintable(header + QStringLiteral(" in ") + text));
+            }
+        }
+        QVERIFY(!all.contains(longAddress));
+        const QList<QRectF> start = pdf.wordBoxes(1, QStringLiteral("WAWAWAWAWAWA"));
+        QCOMPARE(start.size(), 1);
+        const double cityColumn = 0.25 + 5520 / 1440.0;
+        for (const QString &word : longAddress.split(QLatin1Char(' '))) {
+            for (const QRectF &box : pdf.wordBoxes(1, word)) {
+                if (qAbs(box.top() - start.first().top()) < 0.02)
+                    QVERIFY2(box.right() < cityColumn, qPrintable(word));
             }
         }
     }

@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSqlDatabase>
+#include <QStyleOptionViewItem>
 #include <QTest>
 #include <QTreeView>
 #include <unicode/locid.h>
@@ -503,6 +504,35 @@ private slots:
         QCOMPARE(list->model()->index(299, 0).data().toString(), QStringLiteral("300"));
         QCOMPARE(list->model()->index(299, 5).data().toString(), QStringLiteral("$397.00"));
         QVERIFY(doubles.messages->isEmpty());
+    }
+
+    // A 5-digit key, a 7-digit price and a long address are shown whole: each column is as
+    // wide as its widest text needs (its header's included), never cut with "…".
+    void columnsAreAsWideAsTheirWidestText()
+    {
+        ProgramFolder folder;
+        folder.addEstate(estate("Texas", "Austin", 900));
+        const qint64 wide = folder.addEstate(estate("Texas", "Austin", 2450000, QString(35, u'W')));
+        folder.exec(QStringLiteral("UPDATE EMLAK SET EMLAK_ID = 54321 WHERE EMLAK_ID = ?"), {wide});
+        ServiceDoubles doubles;
+        Window w;
+        KELVORA_DO(ui::showExposed(w.window));
+        KELVORA_DO(w.listAll());
+        KELVORA_REQUIRE_CHILD(QTreeView, list, w.window, QStringLiteral("lstRecords"));
+        QCOMPARE(w.shownIds(), (QStringList{"1", "54321"}));
+        QCOMPARE(w.column(5).last(), QStringLiteral("$2,450,000.00"));
+        QStyleOptionViewItem option;
+        option.initFrom(list);
+        option.font = list->font();
+        option.features = QStyleOptionViewItem::HasDisplay;
+        for (int column = 0; column < 7; ++column) {
+            QVERIFY(list->columnWidth(column) >= list->header()->sectionSizeHint(column));
+            for (int row = 0; row < 2; ++row) {
+                const QModelIndex line = list->model()->index(row, column);
+                QVERIFY2(list->itemDelegate()->sizeHint(option, line).width() <= list->columnWidth(column),
+                         qPrintable(line.data().toString()));
+            }
+        }
     }
 
     void listAllOnEmptyTable()

@@ -169,6 +169,48 @@ private slots:
         QCOMPARE(box.cursorPosition(), 5);
     }
 
+    // A stored value or a picked customer set into a box is one line and composed too, so
+    // that saving the box stores it so.
+    void textSetByTheProgramIsOneLineAndComposed_data()
+    {
+        QTest::addColumn<QString>("set");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("line break") << QStringLiteral("12 Oak Street\nApt 2") << QStringLiteral("12 Oak Street Apt 2");
+        QTest::newRow("tab") << QStringLiteral("TX\tX") << QStringLiteral("TX X");
+        QTest::newRow("line and paragraph separators")
+            << QStringLiteral("A") + QChar(0x2028) + QChar(0x2029) + QStringLiteral("B") << QStringLiteral("A B");
+        QTest::newRow("decomposed") << QString::fromUtf8("Jose\u0301") << QString::fromUtf8("José");
+        QTest::newRow("longer than the limit, whole")
+            << QStringLiteral("ABCDEFGH\r\nIJ") << QStringLiteral("ABCDEFGH IJ");
+    }
+    void textSetByTheProgramIsOneLineAndComposed()
+    {
+        QFETCH(QString, set);
+        QFETCH(QString, shown);
+        QLineEdit box;
+        TextLimit::apply(&box, 5);
+        box.setText(set);
+        QCOMPARE(box.text(), shown);
+        QCOMPARE(TextLimit::oneLine(set), shown);
+    }
+
+    // Typing in the middle keeps the cursor where the typed text ends.
+    void cursorStaysAfterTheTypedText()
+    {
+        QLineEdit box;
+        TextLimit::apply(&box, 10);
+        box.show();
+        box.setFocus();
+        testsupport::typeCharacters(&box, QStringLiteral("Helo"));
+        box.setCursorPosition(2);
+        testsupport::typeCharacters(&box, QStringLiteral("l"));
+        QCOMPARE(box.text(), QStringLiteral("Hello"));
+        QCOMPARE(box.cursorPosition(), 3);
+        testsupport::pasteText(&box, QStringLiteral("\n\n"));
+        QCOMPARE(box.text(), QStringLiteral("Hel lo"));
+        QCOMPARE(box.cursorPosition(), 4);
+    }
+
     void countsCodePoints_data()
     {
         QTest::addColumn<QString>("text");

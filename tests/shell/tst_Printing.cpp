@@ -1,17 +1,31 @@
+#include "DiskFull.h"
 #include "Doubles.h"
 #include "PdfPages.h"
+#include "PinnedRegional.h"
+#include "PrintServers.h"
 #include "TestRegistry.h"
 
 #include "shell/Appearance.h"
 #include "shell/PrintSheets.h"
 #include "shell/Printing.h"
+#include "store/FaultWords.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cstring>
+#include <optional>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using shell::Printing;
 using shell::Printout;
@@ -52,6 +66,35 @@ public:
         label->adjustSize();
     }
     QLabel *label;
+};
+
+// A print server that takes every connection (the system's listening queue does) and never
+// says a word.
+class SilentServer {
+public:
+    explicit SilentServer(const QString &path)
+        : m_path(path)
+    {
+        m_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray name = QFile::encodeName(path);
+        std::memcpy(address.sun_path, name.constData(), std::min(size_t(name.size()), sizeof address.sun_path - 1));
+        m_listening = m_fd >= 0 && ::bind(m_fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0
+                      && ::listen(m_fd, 16) == 0;
+    }
+    ~SilentServer()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    bool isListening() const { return m_listening; }
+    QString path() const { return m_path; }
+
+private:
+    QString m_path;
+    int m_fd = -1;
+    bool m_listening = false;
 };
 
 } // namespace
@@ -209,20 +252,180 @@ private slots:
         QVERIFY(window.label->isVisible());
     }
 
-    void anUnwritableFileIsReported()
+    // A PDF that cannot be written whole is told, naming the file and the cause, and a file
+    // that was there stays as it was.
+    void aPdfThatCannotBeWrittenIsToldAndTheOldFileStays_data()
     {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<bool>("diskFull");
+        QTest::addColumn<bool>("existing");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("no such folder") << QStringLiteral("missing/x.pdf") << false << false
+                                        << QStringLiteral("No such file or directory.");
+        QTest::newRow("full disk, new file")
+            << QStringLiteral("x.pdf") << true << false << store::FaultWords::diskFull();
+        QTest::newRow("full disk, over a complete file")
+            << QStringLiteral("x.pdf") << true << true << store::FaultWords::diskFull();
+    }
+    void aPdfThatCannotBeWrittenIsToldAndTheOldFileStays()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(bool, diskFull);
+        QFETCH(bool, existing);
+        QFETCH(QString, cause);
+        const testsupport::NoPrintServer noServer;
         auto messages = std::make_unique<testsupport::RecordingMessages>();
         testsupport::RecordingMessages *shown = messages.get();
         shell::Messages::install(std::move(messages));
-        Printing::install(std::make_unique<PdfIntoFolder>(QStringLiteral("/nonexistent-folder/x.pdf")));
-        TestWindow window(100, 100);
+        QTemporaryDir folder;
+        const QString file = folder.filePath(fileName);
+        Printing::install(std::make_unique<PdfIntoFolder>(file));
+        TestWindow window(480, 300);
+        const QByteArray complete(8000, 'x');
+        if (existing) {
+            QFile old(file);
+            QVERIFY(old.open(QIODevice::WriteOnly) && old.write(complete) == complete.size());
+        }
 
-        QVERIFY(!Printing::saveAsPdf(Printout(QStringLiteral("X"), &window), nullptr));
+        {
+            std::optional<testsupport::DiskFullAfter> full;
+            if (diskFull)
+                full.emplace(2000);
+            QVERIFY(!Printing::saveAsPdf(Printout(QStringLiteral("X"), &window), nullptr));
+        }
 
         QCOMPARE(shown->shown.size(), 1);
         QCOMPARE(shown->last().title, QStringLiteral("Error"));
         QCOMPARE(shown->last().text,
-                 QStringLiteral("Error Description: The file /nonexistent-folder/x.pdf could not be written."));
+                 QStringLiteral("Error Description: The file %1 cannot be written: %2").arg(file, cause));
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
+                 existing ? QStringList{fileName} : QStringList{});
+        if (existing) {
+            QFile old(file);
+            QVERIFY(old.open(QIODevice::ReadOnly));
+            QCOMPARE(old.readAll(), complete);
+        }
+    }
+
+    // Without a print queue that names its paper, a PDF is on the paper of the user's region.
+    void thePaperIsTheRegionsWithoutAQueue_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QSizeF>("paper");
+        QTest::newRow("United States: Letter") << QLocale(QLocale::English, QLocale::UnitedStates) << QSizeF(8.5, 11);
+        QTest::newRow("Germany: A4") << QLocale(QLocale::German, QLocale::Germany) << QSizeF(8.27, 11.69);
+    }
+    void thePaperIsTheRegionsWithoutAQueue()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(QSizeF, paper);
+        const testsupport::PinnedRegional regional(locale);
+        const testsupport::NoPrintServer noServer;
+        QTemporaryDir folder;
+        const QString file = folder.filePath(QStringLiteral("paper.pdf"));
+        Printing::install(std::make_unique<PdfIntoFolder>(file));
+        TestWindow window(200, 100);
+
+        QVERIFY(Printing::saveAsPdf(Printout(QStringLiteral("Paper"), &window), nullptr));
+
+        const QSizeF size = PdfPages(file).paperSize();
+        QVERIFY2(qAbs(size.width() - paper.width()) < 0.02 && qAbs(size.height() - paper.height()) < 0.02,
+                 qPrintable(QStringLiteral("%1 x %2 in").arg(size.width()).arg(size.height())));
+    }
+
+    // A window wider than the paper's printable area is made smaller to fit it, whole.
+    void aWindowWiderThanThePaperIsDrawnToFit()
+    {
+        const testsupport::PinnedRegional regional;
+        const testsupport::NoPrintServer noServer;
+        QTemporaryDir folder;
+        const QString file = folder.filePath(QStringLiteral("wide.pdf"));
+        Printing::install(std::make_unique<PdfIntoFolder>(file));
+        TestWindow window(1200, 300); // 12.5 inches
+        auto *right = new QLabel(QStringLiteral("Rightmost"), &window);
+        right->move(1100, 40);
+
+        QVERIFY(Printing::saveAsPdf(Printout(QStringLiteral("Wide"), &window), nullptr));
+
+        const PdfPages pdf(file);
+        QVERIFY(pdf.text().contains(QStringLiteral("Rightmost")));
+        const QRectF printed = pdf.printedArea(1);
+        QVERIFY2(qAbs(printed.width() - 8.0) < 0.05, qPrintable(QString::number(printed.width())));
+        QVERIFY2(qAbs(printed.height() - 2.0) < 0.05, qPrintable(QString::number(printed.height())));
+    }
+
+    // A printed window shows no text cursor and no focus frame: with the focus in a box, the
+    // page is the same as with the window not active.
+    void aPrintedWindowShowsNoCursorOrFocusFrame()
+    {
+        const testsupport::NoPrintServer noServer;
+        QTemporaryDir folder;
+        TestWindow window(300, 120);
+        auto *box = new QLineEdit(QStringLiteral("Typed"), &window);
+        box->setGeometry(30, 70, 200, 24);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        box->setFocus();
+        box->setCursorPosition(2);
+        QVERIFY(box->hasFocus());
+        const auto printedPicture = [&](const QString &name) {
+            const QString file = folder.filePath(name);
+            Printing::install(std::make_unique<PdfIntoFolder>(file));
+            if (!Printing::saveAsPdf(Printout(name, &window), nullptr))
+                return QImage();
+            return PdfPages(file).picture(1, 96);
+        };
+
+        const QImage focused = printedPicture(QStringLiteral("focused.pdf"));
+        QVERIFY(box->hasFocus());
+        QApplication::setActiveWindow(nullptr);
+        QVERIFY(!box->hasFocus());
+        const QImage inactive = printedPicture(QStringLiteral("inactive.pdf"));
+
+        QVERIFY(!focused.isNull());
+        QCOMPARE(focused, inactive);
+    }
+
+    // A print server that takes the connection and never answers: the window is told within
+    // seconds that printing failed, and a PDF is still saved, on the region's paper.
+    void aSilentPrintServerIsGivenUpOnWithinSeconds()
+    {
+        const testsupport::PinnedRegional regional;
+        QTemporaryDir folder;
+        SilentServer server(folder.filePath(QStringLiteral("cups.sock")));
+        QVERIFY(server.isListening());
+        const QByteArray before = qgetenv("CUPS_SERVER");
+        qputenv("CUPS_SERVER", QFile::encodeName(server.path()));
+        auto messages = std::make_unique<testsupport::RecordingMessages>();
+        testsupport::RecordingMessages *shown = messages.get();
+        shell::Messages::install(std::move(messages));
+        const QString file = folder.filePath(QStringLiteral("saved.pdf"));
+        Printing::install(std::make_unique<PdfIntoFolder>(file));
+        TestWindow window(200, 100);
+        window.show();
+        int painted = 0;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, &window, [&] { ++painted; });
+        ticker.start(100);
+
+        QElapsedTimer clock;
+        clock.start();
+        const bool printed = Printing::print(Printout(QStringLiteral("Silent"), &window), &window);
+        const qint64 printSeconds = clock.restart() / 1000;
+        const bool saved = Printing::saveAsPdf(Printout(QStringLiteral("Silent"), &window), &window);
+        const qint64 saveSeconds = clock.elapsed() / 1000;
+        before.isNull() ? qunsetenv("CUPS_SERVER") : qputenv("CUPS_SERVER", before);
+
+        QVERIFY(!printed);
+        QVERIFY2(printSeconds < 15, qPrintable(QString::number(printSeconds)));
+        QVERIFY(painted > 10); // the window's own thread went on meanwhile
+        QCOMPARE(shown->shown.size(), 1);
+        QCOMPARE(shown->last().text, QStringLiteral("There is an error occured when printing!"));
+        QCOMPARE(shown->last().title, QStringLiteral("Print Error Occured"));
+        QVERIFY(saved);
+        QVERIFY2(saveSeconds < 15, qPrintable(QString::number(saveSeconds)));
+        QVERIFY(qAbs(PdfPages(file).paperSize().width() - 8.5) < 0.02);
     }
 };
 

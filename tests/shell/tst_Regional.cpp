@@ -4,6 +4,7 @@
 #include "shell/Regional.h"
 
 #include <QTest>
+#include <limits>
 
 using shell::Regional;
 using store::Money;
@@ -50,6 +51,32 @@ private slots:
         QFETCH(QString, expected);
         const testsupport::PinnedRegional pinned{QLocale(locale)};
         QCOMPARE(Regional::currencyText(Money::fromTenThousandths(tenThousandths)), expected);
+    }
+
+    // A report total of many of the largest storable prices is shown exactly, also past the
+    // 64-bit range of a single amount and of Qt's own number formatting.
+    void totalOfLargestPrices_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("us one") << US << 1 << QStringLiteral("$922,337,203,685,477.58");
+        QTest::newRow("us two") << US << 2 << QStringLiteral("$1,844,674,407,370,955.16");
+        QTest::newRow("us past 64 bits of units") << US << 20001 << QStringLiteral("$18,447,666,410,913,237,091.58");
+        QTest::newRow("de past 64 bits of units")
+            << DE << 20001 << QString::fromUtf8("18.447.666.410.913.237.091,58\u00a0€");
+        QTest::newRow("ja past 64 bits of units") << JA << 20001 << QString::fromUtf8("￥18,447,666,410,913,237,092");
+    }
+    void totalOfLargestPrices()
+    {
+        QFETCH(QString, locale);
+        QFETCH(int, count);
+        QFETCH(QString, expected);
+        const testsupport::PinnedRegional pinned{QLocale(locale)};
+        store::MoneyTotal total;
+        for (int i = 0; i < count; ++i)
+            total += Money::fromTenThousandths(std::numeric_limits<qint64>::max());
+        QCOMPARE(Regional::currencyText(total), expected);
     }
 
     void readAmount_data()
