@@ -12,7 +12,7 @@
 #include <QTemporaryDir>
 
 #include <fcntl.h>
-#include <sys/file.h>
+#include <map>
 #include <unistd.h>
 
 #ifndef KELVORA_SHARE_FROM_BIN
@@ -165,22 +165,55 @@ DataFolder::Choice DataFolder::choose(const Places &places)
     return choice;
 }
 
+namespace {
+
+// The marks this program holds, by file, open until it ends: a program's record locks belong to
+// the program (its own never stand in its way) and go when it closes any descriptor of the file.
+std::map<QString, int> &heldMarks()
+{
+    static std::map<QString, int> marks;
+    return marks;
+}
+
+struct flock wholeFile(short type)
+{
+    struct flock lock{};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET; // from the start, to the end of the file (length 0)
+    return lock;
+}
+
+} // namespace
+
 bool DataFolder::usedByAnotherProgram(const QString &folder)
 {
-    const int fd = ::open(QFile::encodeName(inUseMark(folder)).constData(), O_RDONLY | O_CLOEXEC);
+    const QString mark = inUseMark(folder);
+    const auto held = heldMarks().find(mark);
+    const bool ownMark = held != heldMarks().end();
+    const int fd = ownMark ? held->second : ::open(QFile::encodeName(mark).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false; // never marked: no program is at work on it
-    const bool alone = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-    ::close(fd);
-    return !alone;
+    struct flock lock = wholeFile(F_WRLCK);
+    const bool another = ::fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+    if (!ownMark)
+        ::close(fd);
+    return another;
 }
 
 void DataFolder::markUsed(const QString &folder)
 {
-    // Held shared until the program ends (the descriptor is never closed).
-    const int fd = ::open(QFile::encodeName(inUseMark(folder)).constData(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
-    if (fd >= 0 && ::flock(fd, LOCK_SH) != 0)
+    const QString mark = inUseMark(folder);
+    if (heldMarks().count(mark))
+        return;
+    const int fd = ::open(QFile::encodeName(mark).constData(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return;
+    struct flock lock = wholeFile(F_RDLCK);
+    if (::fcntl(fd, F_SETLK, &lock) != 0) {
         ::close(fd);
+        return;
+    }
+    heldMarks()[mark] = fd;
 }
 
 } // namespace shell

@@ -38,7 +38,8 @@ public:
     // Every program at work on a data folder marks it for as long as it runs (a lock file in
     // the temporary folder, named after the folder). A start that
     // finds no other program on it may tidy up what an interrupted one left (a backup cut off
-    // half-way, a restore to finish); with another one at work, those may be its own.
+    // half-way, a restore to finish); with another one at work, those may be its own. This
+    // program's own mark does not count.
     static bool usedByAnotherProgram(const QString &folder);
     static void markUsed(const QString &folder);
 };

@@ -5,6 +5,9 @@
 #include "TestRegistry.h"
 
 #include "backup/AutomaticBackups.h"
+#include "backup/Backup.h"
+#include "backup/Restore.h"
+#include "shell/DataFolder.h"
 #include "shell/Paths.h"
 
 #include <QDate>
@@ -105,6 +108,44 @@ private slots:
         QCOMPARE(dailyFolderFiles(folder.path()), QStringList{daily});
         QCOMPARE(messagesOf(*first), QStringList());
         QCOMPARE(messagesOf(*second), QStringList());
+    }
+
+    // A restore while another program works on the same data leaves that program's backup
+    // under way alone (its working folder and its unfinished archive); once it has ended, a
+    // restore removes them as leftovers. This program's own mark does not count as another.
+    void restoreLeavesAnotherProgramsBackupUnderWayAlone()
+    {
+        ProgramFolder folder;
+        arrangeAgency(folder);
+        QTemporaryDir out;
+        const QString archive = out.filePath(QStringLiteral("agency.zip"));
+        backup::Backup::create(archive);
+        shell::DataFolder::markUsed(folder.path());
+        QVERIFY(!shell::DataFolder::usedByAnotherProgram(folder.path()));
+        QTemporaryDir home;
+        auto other = startProgram(QStringLiteral(KELVORA_PROGRAM), {QStringLiteral("--data-folder"), folder.path()},
+                                  home.path());
+        QVERIFY(other->waitForStarted());
+        QVERIFY(waitUntil([&] { return shell::DataFolder::usedByAnotherProgram(folder.path()); }, StartMs));
+        const QString working = QDir(folder.path()).filePath(QStringLiteral(".backup-other"));
+        const QString unfinished = QDir(folder.path()).filePath(QStringLiteral("Backups/Kelvora now.zip.part"));
+        const auto plantBackupUnderWay = [&] {
+            QVERIFY(QDir().mkpath(working) && QDir().mkpath(QFileInfo(unfinished).path()));
+            writeAll(QDir(working).filePath(QStringLiteral("Kelvora.db")), "being copied");
+            writeAll(unfinished, "being written");
+        };
+        const auto confirm = [](const backup::BackupInfo &) { return true; };
+        plantBackupUnderWay();
+
+        QVERIFY(backup::Restore::run(archive, confirm).restored);
+        QVERIFY(QFileInfo::exists(QDir(working).filePath(QStringLiteral("Kelvora.db"))));
+        QVERIFY(QFileInfo::exists(unfinished));
+
+        stop(*other);
+        QVERIFY(!shell::DataFolder::usedByAnotherProgram(folder.path()));
+        QVERIFY(backup::Restore::run(archive, confirm).restored);
+        QVERIFY(!QFileInfo::exists(working));
+        QVERIFY(!QFileInfo::exists(unfinished));
     }
 
     // A copy of the program in a folder of its own with a DB folder is a portable copy; its
