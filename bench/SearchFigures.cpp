@@ -329,8 +329,10 @@ void measureSearchOnServer(const BenchContext &context, const QString &rawConnec
     SearchWindow window;
     window.listAll();
     const int listed = window.rows();
-    std::vector<double> listAll, city, cityWithoutMarks, rawAll, rawCity, rawCityWithoutMarks;
+    std::vector<double> listAll, city, cityAfterAll, cityWithoutMarks, rawAll, rawCity, rawCityWithoutMarks;
     for (int run = 0; run < context.runs; ++run) {
+        // In the order of the file's figures: the first search empties a list of every estate.
+        cityAfterAll.push_back(window.searchCity(SearchedCity));
         cityWithoutMarks.push_back(window.searchCity(SearchedCityWithoutMarks));
         city.push_back(window.searchCity(SearchedCity));
         listAll.push_back(window.listAll());
@@ -348,6 +350,8 @@ void measureSearchOnServer(const BenchContext &context, const QString &rawConnec
         QStringLiteral("≤ 2× raw"));
     add(QStringLiteral("server search: by city \"kadikoy\", click to painted"), median(cityWithoutMarks),
         median(rawCityWithoutMarks), 2, QStringLiteral("≤ 2× raw"));
+    add(QStringLiteral("server search: by city \"AUSTIN\" right after List All"), median(cityAfterAll), median(rawCity),
+        2, QStringLiteral("≤ 2× raw"));
 }
 
 } // namespace bench

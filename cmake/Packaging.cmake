@@ -96,7 +96,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
   "libc6 (>= 2.34), libgcc-s1 (>= 3.0), libstdc++6 (>= 12),\
  libqt6core6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6widgets6 (>= 6.4), libqt6printsupport6 (>= 6.4),\
- libqt6sql6 (>= 6.4), libqt6sql6-sqlite (>= 6.4), libsqlite3-0 (>= 3.37), libicu72, libcups2 (>= 2.4), libmdb3, libarchive13,\
+ libqt6sql6 (>= 6.4), libqt6sql6-sqlite (>= 6.4), libsqlite3-0 (>= 3.37), libicu72, libcups2 (>= 2.4), libmdb3, libarchive13, libpq5,\
  fonts-liberation2")
 # Recommended, so installed unless the installer declines recommendations:
 #   qt6-wayland             native windows on a Wayland desktop; without it Qt falls back to X11

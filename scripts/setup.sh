@@ -17,8 +17,9 @@ packages=(
   cups printer-driver-cups-pdf poppler-utils
   mdbtools-dev
   libarchive-dev python3-odf strace
-  # Shared desks: Qt's PostgreSQL driver, and the server the tests start a throwaway cluster of.
-  libqt6sql6-psql postgresql
+  # Shared desks: Qt's PostgreSQL driver and its client library, the server the tests start a
+  # throwaway cluster of, and openssl for the certificates of its TLS test.
+  libqt6sql6-psql libpq-dev postgresql openssl
   # The format check (scripts/check-format.sh) pins its clang-format.
   clang-format-19
   # The static check (scripts/check-tidy.sh) pins its clang-tidy.

@@ -5,6 +5,7 @@
 #include "server/ServerChoice.h"
 #include "server/ServerCommandLine.h"
 #include "shell/Paths.h"
+#include "store/ServerAddress.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>
@@ -158,7 +159,8 @@ Command CommandLine::read(const QStringList &arguments)
     if (!parser.parse(arguments))
         return refused(parser.errorText());
     if (!parser.positionalArguments().isEmpty())
-        return refused(QStringLiteral("Unexpected argument: %1").arg(parser.positionalArguments().constFirst()));
+        return refused(QStringLiteral("Unexpected argument: %1")
+                           .arg(store::ServerAddress::withoutSecrets(parser.positionalArguments().constFirst())));
 
     Command command;
     if (parser.isSet(QStringLiteral("help"))) {

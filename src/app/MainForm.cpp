@@ -9,12 +9,14 @@
 #include "shell/SplashScreen.h"
 #include "shell/ToolBar.h"
 #include "shell/Windows.h"
+#include "store/Database.h"
 #include "store/StoreError.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QScreen>
 #include <QMenu>
 #include <QMenuBar>
@@ -51,6 +53,7 @@ MainForm::MainForm(QWidget *parent)
     Appearance::useWindowBackground(frame);
     setCentralWidget(frame);
     addBackupStatus();
+    showServerDatabase();
 }
 
 void MainForm::addBackupStatus()
@@ -80,6 +83,18 @@ void MainForm::startDailyBackupWhenDue()
     m_dailyBackupDay = QDate();
     // After the events of the window's showing, so that the start itself waits for nothing.
     QTimer::singleShot(0, m_dailyBackup, [backup = m_dailyBackup, today] { backup->startIfDue(today); });
+}
+
+// A desk on a shared server says so at all times, so that a desk left on its own file by a
+// mistyped setting is seen at once.
+void MainForm::showServerDatabase()
+{
+    if (!store::Database::onServer())
+        return;
+    auto *where = new QLabel(QStringLiteral("Shared database: ") + store::Database::shownLocation(), this);
+    where->setObjectName(QStringLiteral("lblServerDatabase"));
+    where->setTextFormat(Qt::PlainText);
+    statusBar()->addPermanentWidget(where);
 }
 
 QAction *MainForm::addItem(QMenu *menu, const QString &name, const QString &caption, void (MainForm::*action)())

@@ -51,6 +51,7 @@ protected:
 private:
     void buildMenu();
     void buildToolBar();
+    void showServerDatabase();
     QAction *addItem(QMenu *menu, const QString &name, const QString &caption, void (MainForm::*action)());
     void openChecked(store::OpeningCheck check, const QString &window, const QString &emptyMessage,
                      const QString &title);

@@ -269,8 +269,10 @@ void SearchRecords::search()
     bool found = false;
     try {
         found = showMatches(criterion, keyword);
-    } catch (const store::StoreError &) {
-        return; // a failed search ends without a message
+    } catch (const store::StoreError &error) {
+        // Told, so that a database that cannot be read never reads as "no match".
+        Messages::showError(error, this);
+        return;
     }
     if (!found)
         Messages::show(NoRecordFound, Information, Buttons::Ok, this);
@@ -306,21 +308,23 @@ bool SearchRecords::ListAllByPrice()
     return listEveryEstate(&store::EstateSearch::allEstatesByPrice);
 }
 
-// Lists every estate that `open` yields; false when reading failed, silently: the list then
-// holds what it held, or the rows read before the failure.
+// Lists every estate that `open` yields; false when reading failed, which is told: the list
+// then holds what it held, or the rows read before the failure.
 bool SearchRecords::listEveryEstate(store::EstateResult (*open)())
 {
     std::optional<store::EstateResult> result;
     try {
         result.emplace(open());
-    } catch (const store::StoreError &) {
+    } catch (const store::StoreError &error) {
+        Messages::showError(error, this);
         return false;
     }
     m_model->clear();
     try {
         if (!fillList(*result))
             Messages::show(NoRecordsFound, Information, Buttons::Ok, this);
-    } catch (const store::StoreError &) {
+    } catch (const store::StoreError &error) {
+        Messages::showError(error, this);
         return false;
     }
     return true;

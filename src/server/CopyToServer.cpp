@@ -41,10 +41,12 @@ CopyToServer::Counts CopyToServer::copy(const QString &databaseFile, const QStri
         throw store::StoreError(
             QStringLiteral("The database %1 holds listings already; nothing was copied.").arg(server.shownText()));
     Counts counts;
+    const store::LongStatements longer(std::chrono::minutes(30));
     store::Transaction transaction;
     counts.rows = store::ServerCopy::copyRows(source);
     counts.pictureFiles = copyPictureFiles(picturesFolder);
     store::ServerCopy::moveSequencesPastKeys();
+    store::ServerCopy::moveSequencesPastCounters(source);
     transaction.commit();
     return counts;
 }

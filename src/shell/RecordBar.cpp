@@ -1,6 +1,7 @@
 #include "shell/RecordBar.h"
 
 #include "shell/ColumnText.h"
+#include "shell/Messages.h"
 #include "store/StoreError.h"
 
 #include <QEvent>
@@ -170,26 +171,48 @@ void RecordBar::saveBoundTextBoxes(const QStringList &columns)
     emit repositioned();
 }
 
+// A move the user asked for. A read that fails is told in words; the bar stays on the row it
+// shows and the window keeps everything it shows, typed text included.
+void RecordBar::stepOrTell(bool (store::RowCursor::*move)())
+{
+    if (!m_cursor)
+        return;
+    bool moved = false;
+    try {
+        moved = ((*m_cursor).*move)();
+    } catch (const store::StoreError &error) {
+        updateArrows();
+        Messages::showError(error, window());
+        return;
+    }
+    if (!moved) {
+        updateArrows();
+        return;
+    }
+    showCurrentRow();
+    emit repositioned();
+}
+
 void RecordBar::moveFirst()
 {
     if (m_cursor && m_cursor->hasPrevious())
-        step(&store::RowCursor::first);
+        stepOrTell(&store::RowCursor::first);
 }
 
 void RecordBar::movePrevious()
 {
-    step(&store::RowCursor::previous);
+    stepOrTell(&store::RowCursor::previous);
 }
 
 void RecordBar::moveNext()
 {
-    step(&store::RowCursor::next);
+    stepOrTell(&store::RowCursor::next);
 }
 
 void RecordBar::moveLast()
 {
     if (m_cursor && m_cursor->hasNext())
-        step(&store::RowCursor::last);
+        stepOrTell(&store::RowCursor::last);
 }
 
 void RecordBar::showEvent(QShowEvent *event)

@@ -60,6 +60,8 @@ public:
     // the row's key exactly once.
     void saveBoundTextBoxes(const QStringList &columns = {});
 
+    // The arrows' moves: a read that fails is told in a message, and the bar and the window
+    // keep what they show.
 public slots:
     void moveFirst();
     void movePrevious();
@@ -76,6 +78,7 @@ protected:
 
 private:
     void step(bool (store::RowCursor::*move)());
+    void stepOrTell(bool (store::RowCursor::*move)());
     void leaveRowNoLongerStored();
     void showCurrentRow();
     void updateArrows();

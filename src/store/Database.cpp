@@ -4,6 +4,8 @@
 #include "store/Schema.h"
 #include "store/ServerSchema.h"
 #include "store/ServerSearchKeys.h"
+#include "store/ServerWatch.h"
+#include "store/ServerWords.h"
 #include "store/SqliteCalls.h"
 
 #include <QFileInfo>
@@ -64,6 +66,30 @@ QString uriFor(const QString &path)
 // How long a statement waits for another program to let go of the file before it fails.
 std::chrono::milliseconds busyTimeout{5000};
 
+// How long a statement on a server may take; the statement_timeout the open connection has.
+std::chrono::milliseconds statementLimit{5000};
+std::chrono::milliseconds appliedLimit{-1};
+// A server that still answers cancels a statement itself when its time is up; one that does
+// not is cut off this much later.
+constexpr std::chrono::milliseconds CutOffMargin{2000};
+// Whether the last failed statement was cut off, the server not answering.
+bool lastStatementCutOff = false;
+
+const QString SetStatementTimeout = QStringLiteral("SELECT set_config('statement_timeout', ?, false)");
+
+// Whether a statement only reads: a refusal of its rights then means the user may not read.
+// A read that locks rows for a write, or moves a key sequence, needs the rights to write.
+bool isRead(const QString &sql)
+{
+    static const QRegularExpression writesToo(
+        QStringLiteral("\\bFOR (NO KEY )?UPDATE\\b|\\bFOR (KEY )?SHARE\\b|setval\\("),
+        QRegularExpression::CaseInsensitiveOption);
+    const QString start = sql.trimmed().left(6);
+    const bool query = start.compare(QLatin1String("SELECT"), Qt::CaseInsensitive) == 0
+                       || start.startsWith(QLatin1String("WITH"), Qt::CaseInsensitive);
+    return query && !writesToo.match(sql).hasMatch();
+}
+
 // True when the open file is no longer the one at its name: another program (a restore in
 // another Kelvora) put a new file there. The open one can then no longer be written.
 bool wasReplaced(const QSqlDatabase &db)
@@ -118,15 +144,20 @@ void switchToWriteAheadLog(QSqlDatabase &db, const QString &path)
 
 StoreError Database::failure(const QSqlError &error)
 {
+    return failure(error, Access::Unknown);
+}
+
+StoreError Database::failure(const QSqlError &error, Access access)
+{
     if (onServer())
-        return serverFailure(error);
+        return serverFailure(error, access).withEngineCode(error.nativeErrorCode());
     bool numeric = false;
     const int code = error.nativeErrorCode().toInt(&numeric);
     if (numeric) {
         if (const std::optional<QString> words = FaultWords::forEngineCode(code))
-            return StoreError::machineFault(*words);
+            return StoreError::machineFault(*words).withEngineCode(error.nativeErrorCode());
     }
-    return StoreError(errorText(error));
+    return StoreError(errorText(error)).withEngineCode(error.nativeErrorCode());
 }
 
 QString Database::errorText(const QSqlError &error)
@@ -139,16 +170,24 @@ QString Database::errorText(const QSqlError &error)
     return engine.isEmpty() ? error.text().trimmed() : engine;
 }
 
-StoreError Database::serverFailure(const QSqlError &error)
+StoreError Database::serverFailure(const QSqlError &error, Access access)
 {
     const QString state = error.nativeErrorCode();
+    const QString server = shownLocation();
+    if (lastStatementCutOff || state == QLatin1String("57014"))
+        return StoreError::machineFault(
+            ServerWords::stalled(server, lastStatementCutOff ? statementLimit + CutOffMargin : statementLimit));
     if (state == QLatin1String("53100"))
         return StoreError::machineFault(FaultWords::diskFull());
-    if (isLostConnection(state) || (state.isEmpty() && error.type() == QSqlError::ConnectionError))
-        return StoreError::machineFault(
-            QStringLiteral("The connection to the database server %1 was lost. Check the network and the server, "
-                           "then try again. (%2)")
-                .arg(shownLocation(), errorText(error)));
+    if (isLostConnection(state) || connectionLost() || (state.isEmpty() && error.type() == QSqlError::ConnectionError))
+        return StoreError::machineFault(ServerWords::connectionLost(server));
+    // Missing rights are told in words too, never as a window's fixed failure text: the user
+    // can do nothing about them but ask the server's administrator.
+    if (state == QLatin1String("25006"))
+        return StoreError::machineFault(ServerWords::readOnly(server));
+    if (state == QLatin1String("42501"))
+        return StoreError::machineFault(access == Access::Writing ? ServerWords::readOnly(server)
+                                                                  : ServerWords::noRights(server));
     return StoreError(errorText(error));
 }
 
@@ -228,23 +267,34 @@ QSqlDatabase Database::serverConnection()
 {
     if (QSqlDatabase::contains(ConnectionName)) {
         QSqlDatabase db = QSqlDatabase::database(ConnectionName, false);
-        if (db.isOpen())
+        // A connection lost meanwhile is opened again, unless a transaction was pending on it:
+        // that transaction is gone, which its next statement tells.
+        if (db.isOpen() && (pendingTransaction || !ServerWatch::isLost(db))) {
+            if (appliedLimit != statementLimit)
+                applyStatementTimeout(db);
             return db;
+        }
+        db = QSqlDatabase();
         close();
     }
+    return openServerConnection();
+}
+
+QSqlDatabase Database::openServerConnection()
+{
     const std::optional<ServerAddress> &server = chosenServer();
     if (!server)
         throw StoreError(QStringLiteral("No database server is chosen."));
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), ConnectionName);
     server->applyTo(db);
     if (!db.open()) {
-        const QString engine = errorText(db.lastError());
+        const QString client = db.lastError().databaseText();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(ConnectionName);
-        throw StoreError::machineFault(
-            QStringLiteral("The database server %1 cannot be reached: %2").arg(shownLocation(), engine));
+        throw StoreError::machineFault(ServerWords::unreachable(shownLocation(), client));
     }
     try {
+        applyStatementTimeout(db);
         ServerSchema::prepareOpened();
     } catch (const StoreError &) {
         db = QSqlDatabase();
@@ -252,6 +302,15 @@ QSqlDatabase Database::serverConnection()
         throw;
     }
     return db;
+}
+
+void Database::applyStatementTimeout(QSqlDatabase &db)
+{
+    QSqlQuery query(db);
+    query.prepare(SetStatementTimeout);
+    query.addBindValue(QString::number(statementLimit.count()));
+    run(query, Access::Unknown, [&] { return query.exec(); });
+    appliedLimit = statementLimit;
 }
 
 sqlite3 *Database::handle()
@@ -271,9 +330,31 @@ void Database::setBusyTimeout(std::chrono::milliseconds timeout)
         sqlite3_busy_timeout(handleOf(db), int(timeout.count()));
 }
 
+void Database::setStatementTimeout(std::chrono::milliseconds timeout)
+{
+    statementLimit = timeout;
+}
+
+std::chrono::milliseconds Database::statementTimeout()
+{
+    return statementLimit;
+}
+
+LongStatements::LongStatements(std::chrono::milliseconds limit)
+    : m_before(Database::statementTimeout())
+{
+    Database::setStatementTimeout(std::max(limit, m_before));
+}
+
+LongStatements::~LongStatements()
+{
+    Database::setStatementTimeout(m_before);
+}
+
 void Database::close()
 {
     pendingTransaction = false;
+    appliedLimit = std::chrono::milliseconds(-1);
     openedPath().clear();
     preparedStatements().clear();
     if (!QSqlDatabase::contains(ConnectionName))
@@ -285,38 +366,97 @@ void Database::close()
     QSqlDatabase::removeDatabase(ConnectionName);
 }
 
+// Runs `statement` (a call on `query` that returns whether it worked): on a server under the
+// watch, so that a server that stops answering ends it. Throws the failure in words.
+template <class Run>
+void Database::run(QSqlQuery &query, Access access, Run statement)
+{
+    lastStatementCutOff = false;
+    if (!onServer()) {
+        if (!statement())
+            throw failure(query.lastError(), access);
+        return;
+    }
+    bool worked = false;
+    {
+        const ServerWatch watch(QSqlDatabase::database(ConnectionName, false), statementLimit + CutOffMargin);
+        worked = statement();
+        lastStatementCutOff = !worked && watch.cutOff();
+    }
+    if (!worked)
+        throw failure(query.lastError(), access);
+}
+
+// A statement outside a transaction that failed because the server connection was lost runs
+// once more on a new connection: after a server restart, the first action works. A statement
+// the server did not answer is not run again; the user is told and tries again.
+template <class Statement>
+auto Database::reopeningOnce(Statement statement) -> decltype(statement())
+{
+    if (!onServer())
+        return statement();
+    try {
+        return statement();
+    } catch (const StoreError &) {
+        if (pendingTransaction || lastStatementCutOff || !connectionLost())
+            throw;
+    }
+    close();
+    return statement();
+}
+
+bool Database::connectionLost()
+{
+    return onServer() && QSqlDatabase::contains(ConnectionName)
+           && ServerWatch::isLost(QSqlDatabase::database(ConnectionName, false));
+}
+
 QSqlQuery Database::exec(const QString &sql, const QVariantList &values)
+{
+    return reopeningOnce([&] { return execOnce(sql, values); });
+}
+
+QSqlQuery Database::execOnce(const QString &sql, const QVariantList &values)
 {
     QSqlQuery query(connection());
     query.setForwardOnly(true);
+    const Access access = isRead(sql) ? Access::Reading : Access::Writing;
     // A server prepares only statements that can take values (not TRUNCATE or ANALYZE, say).
     if (values.isEmpty() && onServer()) {
-        if (!query.exec(sql))
-            throw failure(query.lastError());
+        run(query, access, [&] { return query.exec(sql); });
         return query;
     }
-    if (!query.prepare(sql))
-        throw failure(query.lastError());
-    bindAndRun(query, values);
+    run(query, access, [&] { return query.prepare(sql); });
+    bindAndRun(query, values, access);
     return query;
 }
 
 QSqlQuery &Database::execPrepared(const QString &sql, const QVariantList &values)
 {
+    return reopeningOnce([&]() -> QSqlQuery & { return execPreparedOnce(sql, values, true); });
+}
+
+QSqlQuery &Database::execPreparedWhole(const QString &sql, const QVariantList &values)
+{
+    return reopeningOnce([&]() -> QSqlQuery & { return execPreparedOnce(sql, values, !onServer()); });
+}
+
+QSqlQuery &Database::execPreparedOnce(const QString &sql, const QVariantList &values, bool forwardOnly)
+{
     const QSqlDatabase db = connection(); // a new connection has dropped the old statements
-    std::unique_ptr<QSqlQuery> &query = preparedStatements()[sql];
+    const Access access = isRead(sql) ? Access::Reading : Access::Writing;
+    std::unique_ptr<QSqlQuery> &query = preparedStatements()[forwardOnly ? sql : QStringLiteral("whole ") + sql];
     if (!query) {
         auto prepared = std::make_unique<QSqlQuery>(db);
-        prepared->setForwardOnly(true);
-        if (!prepared->prepare(sql))
-            throw failure(prepared->lastError());
+        prepared->setForwardOnly(forwardOnly);
+        run(*prepared, access, [&] { return prepared->prepare(sql); });
         query = std::move(prepared);
     }
-    bindAndRun(*query, values);
+    bindAndRun(*query, values, access);
     return *query;
 }
 
-void Database::bindAndRun(QSqlQuery &query, const QVariantList &values)
+void Database::bindAndRun(QSqlQuery &query, const QVariantList &values, Access access)
 {
     for (int i = 0; i < values.size(); ++i) {
         const QVariant &value = values.at(i);
@@ -325,8 +465,7 @@ void Database::bindAndRun(QSqlQuery &query, const QVariantList &values)
             throw StoreError(QStringLiteral("A text holds an incomplete character and cannot be stored."));
         query.bindValue(i, value);
     }
-    if (!query.exec())
-        throw failure(query.lastError());
+    run(query, access, [&] { return query.exec(); });
 }
 
 bool Database::hasRows(const QString &sql, const QVariantList &values)
@@ -342,11 +481,13 @@ void Database::copyInto(const QString &file)
 
 void Database::begin()
 {
-    QSqlQuery query(connection());
-    // A desk's file takes its write lock at once, so that no other program's write comes
-    // between a read and the write that depends on it; a server locks the rows a write reads.
-    if (!query.exec(onServer() ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE")))
-        throw failure(query.lastError());
+    reopeningOnce([] {
+        QSqlQuery query(connection());
+        // A desk's file takes its write lock at once, so that no other program's write comes
+        // between a read and the write that depends on it; a server locks the rows a write reads.
+        run(query, Access::Unknown,
+            [&] { return query.exec(onServer() ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE")); });
+    });
     pendingTransaction = true;
 }
 
@@ -355,18 +496,20 @@ void Database::commit()
     if (onServer())
         ServerSearchKeys::makeCleared();
     QSqlQuery query(connection());
-    if (!query.exec(QStringLiteral("COMMIT")))
-        throw failure(query.lastError());
+    run(query, Access::Writing, [&] { return query.exec(QStringLiteral("COMMIT")); });
     pendingTransaction = false;
 }
 
 void Database::rollback()
 {
     QSqlQuery query(connection());
-    const bool ok = query.exec(QStringLiteral("ROLLBACK"));
+    try {
+        run(query, Access::Unknown, [&] { return query.exec(QStringLiteral("ROLLBACK")); });
+    } catch (const StoreError &) {
+        pendingTransaction = false;
+        throw;
+    }
     pendingTransaction = false;
-    if (!ok)
-        throw failure(query.lastError());
 }
 
 bool Database::inTransaction()

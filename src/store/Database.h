@@ -38,17 +38,26 @@ public:
     // How long a statement on the file waits for another program to let go of it before it
     // fails: 5 s unless set (a test sets less); applies to the open connection too.
     static void setBusyTimeout(std::chrono::milliseconds timeout);
+    // How long a statement on a server may take before the desk stops waiting for it and says
+    // so: 5 s unless set (LongStatements gives work that moves much data more).
+    static void setStatementTimeout(std::chrono::milliseconds timeout);
+    static std::chrono::milliseconds statementTimeout();
     // The SQLite connection under it, for the reads that go through SQLite's own interface.
     // Throws StoreError on a server.
     static sqlite3 *handle();
 
     // Runs one statement with bound values; throws on failure. The query is positioned
     // before its first row. On a server a statement without values is not prepared.
+    // On a server, a connection found lost (the server restarted, the network broke) is
+    // opened again once, silently, before a statement outside a transaction fails.
     static QSqlQuery exec(const QString &sql, const QVariantList &values = {});
     // Runs a statement kept prepared for the life of the connection and re-bound on every
     // call, for the reads repeated at each step of a record bar. The query is positioned
     // before its first row; finish() it once read.
     static QSqlQuery &execPrepared(const QString &sql, const QVariantList &values = {});
+    // The same for a read whose rows are all wanted at once (a search's list): on a server they
+    // come in one answer, instead of one answer a row as a forward-only read takes them.
+    static QSqlQuery &execPreparedWhole(const QString &sql, const QVariantList &values = {});
     // True when the statement yields at least one row.
     static bool hasRows(const QString &sql, const QVariantList &values = {});
 
@@ -69,9 +78,33 @@ public:
     static QString errorText(const class QSqlError &error);
 
 private:
+    enum class Access { Unknown, Reading, Writing };
     static QSqlDatabase serverConnection();
-    static StoreError serverFailure(const class QSqlError &error);
-    static void bindAndRun(QSqlQuery &query, const QVariantList &values);
+    static QSqlDatabase openServerConnection();
+    static void applyStatementTimeout(QSqlDatabase &db);
+    static StoreError failure(const class QSqlError &error, Access access);
+    static StoreError serverFailure(const class QSqlError &error, Access access);
+    static QSqlQuery execOnce(const QString &sql, const QVariantList &values);
+    static QSqlQuery &execPreparedOnce(const QString &sql, const QVariantList &values, bool forwardOnly);
+    static void bindAndRun(QSqlQuery &query, const QVariantList &values, Access access);
+    template <class Run>
+    static void run(QSqlQuery &query, Access access, Run statement);
+    template <class Statement>
+    static auto reopeningOnce(Statement statement) -> decltype(statement());
+    static bool connectionLost();
+};
+
+// For its lifetime, statements on a server may take `limit`: work that moves much data at once
+// (the copy onto a server, a picture file).
+class LongStatements {
+public:
+    explicit LongStatements(std::chrono::milliseconds limit);
+    ~LongStatements();
+    LongStatements(const LongStatements &) = delete;
+    LongStatements &operator=(const LongStatements &) = delete;
+
+private:
+    std::chrono::milliseconds m_before;
 };
 
 // Rolls back unless committed.

@@ -151,6 +151,8 @@ EstateResult::EstateResult(std::unique_ptr<QSqlQuery> query)
 EstateResult::~EstateResult()
 {
     sqlite3_finalize(m_statement);
+    if (m_query)
+        m_query->finish(); // the statement stays prepared for the next search
 }
 
 void EstateResult::readInto(EstateRows &rows)
@@ -187,8 +189,10 @@ EstateResult EstateSearch::prepare(const QString &sql, const QVariant &value)
         return EstateResult(prepareOnFile(sql.toUtf8().constData(), value));
     QString serverSql = sql;
     serverSql.replace(QLatin1String("?1"), QLatin1String("?"));
-    return EstateResult(
-        std::make_unique<QSqlQuery>(Database::exec(serverSql, value.isValid() ? QVariantList{value} : QVariantList{})));
+    // Kept prepared on the connection, read whole: a search is one round trip to the server and
+    // one answer, without preparing and dropping the statement each time.
+    return EstateResult(std::make_unique<QSqlQuery>(
+        Database::execPreparedWhole(serverSql, value.isValid() ? QVariantList{value} : QVariantList{})));
 }
 
 EstateResult EstateSearch::allEstates()

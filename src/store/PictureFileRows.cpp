@@ -14,10 +14,14 @@ const QString FileHolds =
 const QString AddFile =
     QStringLiteral("INSERT INTO PICTURE_FILE (NAME, BYTES) VALUES (?, ?) ON CONFLICT (NAME) DO NOTHING");
 
+// A picture file is sent whole, in one statement, which takes longer than a row of text.
+constexpr std::chrono::minutes PictureFileTime{2};
+
 } // namespace
 
 std::optional<QByteArray> PictureFileRows::bytes(const QString &name)
 {
+    const LongStatements longer(PictureFileTime);
     QSqlQuery query = Database::exec(BytesOfFile, {name});
     if (!query.next())
         return std::nullopt;
@@ -37,6 +41,7 @@ bool PictureFileRows::add(const QString &name, const QByteArray &content)
 {
     // The driver sends a null byte array as NULL; an empty file holds no bytes, not nothing.
     const QByteArray bytes = content.isNull() ? QByteArray("", 0) : content;
+    const LongStatements longer(PictureFileTime);
     const QSqlQuery query = Database::exec(AddFile, {name, bytes});
     return query.numRowsAffected() == 1;
 }

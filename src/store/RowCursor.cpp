@@ -33,35 +33,56 @@ RowCursor::RowCursor(const QString &source, const QStringList &keyColumns)
     , m_keys(keyColumns)
 {}
 
+template <class Move>
+bool RowCursor::keepPlaceOnFailure(Move move)
+{
+    const QSqlRecord row = m_row;
+    const bool hadPrevious = m_hasPrevious;
+    const bool hadNext = m_hasNext;
+    try {
+        return move();
+    } catch (const StoreError &) {
+        m_row = row;
+        m_hasPrevious = hadPrevious;
+        m_hasNext = hadNext;
+        throw;
+    }
+}
+
 bool RowCursor::first()
 {
-    return moveTo(select(QString(), Direction::Forward), {}) || forget();
+    return keepPlaceOnFailure([this] { return moveTo(select(QString(), Direction::Forward), {}) || forget(); });
 }
 
 bool RowCursor::last()
 {
-    return moveTo(select(QString(), Direction::Backward), {}) || forget();
+    return keepPlaceOnFailure([this] { return moveTo(select(QString(), Direction::Backward), {}) || forget(); });
 }
 
 bool RowCursor::next()
 {
     if (!hasRow())
         return false;
-    return moveTo(select(afterCurrent(), Direction::Forward), boundaryValues()) || (m_hasNext = false);
+    return keepPlaceOnFailure(
+        [this] { return moveTo(select(afterCurrent(), Direction::Forward), boundaryValues()) || (m_hasNext = false); });
 }
 
 bool RowCursor::previous()
 {
     if (!hasRow())
         return false;
-    return moveTo(select(beforeCurrent(), Direction::Backward), boundaryValues()) || (m_hasPrevious = false);
+    return keepPlaceOnFailure([this] {
+        return moveTo(select(beforeCurrent(), Direction::Backward), boundaryValues()) || (m_hasPrevious = false);
+    });
 }
 
 bool RowCursor::reread()
 {
     if (!hasRow())
         return first();
-    return moveTo(select(atCurrent(), Direction::Forward), keyValues()) || next() || previous() || forget();
+    return keepPlaceOnFailure([this] {
+        return moveTo(select(atCurrent(), Direction::Forward), keyValues()) || next() || previous() || forget();
+    });
 }
 
 // The source holds no rows: nothing is current. Always false.

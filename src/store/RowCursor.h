@@ -20,7 +20,8 @@ public:
     const QString &source() const { return m_source; }
 
     // Each returns whether it moved; at an end the current row stays. With no rows in the
-    // source, first and last leave no row current.
+    // source, first and last leave no row current. A move that fails leaves the cursor where
+    // it was.
     bool first();
     bool last();
     bool next();
@@ -54,6 +55,9 @@ public:
 
 private:
     enum class Direction { Forward, Backward };
+    // Runs a move; when it throws, the current row and its neighbours are as before.
+    template <class Move>
+    bool keepPlaceOnFailure(Move move);
     bool moveTo(const QString &sql, const QVariantList &values);
     bool forget();
 

@@ -4,6 +4,7 @@
 #include "store/SearchKeys.h"
 #include "store/ServerAddress.h"
 #include "store/ServerSearchKeys.h"
+#include "store/ServerWords.h"
 #include "store/StoreError.h"
 
 #include <QFile>
@@ -20,6 +21,12 @@ const char *const ProgramTablesPresent =
     "SELECT 1 FROM pg_catalog.pg_tables"
     " WHERE schemaname = current_schema() AND tablename IN"
     " ('database_version', 'emlak', 'musteri', 'musteri_emlak', 'resim', 'report')";
+
+// Whether the database holds any table at all (of the program's or another's).
+const char *const AnyTablePresent = "SELECT 1 FROM pg_catalog.pg_tables WHERE schemaname = current_schema() LIMIT 1";
+
+const char *const VersionTablePresent =
+    "SELECT 1 FROM pg_catalog.pg_tables WHERE schemaname = current_schema() AND tablename = 'database_version'";
 
 [[noreturn]] void failOn(const QSqlError &error, const QString &what)
 {
@@ -38,9 +45,15 @@ void makeSchema(QSqlDatabase &db, const ServerAddress &server)
     QSqlQuery present(db);
     if (!present.exec(QString::fromLatin1(ProgramTablesPresent)))
         failOn(present.lastError(), QStringLiteral("The database could not be read"));
-    if (present.next())
+    if (present.next()) {
+        QSqlQuery version(db);
+        if (version.exec(QString::fromLatin1(VersionTablePresent)) && !version.next())
+            throw StoreError(QStringLiteral("The database %1 holds tables of another program with the names of "
+                                            "Kelvora's; nothing was changed. Name an empty database in the address.")
+                                 .arg(server.shownText()));
         throw StoreError(QStringLiteral("The database %1 holds Kelvora's tables already; nothing was changed.")
                              .arg(server.shownText()));
+    }
     const QString schema = ServerSchema::text();
     if (schema.isEmpty())
         throw StoreError(QStringLiteral("A part of the database schema is missing from the program."));
@@ -60,16 +73,20 @@ void makeSchema(QSqlDatabase &db, const ServerAddress &server)
     }
 }
 
+// The version of the program's data the database holds; a database without it is refused
+// with the reason: the user may not read it, it holds nothing yet, or another program's data.
 int storedVersion()
 {
     try {
         QSqlQuery query = Database::exec(QStringLiteral("SELECT max(VERSION) FROM DATABASE_VERSION"));
         return query.next() ? query.value(0).toInt() : 0;
-    } catch (const StoreError &) {
-        throw StoreError(QStringLiteral("The database %1 holds no Kelvora data. Set it up first with: "
-                                        "Kelvora --create-server-database ADDRESS")
-                             .arg(Database::shownLocation()));
+    } catch (const StoreError &error) {
+        if (error.engineCode() != QLatin1String("42P01"))
+            throw;
     }
+    if (Database::hasRows(QString::fromLatin1(AnyTablePresent)))
+        throw StoreError(ServerWords::anotherProgram(Database::shownLocation()));
+    throw StoreError(ServerWords::notSetUp(Database::shownLocation()));
 }
 
 } // namespace
@@ -103,8 +120,7 @@ void ServerSchema::create(const ServerAddress &server)
         server.applyTo(db);
         try {
             if (!db.open())
-                throw StoreError(QStringLiteral("The database server %1 cannot be reached: %2")
-                                     .arg(server.shownText(), Database::errorText(db.lastError())));
+                throw StoreError(ServerWords::unreachable(server.shownText(), db.lastError().databaseText()));
             makeSchema(db, server);
         } catch (const StoreError &) {
             db.close();

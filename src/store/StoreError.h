@@ -27,6 +27,15 @@ public:
     }
     bool isMachineFault() const { return m_machineFault; }
 
+    // The engine's code of the failure (a server's SQLSTATE), when it gave one.
+    const QString &engineCode() const { return m_engineCode; }
+    StoreError withEngineCode(QString code) const
+    {
+        StoreError error = *this;
+        error.m_engineCode = std::move(code);
+        return error;
+    }
+
     // What another desk did to the listing meanwhile, told in words the user can act on;
     // nothing was written.
     enum class DeskConflict { None, Changed, Closed };
@@ -66,6 +75,7 @@ private:
     QString m_message;
     QByteArray m_utf8;
     bool m_machineFault = false;
+    QString m_engineCode;
     DeskConflict m_deskConflict = DeskConflict::None;
 };
 

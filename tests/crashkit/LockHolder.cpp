@@ -1,7 +1,8 @@
 // Holds a database file locked as another program would, until its input closes or a line
-// arrives: "write" holds the write lock (BEGIN IMMEDIATE), "read" an open read transaction.
+// arrives: "write" holds the write lock (BEGIN IMMEDIATE), "read" an open read transaction,
+// "exclusive" the lock that keeps every other program from reading as well.
 // Prints "locked" once it holds the lock.
-// Usage: kelvora-lock-holder DATABASE_FILE write|read
+// Usage: kelvora-lock-holder DATABASE_FILE write|read|exclusive
 #include <sqlite3.h>
 #include <cstdio>
 #include <cstring>
@@ -23,7 +24,7 @@ bool run(sqlite3 *db, const char *sql)
 int main(int argc, char *argv[])
 {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: %s DATABASE_FILE write|read\n", argv[0]);
+        std::fprintf(stderr, "usage: %s DATABASE_FILE write|read|exclusive\n", argv[0]);
         return 2;
     }
     sqlite3 *db = nullptr;
@@ -32,7 +33,10 @@ int main(int argc, char *argv[])
         return 1;
     }
     const bool write = std::strcmp(argv[2], "write") == 0;
-    const bool locked = write ? run(db, "BEGIN IMMEDIATE") : run(db, "BEGIN") && run(db, "SELECT count(*) FROM EMLAK");
+    const bool exclusive = std::strcmp(argv[2], "exclusive") == 0;
+    const bool locked = exclusive ? run(db, "BEGIN EXCLUSIVE")
+                        : write   ? run(db, "BEGIN IMMEDIATE")
+                                  : run(db, "BEGIN") && run(db, "SELECT count(*) FROM EMLAK");
     if (!locked)
         return 1;
     std::printf("locked\n");

@@ -189,8 +189,8 @@ private slots:
         shell::Windows::setModalRunner([&](QDialog *window) { opened.append(window->objectName()); });
         MainForm form;
         const QList<QAction *> menus = form.menuBar()->actions();
-        QCOMPARE(menus.constLast()->text(), QStringLiteral("&Tools"));
-        QCOMPARE(menus.at(menus.size() - 2)->text(), QStringLiteral("&Help"));
+        QCOMPARE(menus.at(menus.size() - 2)->text(), QStringLiteral("&Tools"));
+        QCOMPARE(menus.constLast()->text(), QStringLiteral("&Help")); // kept last, as desktop programs do
         auto *item = form.findChild<QAction *>(QStringLiteral("mnuImportOldDatabase"));
         QVERIFY(item);
         QCOMPARE(item->text(), QStringLiteral("Import Old Database…"));

@@ -758,7 +758,8 @@ private slots:
             QVERIFY(ui::text(w.window, Window::keywordBox(i)).isEmpty());
     }
 
-    void failuresEndSilently()
+    // A database that cannot be read is told each time, never shown as an empty result.
+    void failuresAreToldAndKeepTheList()
     {
         KELVORA_FILE_ONLY(); // fails by taking the file away
         ProgramFolder folder;
@@ -779,7 +780,11 @@ private slots:
         QVERIFY(w.window.sortsAutomatically());
         KELVORA_DO(w.search(1, QStringLiteral("Texas"))); // a search empties the list before it reads
         QCOMPARE(w.rows(), 0);
-        QVERIFY(doubles.messages->isEmpty());
+        QCOMPARE(doubles.messages->shown.size(), 3);
+        for (const testsupport::ShownMessage &message : std::as_const(doubles.messages->shown)) {
+            QCOMPARE(message.title, QStringLiteral("Error"));
+            QVERIFY2(message.text.startsWith(QStringLiteral("Error Description: ")), qPrintable(message.text));
+        }
     }
 
     void opensByItsNameAsAModalWindowOfItsOwner()

@@ -145,6 +145,13 @@ private slots:
         QTest::newRow("another kind of address")
             << "mysql://kelvora@localhost/office" << "is no database server address";
         QTest::newRow("no database named") << "postgresql://kelvora@localhost" << "names no database";
+        QTest::newRow("mistyped scheme, with passwords")
+            << "postgresq://kelvora:s3cret@localhost/office?sslmode=require&password=s3cret"
+            << "\"postgresq://kelvora@localhost/office?sslmode=require&\" is no database server address";
+        QTest::newRow("stray characters, with a password")
+            << "postgresql://kelvora:s3cret@local host/office" << "is no database server address";
+        QTest::newRow("percent-encoded password item")
+            << "postgresql://kelvora@localhost/office?pass%77ord=s3cret&sslmod=off" << "sslmod";
         QTest::newRow("no such database, with a password")
             << PostgresCluster::shared()
                    .url(QStringLiteral("nosuchdb"))
@@ -199,8 +206,11 @@ private slots:
         store::Database::useServer(cluster.address(QStringLiteral("office")));
         const store::Listings::Keys added = store::Listings::addListing({}, {});
         store::Database::useServer(std::nullopt);
-        QCOMPARE(QString::number(added.estateId),
-                 QString::number(desk.scalar(QStringLiteral("SELECT max(EMLAK_ID) FROM EMLAK")).toLongLong() + 1));
+        // After the highest key the file ever gave, which a key deleted there may exceed.
+        QCOMPARE(
+            QString::number(added.estateId),
+            QString::number(
+                desk.scalar(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = 'EMLAK'")).toLongLong() + 1));
 
         const Run again = runProgram({QStringLiteral("--copy-to"), cluster.url(QStringLiteral("office")),
                                       QStringLiteral("--data-folder"), desk.path()});
@@ -208,6 +218,42 @@ private slots:
         QVERIFY2(again.output.contains(QLatin1String("holds listings already; nothing was copied")),
                  qPrintable(again.output));
         QCOMPARE(server.scalar(QStringLiteral("SELECT count(*) FROM PICTURE_FILE")), QStringLiteral("1"));
+    }
+
+    // A listing closed on the desk before the copy took its key out of the table, but its
+    // picture records keep it: the server gives new listings keys after the highest key the
+    // file ever gave, never a closed listing's, so a new listing shows no one else's pictures.
+    void copyKeepsTheKeysTheFileGaveBefore()
+    {
+        PostgresCluster &cluster = PostgresCluster::shared();
+        cluster.recreateDatabase(QStringLiteral("office"));
+        QCOMPARE(
+            runProgram({QStringLiteral("--create-server-database"), cluster.url(QStringLiteral("office"))}).exitCode,
+            0);
+        ProgramFolder desk;
+        desk.addListing();
+        const qint64 closed = desk.addListing();
+        desk.addPictureRecord(closed, QStringLiteral("house.png"));
+        const qint64 closedCustomer =
+            desk.scalar(QStringLiteral("SELECT MUSTERI_ID FROM MUSTERI_EMLAK WHERE EMLAK_ID = ?"), {closed})
+                .toLongLong();
+        desk.exec(QStringLiteral("DELETE FROM MUSTERI WHERE MUSTERI_ID = ?"), {closedCustomer});
+        desk.exec(QStringLiteral("DELETE FROM MUSTERI_EMLAK WHERE EMLAK_ID = ?"), {closed});
+        desk.exec(QStringLiteral("DELETE FROM EMLAK WHERE EMLAK_ID = ?"), {closed});
+        store::Database::close();
+
+        const Run copy = runProgram({QStringLiteral("--copy-to"), cluster.url(QStringLiteral("office")),
+                                     QStringLiteral("--data-folder"), desk.path()});
+        QCOMPARE(copy.exitCode, 0);
+
+        store::Database::useServer(cluster.address(QStringLiteral("office")));
+        const store::Listings::Keys added = store::Listings::addListing({}, {});
+        store::Database::useServer(std::nullopt);
+        QCOMPARE(added.estateId, closed + 1);
+        QCOMPARE(added.customerId, closedCustomer + 1);
+        const ServerReader server(cluster.address(QStringLiteral("office")));
+        QCOMPARE(server.scalar(QStringLiteral("SELECT count(*) FROM RESIM WHERE EMLAK_ID = %1").arg(added.estateId)),
+                 QStringLiteral("0"));
     }
 
     // The command line names the server before the environment, the environment before the settings.
