@@ -24,6 +24,9 @@ void measureEditRecord(const BenchContext &context, FigureTable &table);     // 
 void measureCustomerPicker(const BenchContext &context, FigureTable &table); // PickerFigures.cpp
 void measureReportPage(const BenchContext &context, FigureTable &table);     // ReportPageFigures.cpp
 void measureSearch(const BenchContext &context, FigureTable &table);         // SearchFigures.cpp
+// The window program's start on a day's first start and a later one, and saves beside the
+// daily backup.
+void measureStart(const BenchContext &context, FigureTable &table); // StartFigures.cpp
 // The searches on a server database that holds the same estates; `rawConnection` is a QPSQL
 // connection of the benchmark's own to it.
 void measureSearchOnServer(const BenchContext &context, const QString &rawConnection, FigureTable &table);

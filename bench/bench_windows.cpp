@@ -67,7 +67,7 @@ bool measureSearchOnServer(const bench::BenchContext &context, const store::Serv
 }
 
 bool measureSize(qint64 estates, quint64 randomStart, int runs, const std::optional<store::ServerAddress> &server,
-                 bool serverOnly, bench::FigureTable &table)
+                 bool onlyStart, bool serverOnly, bench::FigureTable &table)
 {
     QTemporaryDir folder;
     bench::BenchContext context;
@@ -102,7 +102,7 @@ bool measureSize(qint64 estates, quint64 randomStart, int runs, const std::optio
     bench::RawDatabase raw(context.databaseFile);
     context.raw = &raw;
 
-    if (!serverOnly) {
+    if (!onlyStart && !serverOnly) {
         bench::measureRecordBars(context, table);
         bench::measureEditRecord(context, table);
         bench::measureCustomerPicker(context, table);
@@ -110,6 +110,9 @@ bool measureSize(qint64 estates, quint64 randomStart, int runs, const std::optio
         bench::measureSearch(context, table);
     }
     store::Database::close();
+    // Last: it puts the file into the mode the window program keeps it in.
+    if (!serverOnly)
+        bench::measureStart(context, table);
     if (server && !measureSearchOnServer(context, *server, table))
         return false;
     std::printf("%s: message boxes shown: %d\n", qPrintable(context.size), context.messages->shown);
@@ -150,6 +153,8 @@ int main(int argc, char *argv[])
                       QStringLiteral("Also time the search window on this server database (made with "
                                      "--create-server-database; its rows are replaced)."),
                       QStringLiteral("ADDRESS")});
+    parser.addOption({QStringLiteral("only-start"),
+                      QStringLiteral("Time only the program's start and the saves beside its daily backup.")});
     parser.addOption(
         {QStringLiteral("server-only"), QStringLiteral("Time the search window on the server only (with --server).")});
     parser.process(app);
@@ -168,8 +173,8 @@ int main(int argc, char *argv[])
 
     bench::FigureTable table;
     for (const QString &size : parser.value(QStringLiteral("estates")).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        if (!measureSize(size.toLongLong(), randomStart, runs, server, parser.isSet(QStringLiteral("server-only")),
-                         table))
+        if (!measureSize(size.toLongLong(), randomStart, runs, server, parser.isSet(QStringLiteral("only-start")),
+                         parser.isSet(QStringLiteral("server-only")), table))
             return 1;
     }
     table.print();

@@ -1,5 +1,6 @@
 #include "app/MainForm.h"
 
+#include "backup/AutomaticBackups.h"
 #include "backup/BackupCommands.h"
 #include "export/ExportCommands.h"
 #include "shell/Appearance.h"
@@ -20,6 +21,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QTimer>
 
 using namespace shell;
 using store::OpeningCheck;
@@ -50,7 +52,37 @@ MainForm::MainForm(QWidget *parent)
     frame->setFrameShape(QFrame::NoFrame);
     Appearance::useWindowBackground(frame);
     setCentralWidget(frame);
+    addBackupStatus();
     showServerDatabase();
+}
+
+void MainForm::addBackupStatus()
+{
+    m_dailyBackup = new backup::DailyBackup(this);
+    statusBar()->addWidget(new backup::DailyBackupStatus(m_dailyBackup, statusBar()));
+}
+
+void MainForm::backUpDailyOnceShown(const QDate &today)
+{
+    m_dailyBackupDay = today;
+    if (isVisible())
+        startDailyBackupWhenDue();
+}
+
+void MainForm::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    startDailyBackupWhenDue();
+}
+
+void MainForm::startDailyBackupWhenDue()
+{
+    if (!m_dailyBackupDay.isValid())
+        return;
+    const QDate today = m_dailyBackupDay;
+    m_dailyBackupDay = QDate();
+    // After the events of the window's showing, so that the start itself waits for nothing.
+    QTimer::singleShot(0, m_dailyBackup, [backup = m_dailyBackup, today] { backup->startIfDue(today); });
 }
 
 // A desk on a shared server says so at all times, so that a desk left on its own file by a
@@ -250,6 +282,9 @@ void MainForm::about()
 
 void MainForm::closeEvent(QCloseEvent *event)
 {
+    // A backup under way stops at its next step and removes what it wrote; the program waits
+    // for that after the window has gone.
+    m_dailyBackup->stop();
     // Closing the main window closes every window of the program, shown or hidden.
     const auto windows = QApplication::topLevelWidgets();
     for (QWidget *window : windows) {

@@ -2,12 +2,16 @@
 
 #include "store/OpeningChecks.h"
 
+#include <QDate>
 #include <QMainWindow>
 
 class QAction;
 class QMenu;
 namespace shell {
 class ToolBar;
+}
+namespace backup {
+class DailyBackup;
 }
 
 // The main window: the menu and toolbar that open every other window, the opening
@@ -35,8 +39,14 @@ public:
     void confirmExit();
     void about();
 
+    // Makes the day's automatic backup in the background once the window is shown, its
+    // progress in the status bar.
+    void backUpDailyOnceShown(const QDate &today);
+    backup::DailyBackup *dailyBackup() const { return m_dailyBackup; }
+
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void buildMenu();
@@ -46,5 +56,10 @@ private:
     void openChecked(store::OpeningCheck check, const QString &window, const QString &emptyMessage,
                      const QString &title);
 
+    void addBackupStatus();
+    void startDailyBackupWhenDue();
+
     shell::ToolBar *m_toolBar = nullptr;
+    backup::DailyBackup *m_dailyBackup = nullptr;
+    QDate m_dailyBackupDay; // due once the window is shown
 };

@@ -4,7 +4,6 @@
 #include "app/SelfTest.h"
 #include "app/StartUp.h"
 #include "app/WindowList.h"
-#include "backup/AutomaticBackups.h"
 #include "server/ServerChoice.h"
 #include "shell/Keyboard.h"
 #include "shell/Messages.h"
@@ -49,6 +48,7 @@ int runWindow(int argc, char *argv[], const Command &command)
         shell::Messages::showError(refused);
         return 1;
     }
+    store::Database::useWriteAheadLog(true);
     // The commands a window runs as child processes (the import) use the same server.
     if (!command.database.isEmpty())
         qputenv("KELVORA_DATABASE", command.database.toLocal8Bit());
@@ -60,13 +60,12 @@ int runWindow(int argc, char *argv[], const Command &command)
         shell::Messages::showError(data.error);
     if (!unfinishedRestore.isEmpty())
         shell::Messages::showError(unfinishedRestore);
-    // A server's data is backed up on the server.
-    if (!store::Database::onServer())
-        backup::AutomaticBackups::runIfDue(QDate::currentDate());
-
     registerWindows();
     MainForm mainForm;
     shell::Windows::setMainWindow(&mainForm);
+    // A server's data is backed up on the server.
+    if (!store::Database::onServer() && data.error.isEmpty())
+        mainForm.backUpDailyOnceShown(QDate::currentDate());
     auto *splash = new SplashScreen(&mainForm);
     splash->show();
     const int result = QApplication::exec();

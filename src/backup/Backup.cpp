@@ -3,10 +3,12 @@
 #include "shell/Paths.h"
 #include "shell/Regional.h"
 #include "store/Database.h"
+#include "store/DatabaseCopy.h"
 #include "store/DatabaseFile.h"
 #include "store/Schema.h"
 
 #include <QByteArrayView>
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
@@ -20,6 +22,7 @@
 #include <QSet>
 #include <QStorageInfo>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <algorithm>
 #include <cerrno>
@@ -76,6 +79,8 @@ public:
         if (m_progress && !m_progress(std::min(m_done, m_total), m_total))
             throw BackupCancelled();
     }
+    // The bytes still to come, once they are known better than at the start.
+    void expectMore(qint64 bytes) { m_total = m_done + bytes; }
 
 private:
     const Progress &m_progress;
@@ -451,6 +456,33 @@ void putInPlace(const QString &partial, const QString &archivePath, Replace repl
     throw fileFault(QStringLiteral("The backup cannot be saved as %1: %2"), to, error);
 }
 
+// The program's connection belongs to its main thread; a backup on another thread reads the
+// file on connections of its own.
+bool onProgramThread()
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    return !app || QThread::currentThread() == app->thread();
+}
+
+// A consistent copy of the program's database at `copy`. Throws BackupError.
+void copyDatabase(const QString &copy, qint64 databaseBytes, Tally &tally)
+{
+    try {
+        if (onProgramThread()) {
+            store::Database::copyInto(copy);
+            return;
+        }
+        qint64 copied = 0;
+        store::DatabaseCopy::copy(shell::Paths::databaseFile(), copy, [&](qint64 pages, qint64 pagesInAll) {
+            const qint64 bytes = pagesInAll > 0 ? databaseBytes * pages / pagesInAll : 0;
+            tally.add(bytes - copied);
+            copied = bytes;
+        });
+    } catch (const store::StoreError &error) {
+        throw BackupError(QStringLiteral("The database cannot be copied: %1").arg(error.message()));
+    }
+}
+
 // The folder itself, or the nearest one above it that exists (a folder still to be made).
 QString existingFolderOf(const QString &folder)
 {
@@ -500,7 +532,7 @@ void Backup::requireFreeSpace(const QList<QPair<QString, qint64>> &needs)
 
 BackupInfo Backup::create(const QString &archivePath, Replace replace, const Progress &progress)
 {
-    if (store::Database::inTransaction())
+    if (onProgramThread() && store::Database::inTransaction())
         throw BackupError(QStringLiteral("A change is being saved; back up again when it is done."));
     refusePlaceAmongData(archivePath);
     if (replace == Replace::Refused && QFileInfo::exists(archivePath))
@@ -518,17 +550,14 @@ BackupInfo Backup::create(const QString &archivePath, Replace replace, const Pro
     if (!work.isValid())
         throw BackupError(QStringLiteral("No room for the backup's working copy: %1").arg(work.errorString()));
     const QString copy = work.filePath(QStringLiteral("Kelvora.db"));
-    try {
-        store::Database::copyInto(copy);
-    } catch (const store::StoreError &error) {
-        throw BackupError(QStringLiteral("The database cannot be copied: %1").arg(error.message()));
-    }
+    // Each byte is read three times: for its checksum, into the archive, and back from it; a
+    // copy page by page reads the database once more before.
+    Tally tally(progress, (onProgramThread() ? 3 : 4) * databaseBytes + 3 * pictureBytes);
+    copyDatabase(copy, databaseBytes, tally);
     BackupInfo info = checkDatabase(copy);
     info.created = QDateTime::currentDateTime();
     info.programVersion = QStringLiteral(KELVORA_VERSION);
-
-    // Each byte is read three times: for its checksum, into the archive, and back from it.
-    Tally tally(progress, 3 * (QFileInfo(copy).size() + pictureBytes));
+    tally.expectMore(3 * (QFileInfo(copy).size() + pictureBytes));
     QList<QPair<QString, FileSum>> sums{{DatabaseName, sumOf(QFile::encodeName(copy), tally)}};
     QList<shell::ArchiveEntry> entries{{DatabaseName, copy, {}, false, {}}};
     for (const PictureFile &picture : pictures) {

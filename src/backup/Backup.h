@@ -55,6 +55,9 @@ public:
     // Pictures into a new archive at `archivePath`, checks the archive as a restore would,
     // and only then puts it in place. Refuses a place among the data itself (DB/ or Pictures/
     // of a data folder) and, with Replace::Refused, an existing file. Throws BackupError.
+    // On the program's main thread the database is copied through the program's connection;
+    // on any other thread (Back Up Now, Restore and the daily backup run on one) through a
+    // connection of its own, page by page, while the program goes on saving.
     static BackupInfo create(const QString &archivePath, Replace replace = Replace::Allowed,
                              const Progress &progress = {});
 

@@ -1,6 +1,8 @@
 #include "backup/BackupCommands.h"
 
+#include "backup/AutomaticBackups.h"
 #include "backup/Backup.h"
+#include "backup/BackupProgress.h"
 #include "backup/Restore.h"
 #include "shell/FileDialogs.h"
 #include "shell/Messages.h"
@@ -29,12 +31,13 @@ QString withSuffix(QString file)
     return file;
 }
 
-// Windows other than the main window are closed before their data is replaced under them.
-void closeOtherWindows(QWidget *mainWindow)
+// Windows other than the main window (and the restore's progress) are closed before their
+// data is replaced under them.
+void closeOtherWindows(QWidget *mainWindow, QWidget *progress)
 {
     const auto windows = QApplication::topLevelWidgets();
     for (QWidget *window : windows) {
-        if (window != mainWindow && window->isVisible())
+        if (window != mainWindow && window != progress && window->isVisible())
             window->close();
     }
 }
@@ -79,14 +82,20 @@ void BackupCommands::backUpNow(QWidget *parent)
     if (chosen.isEmpty())
         return;
     const QString file = withSuffix(chosen);
-    try {
-        const BackupInfo info = Backup::create(file);
-        Messages::show(QStringLiteral("The backup is saved and checked:\n%1\n\n%2")
-                           .arg(QDir::toNativeSeparators(file), Backup::describe(info)),
-                       QStringLiteral("Back Up Now"), Buttons::Ok, parent);
-    } catch (const BackupError &error) {
-        Messages::showError(error.message(), parent);
+    BackupProgress progress(parent, QStringLiteral("Back Up Now"),
+                            QStringLiteral("Backing up to %1\u2026").arg(QDir::toNativeSeparators(file)));
+    BackupInfo info;
+    const BackupProgress::Outcome outcome =
+        progress.run([&](const Progress &progressed) { info = Backup::create(file, Replace::Allowed, progressed); });
+    if (outcome.stopped)
+        return; // cancelled: nothing was written
+    if (!outcome.failure.isEmpty()) {
+        Messages::showError(outcome.failure, parent);
+        return;
     }
+    Messages::show(QStringLiteral("The backup is saved and checked:\n%1\n\n%2")
+                       .arg(QDir::toNativeSeparators(file), Backup::describe(info)),
+                   QStringLiteral("Back Up Now"), Buttons::Ok, parent);
 }
 
 bool BackupCommands::restoreFrom(const QString &archive, const std::function<bool(const BackupInfo &)> &confirm,
@@ -109,15 +118,40 @@ void BackupCommands::restore(QWidget *parent)
                 .arg(Backup::describe(info), QDir::toNativeSeparators(backupsFolder()));
         return Messages::show(question, QStringLiteral("Restore"), Buttons::OkCancel, parent) == Answer::Ok;
     };
-    try {
-        const Restore::Outcome outcome = Restore::run(file, confirm, [parent] { closeOtherWindows(parent); });
-        if (outcome.restored)
-            Messages::show(Restore::doneText(outcome), QStringLiteral("Restore"), Buttons::Ok, parent);
-    } catch (const BackupError &error) {
-        Messages::showError(error.message(), parent);
-    } catch (const store::StoreError &error) {
-        Messages::showError(error.message(), parent);
-    }
+    // The day's backup reads the data that is about to be replaced, and its working files
+    // would be taken for leftovers.
+    DailyBackup::stopRunning();
+    BackupProgress progress(parent, QStringLiteral("Restore"), QStringLiteral("Checking the backup\u2026"));
+    const auto confirmOnWindow = [&](const BackupInfo &info) {
+        bool confirmed = false;
+        progress.onWindowThread([&] {
+            confirmed = confirm(info);
+            progress.setLabel(QStringLiteral("Saving the current data first\u2026"));
+        });
+        return confirmed;
+    };
+    // From here on the restore is not stopped: the windows that read the data close, and so
+    // does the program's connection to it, which the restore reopens on its thread.
+    const auto swapOnWindow = [&] {
+        progress.onWindowThread([&] {
+            progress.forbidCancel();
+            progress.setLabel(QStringLiteral("Putting the backup in place\u2026"));
+            closeOtherWindows(parent, progress.window());
+            store::Database::close();
+        });
+    };
+    Restore::Outcome restore;
+    const BackupProgress::Outcome outcome = progress.run([&](const Progress &progressed) {
+        restore = Restore::run(file, confirmOnWindow, swapOnWindow, progressed);
+        if (restore.restored)
+            store::Database::close(); // the connection the restore opened on this thread
+    });
+    if (outcome.stopped)
+        return; // cancelled before the swap: the data is as it was
+    if (!outcome.failure.isEmpty())
+        Messages::showError(outcome.failure, parent);
+    else if (restore.restored)
+        Messages::show(Restore::doneText(restore), QStringLiteral("Restore"), Buttons::Ok, parent);
 }
 
 } // namespace backup

@@ -2,6 +2,7 @@
 
 #include "backup/BackupCommands.h"
 #include "backup/RestoreSwap.h"
+#include "shell/DataFolder.h"
 #include "shell/Paths.h"
 #include "store/Database.h"
 #include "store/DatabaseFile.h"
@@ -113,8 +114,12 @@ Restore::Outcome Restore::run(const QString &archive, const std::function<bool(c
                               const std::function<void()> &beforeSwap, const Progress &progress)
 {
     const QString program = shell::Paths::dataFolder();
-    // A swap that failed half-way in this session is completed, never thrown away with its staging.
-    RestoreSwap::finishInterrupted(program);
+    // A swap that failed half-way in this session is completed, never thrown away with its
+    // staging. What a backup cut off half-way left may be another program's backup under way.
+    if (shell::DataFolder::usedByAnotherProgram(program))
+        RestoreSwap::finishSwap(program);
+    else
+        RestoreSwap::finishInterrupted(program);
     Outcome outcome;
     const BackupInfo listed = Backup::manifestOf(archive);
     const CurrentData current = currentDataIn(program);

@@ -121,13 +121,18 @@ void RestoreSwap::swapIn(const QString &programFolder, const QString &keepOldAs)
 
 void RestoreSwap::finishInterrupted(const QString &programFolder)
 {
+    finishSwap(programFolder);
+    Backup::dropLeftovers(programFolder, BackupCommands::backupsFolderIn(programFolder));
+}
+
+void RestoreSwap::finishSwap(const QString &programFolder)
+{
     const QDir program(programFolder);
     QFile::remove(program.filePath(Marker + QStringLiteral(".part")));
     if (exists(program.filePath(Marker)))
         rollForward(program);
     else
         dropStaging(programFolder);
-    Backup::dropLeftovers(programFolder, BackupCommands::backupsFolderIn(programFolder));
 }
 
 shell::DataFolder::Choice RestoreSwap::chooseDataFolder(const shell::DataFolder::Places &places, QString *failure)

@@ -24,6 +24,8 @@ public:
     // moved there whole instead of deleted.
     static void swapIn(const QString &programFolder, const QString &keepOldAs = QString());
     static void finishInterrupted(const QString &programFolder);
+    // The restore's part of it: a decided swap completed, an undecided one dropped.
+    static void finishSwap(const QString &programFolder);
     static void dropStaging(const QString &programFolder);
 
     // The data folder of a start. An interrupted restore is finished first in every folder the

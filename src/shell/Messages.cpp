@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <cstdio>
 
 namespace shell {
 
@@ -13,6 +14,9 @@ class BoxMessages : public MessageService {
 public:
     Answer ask(QWidget *parent, const QString &text, const QString &title, Buttons buttons) override
     {
+        // Also on standard error, for the session's log (and a test that runs the program).
+        std::fprintf(stderr, "Kelvora: %s: %s\n", qPrintable(title), qPrintable(text));
+        std::fflush(stderr);
         if (!parent)
             parent =
                 QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow();

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlError>
+#include <QStorageInfo>
 #include <QUrl>
 #include <QUrlQuery>
 #include <map>
@@ -114,6 +115,31 @@ void runPragma(QSqlDatabase &db, const QString &pragma)
         throw Database::failure(q.lastError());
 }
 
+// SQLite's write-ahead log needs memory shared between the programs that use the file, which
+// a network file system does not give.
+bool onNetworkDisk(const QString &path)
+{
+    const QByteArray type = QStorageInfo(QFileInfo(path).absolutePath()).fileSystemType().toLower();
+    for (const char *network : {"nfs", "cifs", "smb", "9p", "afs", "ceph", "fuse.sshfs", "fuse.gluster", "davfs"}) {
+        if (type.startsWith(network))
+            return true;
+    }
+    return false;
+}
+
+// With the write-ahead log, a reader (a backup on a connection of its own) never holds up a
+// save and a save never holds up a reader. A file that stays on its rollback journal (on a
+// network disk, or while another program keeps it from changing) works all the same.
+bool writeAheadLogWanted = false;
+
+void switchToWriteAheadLog(QSqlDatabase &db, const QString &path)
+{
+    if (!writeAheadLogWanted || onNetworkDisk(path))
+        return;
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+}
+
 } // namespace
 
 StoreError Database::failure(const QSqlError &error)
@@ -163,6 +189,11 @@ StoreError Database::serverFailure(const QSqlError &error, Access access)
         return StoreError::machineFault(access == Access::Writing ? ServerWords::readOnly(server)
                                                                   : ServerWords::noRights(server));
     return StoreError(errorText(error));
+}
+
+void Database::useWriteAheadLog(bool on)
+{
+    writeAheadLogWanted = on;
 }
 
 void Database::locateFileWith(std::function<QString()> locator)
@@ -222,6 +253,7 @@ QSqlDatabase Database::connection()
         runPragma(db, QStringLiteral("PRAGMA synchronous = FULL"));
         // Fails here, not later, on a file that is no database.
         runPragma(db, QStringLiteral("SELECT count(*) FROM sqlite_schema"));
+        switchToWriteAheadLog(db, path);
         Schema::prepareOpened(handleOf(db));
     } catch (const StoreError &) {
         db = QSqlDatabase();

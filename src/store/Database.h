@@ -26,6 +26,10 @@ public:
     // Keeps the data on `server` instead of in the file; nullopt goes back to the file.
     static void useServer(std::optional<ServerAddress> server);
     static bool onServer();
+    // Puts the file into SQLite's write-ahead-log mode when it is opened (on a local disk), so
+    // that a backup reading it on a connection of its own never holds up a save. The window
+    // program does; the mode stays with the file.
+    static void useWriteAheadLog(bool on);
     // Where the data is, as the user may see it: the file's path, or the server's address.
     static QString shownLocation();
 

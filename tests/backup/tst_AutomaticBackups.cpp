@@ -92,8 +92,10 @@ private slots:
 
         QCOMPARE(doubles.messages->shown.size(), 1);
         QCOMPARE(doubles.messages->last().title, QStringLiteral("Automatic Backup"));
-        QVERIFY(
-            doubles.messages->last().text.startsWith(QStringLiteral("Today's automatic backup could not be made:")));
+        QVERIFY2(
+            doubles.messages->last().text.startsWith(QStringLiteral("Today's automatic backup could not be made in %1:")
+                                                         .arg(QDir::toNativeSeparators(AutomaticBackups::folder()))),
+            qPrintable(doubles.messages->last().text));
         QVERIFY(dailyFiles().isEmpty());
         QCOMPARE(folder.count(QStringLiteral("EMLAK")), 0);
     }

@@ -20,9 +20,11 @@
 #include <QSqlQuery>
 #include <QRandomGenerator>
 #include <QTest>
+#include <QThread>
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 using namespace backupfixtures;
 using backup::Backup;
@@ -272,6 +274,25 @@ void writeBackupThatCannotBeUpgraded(const QString &archive)
                                 {QStringLiteral("sha256"), QString::fromLatin1(sha256Hex(database))}}}}};
     rewriteArchive(archive, {{QStringLiteral("manifest.json"), {}, QJsonDocument(manifest).toJson(), false},
                              {QStringLiteral("DB/Kelvora.db"), {}, database, false}});
+}
+
+// Runs `work` on a thread of its own, as Back Up Now and Restore do: "cancelled", the failure,
+// or empty when it was done.
+QString outcomeOnAThreadOfItsOwn(const std::function<void()> &work)
+{
+    QString outcome;
+    const std::unique_ptr<QThread> thread(QThread::create([&] {
+        try {
+            work();
+        } catch (const backup::BackupCancelled &) {
+            outcome = QStringLiteral("cancelled");
+        } catch (const backup::BackupError &error) {
+            outcome = error.message();
+        }
+    }));
+    thread->start();
+    thread->wait();
+    return outcome;
 }
 
 QByteArray incompressible(qsizetype size)
@@ -681,6 +702,51 @@ private slots:
         QCOMPARE(filesIn(folder.path()),
                  (QStringList{QStringLiteral("Backups"), QStringLiteral("DB"), QStringLiteral("Pictures")}));
         QVERIFY(filesIn(backup::BackupCommands::backupsFolder()).isEmpty());
+    }
+
+    // On a thread of its own the database is copied page by page on a connection of its own:
+    // the progress begins while that copy is under way, and a stop there leaves nothing behind.
+    void backupOnAThreadOfItsOwnTellsItsCopyAndStopsThere()
+    {
+        ProgramFolder folder;
+        arrangeAgency(folder);
+        folder.exec(QStringLiteral("CREATE TABLE Ballast (Bytes BLOB)"));
+        folder.exec(QStringLiteral("INSERT INTO Ballast VALUES (randomblob(4 * 1024 * 1024))"));
+        const qint64 databaseBytes = QFileInfo(folder.databaseFile()).size();
+        QTemporaryDir out;
+        const QString archive = out.filePath(QStringLiteral("agency.zip"));
+        const auto workingCopy = [&] {
+            const QStringList work =
+                QDir(folder.path()).entryList({QStringLiteral(".backup-*")}, QDir::Dirs | QDir::Hidden);
+            return work.isEmpty() ? QFileInfo() : QFileInfo(QDir(folder.path()).filePath(work.first() + "/Kelvora.db"));
+        };
+        QList<qint64> told;
+        qint64 total = 0;
+        qint64 copiedAtFirst = -1;
+        const QString done = outcomeOnAThreadOfItsOwn([&] {
+            Backup::create(archive, backup::Replace::Refused, [&](qint64 sofar, qint64 all) {
+                if (told.isEmpty())
+                    copiedAtFirst = workingCopy().size();
+                told.append(sofar);
+                total = all;
+                return true;
+            });
+        });
+        QCOMPARE(done, QString());
+        QVERIFY2(copiedAtFirst >= 0 && copiedAtFirst < databaseBytes / 2, qPrintable(QString::number(copiedAtFirst)));
+        QVERIFY(std::is_sorted(told.cbegin(), told.cend()));
+        QCOMPARE(told.last(), total);
+        QTemporaryDir check;
+        QCOMPARE(Backup::unpackVerified(archive, check.filePath(QStringLiteral("x"))).counts.estates,
+                 folder.scalar(QStringLiteral("SELECT count(*) FROM EMLAK")).toLongLong());
+
+        const QString stopped = outcomeOnAThreadOfItsOwn([&] {
+            Backup::create(out.filePath(QStringLiteral("stopped.zip")), backup::Replace::Refused,
+                           [](qint64, qint64) { return false; });
+        });
+        QCOMPARE(stopped, QStringLiteral("cancelled"));
+        QCOMPARE(filesIn(out.path()), QStringList{QStringLiteral("agency.zip")});
+        QCOMPARE(filesIn(folder.path()), (QStringList{QStringLiteral("DB"), QStringLiteral("Pictures")}));
     }
 
     void descriptionWritesTheYearInFourDigits()

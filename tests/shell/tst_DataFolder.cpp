@@ -155,6 +155,64 @@ private slots:
         QCOMPARE(addressIn(shell::Paths::databaseFileIn(m_places.userFolder)), QStringLiteral("shipped"));
     }
 
+    // A program folder with a DB folder is a portable copy: what is wrong with its database is
+    // told, naming the file or folder and the cause; the user's folder is neither used nor made.
+    void portableCopyWithoutAUsableDatabaseIsReportedNotReplaced_data()
+    {
+        QTest::addColumn<QString>("arrange");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("database missing") << "missing" << "is missing: the folder %2 holds no Kelvora.db";
+        QTest::newRow("read-only database") << "read-only" << "%1 cannot be written: the file is read-only";
+        QTest::newRow("a file named DB") << "file" << "%2 is a file where the folder DB should be";
+    }
+
+    void portableCopyWithoutAUsableDatabaseIsReportedNotReplaced()
+    {
+        QFETCH(QString, arrange);
+        QFETCH(QString, told);
+        makeDatabase(shell::Paths::databaseFileIn(m_places.userFolder), QStringLiteral("the user's"));
+        const QString dbFolder = QDir(m_places.programFolder).filePath(QStringLiteral("DB"));
+        const QString database = shell::Paths::databaseFileIn(m_places.programFolder);
+        if (arrange == QLatin1String("file")) {
+            QFile file(dbFolder);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        } else {
+            QVERIFY(QDir().mkpath(dbFolder));
+        }
+        if (arrange == QLatin1String("read-only")) {
+            makeDatabase(database, QStringLiteral("portable"));
+            QVERIFY(QFile::setPermissions(database, QFileDevice::ReadOwner));
+            if (QFileInfo(database).isWritable())
+                QSKIP("the test runs as a user who may write any file");
+        }
+        const QStringList before = QDir(m_places.programFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+
+        const DataFolder::Choice choice = DataFolder::choose(m_places);
+
+        QCOMPARE(choice.folder, m_places.programFolder);
+        QVERIFY(choice.portable);
+        const QString expected = told.replace(QStringLiteral("%1"), database).replace(QStringLiteral("%2"), dbFolder);
+        QVERIFY2(choice.error.contains(expected), qPrintable(choice.error));
+        QCOMPARE(QDir(m_places.programFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+        QCOMPARE(addressIn(shell::Paths::databaseFileIn(m_places.userFolder)), QStringLiteral("the user's"));
+        if (arrange == QLatin1String("missing")) {
+            shell::Paths::setDataFolder(choice.folder);
+            QVERIFY_THROWS_EXCEPTION(store::StoreError, store::Database::connection());
+            QVERIFY(!QFileInfo::exists(database));
+        }
+    }
+
+    void userFolderThatIsAFileIsReported()
+    {
+        QVERIFY(QDir().mkpath(QFileInfo(m_places.userFolder).absolutePath()));
+        QFile file(m_places.userFolder);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        const DataFolder::Choice choice = DataFolder::choose(m_places);
+        QVERIFY2(choice.error.contains(m_places.userFolder) && choice.error.contains(QStringLiteral("is a file")),
+                 qPrintable(choice.error));
+    }
+
 private:
     QTemporaryDir m_dir;
     DataFolder::Places m_places;
