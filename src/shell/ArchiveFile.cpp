@@ -118,6 +118,22 @@ void writeEntry(archive *a, const ArchiveEntry &item, const ArchiveFile::Written
     check(a, archive_write_finish_entry(a), failure);
 }
 
+QString damagedText(const QString &path)
+{
+    return QStringLiteral("The backup %1 is damaged").arg(QFileInfo(path).fileName());
+}
+
+// Moves to the next entry's header; false at the end of the archive.
+bool nextEntry(archive *a, archive_entry **entry, const QString &damaged)
+{
+    const int status = archive_read_next_header(a, entry);
+    if (status == ARCHIVE_EOF)
+        return false;
+    if (status < ARCHIVE_WARN)
+        fail(a, damaged);
+    return true;
+}
+
 std::unique_ptr<archive, ReaderDeleter> openReader(const QString &path)
 {
     std::unique_ptr<archive, ReaderDeleter> a(archive_read_new());
@@ -167,14 +183,9 @@ void ArchiveFile::read(const QString &path,
                        const std::function<void(const QString &name, const ChunkReader &next)> &visit)
 {
     auto a = openReader(path);
-    const QString damaged = QStringLiteral("The backup %1 is damaged").arg(QFileInfo(path).fileName());
+    const QString damaged = damagedText(path);
     archive_entry *entry = nullptr;
-    for (;;) {
-        const int status = archive_read_next_header(a.get(), &entry);
-        if (status == ARCHIVE_EOF)
-            break;
-        if (status < ARCHIVE_WARN)
-            fail(a.get(), damaged);
+    while (nextEntry(a.get(), &entry, damaged)) {
         const char *name = archive_entry_pathname_utf8(entry);
         const ChunkReader next = [&]() {
             QByteArray chunk(ChunkSize, Qt::Uninitialized);
@@ -193,14 +204,11 @@ void ArchiveFile::read(const QString &path,
 QByteArray ArchiveFile::entry(const QString &path, const QString &name, qint64 maxSize)
 {
     auto a = openReader(path);
-    const QString damaged = QStringLiteral("The backup %1 is damaged").arg(QFileInfo(path).fileName());
+    const QString damaged = damagedText(path);
     archive_entry *entry = nullptr;
     for (;;) {
-        const int status = archive_read_next_header(a.get(), &entry);
-        if (status == ARCHIVE_EOF)
+        if (!nextEntry(a.get(), &entry, damaged))
             return QByteArray();
-        if (status < ARCHIVE_WARN)
-            fail(a.get(), damaged);
         const char *entryName = archive_entry_pathname_utf8(entry);
         if (entryName && QString::fromUtf8(entryName) == name)
             break;
