@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DiskFull.h"
 #include "Doubles.h"
 #include "ProgramFolder.h"
 
@@ -230,29 +231,8 @@ private:
     bool m_mounted = false;
 };
 
-// No file of the process grows past `bytes` while it lives: a write past that fails as on a
-// full disk.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &m_before);
-        m_signal = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_before;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &m_before);
-        std::signal(SIGXFSZ, m_signal);
-    }
-    FileSizeLimit(const FileSizeLimit &) = delete;
-    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
-
-private:
-    rlimit m_before{};
-    void (*m_signal)(int) = nullptr;
-};
+// No file of the process grows past `bytes` while it lives (a write past it fails as on a
+// full disk).
+using FileSizeLimit = testsupport::DiskFullAfter;
 
 } // namespace backupfixtures
