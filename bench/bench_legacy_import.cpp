@@ -152,7 +152,9 @@ Timing rawInsert(MemorySource &source, const QString &folder)
     QElapsedTimer timer;
     timer.start();
     run(db, "BEGIN IMMEDIATE");
-    sqlite3_stmt *estate = prepare(db, "INSERT INTO EMLAK VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+    sqlite3_stmt *estate =
+        prepare(db, "INSERT INTO EMLAK (EMLAK_ID, EMLAKTIPI, FIYATI, PARABIRIMI, ACIKLAMA, ADRES, IL, ILCE) "
+                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
     auto rows = source.rows(QStringLiteral("EMLAK"),
                             {QStringLiteral("EMLAK_ID"), QStringLiteral("EMLAKTIPI"), QStringLiteral("FIYATI"),
                              QStringLiteral("PARABIRIMI"), QStringLiteral("ACIKLAMA"), QStringLiteral("ADRES"),
@@ -164,7 +166,9 @@ Timing rawInsert(MemorySource &source, const QString &folder)
             bindText(estate, c + 1, rows->field(c).text.toUtf8());
         step(estate);
     }
-    sqlite3_stmt *customer = prepare(db, "INSERT INTO MUSTERI VALUES (?, ?, ?, ?, ?, ?, ?)");
+    sqlite3_stmt *customer =
+        prepare(db, "INSERT INTO MUSTERI (MUSTERI_ID, ISIM, SOYAD, ADRES, ADRES2, TELEFON1, TELEFON2) "
+                    "VALUES (?, ?, ?, ?, ?, ?, ?)");
     rows = source.rows(QStringLiteral("MUSTERI"),
                        {QStringLiteral("MUSTERI_ID"), QStringLiteral("ISIM"), QStringLiteral("SOYAD"),
                         QStringLiteral("ADRES"), QStringLiteral("ADRES2"), QStringLiteral("TELEFON1"),
