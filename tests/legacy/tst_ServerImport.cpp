@@ -1,3 +1,4 @@
+#include "ProgramRun.h"
 #include "Doubles.h"
 #include "LegacyFixtures.h"
 #include "PostgresCluster.h"
@@ -35,20 +36,11 @@ namespace {
 
 const QString Office = QStringLiteral("office");
 
-struct Run {
-    int exitCode = -1;
-    QString output;
-};
+using Run = testsupport::ProgramRun;
 
 Run runProgram(const QStringList &arguments)
 {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(QStringLiteral(KELVORA_PROGRAM), arguments);
-    if (!process.waitForFinished(120000))
-        return {};
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAll())};
+    return testsupport::runMerged(QStringLiteral(KELVORA_PROGRAM), arguments, 120000);
 }
 
 // Rows of the server database as "a|b|c" texts, read as another program would.

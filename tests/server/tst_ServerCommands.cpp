@@ -1,3 +1,4 @@
+#include "ProgramRun.h"
 #include "PostgresCluster.h"
 #include "ProgramFolder.h"
 #include "ScatteredKeys.h"
@@ -24,20 +25,11 @@ using testsupport::ProgramFolder;
 
 namespace {
 
-struct Run {
-    int exitCode = -1;
-    QString output;
-};
+using Run = testsupport::ProgramRun;
 
 Run runProgram(const QStringList &arguments)
 {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(QStringLiteral(KELVORA_PROGRAM), arguments);
-    if (!process.waitForFinished(300000))
-        return {};
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAll())};
+    return testsupport::runMerged(QStringLiteral(KELVORA_PROGRAM), arguments, 300000);
 }
 
 // Reads the server database as another program would; every value as text, so that rows read
