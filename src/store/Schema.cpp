@@ -7,19 +7,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 #include <sqlite3.h>
 
 namespace store {
 
 namespace {
-
-QString resourceText(const QString &name)
-{
-    QFile file(QStringLiteral(":/db/") + name);
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    return QString::fromUtf8(file.readAll());
-}
 
 void runPart(sqlite3 *db, const QString &sql)
 {
@@ -38,19 +31,42 @@ int versionOf(sqlite3 *db)
     return version;
 }
 
+QStringList viewNames(sqlite3 *db)
+{
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT name FROM sqlite_schema WHERE type = 'view'", -1, &statement, nullptr)
+        != SQLITE_OK)
+        failWith(db);
+    QStringList names;
+    while (sqlite3_step(statement) == SQLITE_ROW)
+        names.append(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0))));
+    sqlite3_finalize(statement);
+    return names;
+}
+
+// Dropping a view drops its triggers too; views.sql makes both anew.
+void dropViews(sqlite3 *db)
+{
+    for (const QString &view : viewNames(db))
+        runStatements(db, QStringLiteral("DROP VIEW %1").arg(quotedExactly(view)).toUtf8().constData());
+}
+
+// Runs the steps after version `from`, with the views dropped before and made anew after them.
 void upgrade(sqlite3 *db, int from)
 {
-    for (int version = from + 1; version <= Schema::Version; ++version)
-        runPart(db, Schema::upgradeText(version));
+    dropViews(db);
+    for (int version = from + 1; version <= DataVersion::Current; ++version)
+        runPart(db, Schema::stepText(version));
+    runPart(db, schemaResource(QStringLiteral("sqlite/views.sql")));
 }
 
 void refuseNewer(int version)
 {
-    if (version > Schema::Version)
+    if (version > DataVersion::Current)
         throw StoreError(QStringLiteral("This database was written by a newer version of Kelvora (database version "
                                         "%1); this program reads database versions up to %2. Nothing was changed.")
                              .arg(version)
-                             .arg(Schema::Version));
+                             .arg(DataVersion::Current));
 }
 
 // Upgrades and fills the new keys in one transaction: a failure leaves the file as it was.
@@ -72,14 +88,9 @@ void bringUpToDate(sqlite3 *db)
 
 } // namespace
 
-QString Schema::text()
+QString Schema::stepText(int version)
 {
-    return resourceText(QStringLiteral("schema.sql"));
-}
-
-QString Schema::upgradeText(int version)
-{
-    return resourceText(QStringLiteral("upgrade-%1.sql").arg(version));
+    return schemaResource(QStringLiteral("sqlite/%1.sql").arg(version));
 }
 
 void Schema::prepareOpened(sqlite3 *db)
@@ -88,7 +99,7 @@ void Schema::prepareOpened(sqlite3 *db)
     refuseNewer(version);
     if (version == 0)
         return; // no tables of the program: every operation reports what it misses
-    if (version < Version) {
+    if (version < DataVersion::Current) {
         bringUpToDate(db);
         return;
     }
@@ -135,8 +146,7 @@ bool Schema::createDatabase(const QString &path, QString *error)
     } else {
         try {
             runStatements(db, "BEGIN");
-            runPart(db, text());
-            upgrade(db, 1);
+            upgrade(db, 0);
             SearchKeys::noteFolding(db);
             runStatements(db, "COMMIT");
         } catch (const StoreError &e) {

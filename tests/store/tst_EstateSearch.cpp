@@ -29,8 +29,8 @@ private slots:
         QFETCH(bool, older);
         if (older)
             KELVORA_FILE_ONLY();
-        const auto folder = older ? std::make_unique<ProgramFolder>(
-                                        ProgramFolder::MadeBySql{store::Schema::text() + store::Schema::upgradeText(2)})
+        const auto folder = older ? std::make_unique<ProgramFolder>(ProgramFolder::MadeBySql{
+                                        store::Schema::stepText(1) + store::Schema::stepText(2)})
                                   : std::make_unique<ProgramFolder>();
         folder->addEstate({.price = Money::fromUnits(900).toColumn()});
         folder->addEstate({.price = QVariant()});
@@ -45,7 +45,7 @@ private slots:
         QCOMPARE(ids, (QList<qint64>{2, 3, 1}));
         if (testsupport::onServer())
             return; // the plan below is the file's
-        QCOMPARE(folder->scalar(QStringLiteral("PRAGMA user_version")).toInt(), store::Schema::Version);
+        QCOMPARE(folder->scalar(QStringLiteral("PRAGMA user_version")).toInt(), store::DataVersion::Current);
         folder->reopen(); // a plan is made from the schema a connection read last
         QStringList plan;
         for (const QVariantList &step :

@@ -105,7 +105,7 @@ void ProgramFolder::emptyServerDatabase()
             openServerConnection();
         if (relationsOfTheSchema < 0 || scalar(countRelations).toLongLong() != relationsOfTheSchema
             || scalar(QStringLiteral("SELECT max(VERSION) FROM DATABASE_VERSION")).toInt()
-                   != store::ServerSchema::Version
+                   != store::DataVersion::Current
             || scalar(QStringLiteral("SELECT FOLDING FROM SEARCH_KEY_FOLDING")).toByteArray()
                    != store::SearchKeys::folding()) {
             relationsOfTheSchema = -1;
