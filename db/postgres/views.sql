@@ -1,8 +1,9 @@
 -- The stored queries of a server database and the trigger that makes "ESTATE AND CUSTOMER
--- QUERY" writable, as the current version has them. They are made anew, after the program
--- dropped every view, at the end of the creation of a database and of every upgrade, so that a
--- step may change the tables under them and a view listing every column of a table lists a new
--- one too. The trigger's function is replaced, not dropped, with the views.
+-- QUERY" writable, as the current version has them. The program drops the views named here
+-- before the steps of a creation or an upgrade and makes them anew after them, so that a step
+-- may change the tables under them and a view listing every column of a table lists a new one
+-- too; a view no longer made here is dropped by the step that ends it. The trigger's function
+-- is replaced, not dropped, with the views.
 
 CREATE VIEW "KIRALIK EMLAK QUERY" AS
   SELECT * FROM EMLAK WHERE EMLAKTIPI = 'For Rent' ORDER BY EMLAK_ID;

@@ -1,7 +1,8 @@
 -- The stored queries of a desk's file and the trigger that makes "ESTATE AND CUSTOMER QUERY"
--- writable, as the current version has them. They are made anew, after the program dropped
--- every view, at the end of the creation of a file and of every upgrade, so that a step may
--- change the tables under them and a view listing every column of a table lists a new one too.
+-- writable, as the current version has them. The program drops the views named here before the
+-- steps of a creation or an upgrade and makes them anew after them, so that a step may change
+-- the tables under them and a view listing every column of a table lists a new one too; a view
+-- no longer made here is dropped by the step that ends it.
 -- The estate-and-customer query reads the estates in the order of their key and finds each
 -- one's customers through the link's index (CROSS JOIN keeps that order of the tables).
 

@@ -1,6 +1,7 @@
 #include "store/DataVersion.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 namespace store {
 
@@ -12,10 +13,14 @@ QString schemaResource(const QString &name)
     return QString::fromUtf8(file.readAll());
 }
 
-QString quotedExactly(QString name)
+QStringList droppingViewsOf(const QString &viewsSql)
 {
-    name.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + name + QLatin1Char('"');
+    static const QRegularExpression createView(QStringLiteral("^CREATE VIEW (\"[^\"]+\"|\\w+) AS"),
+                                               QRegularExpression::MultilineOption);
+    QStringList statements;
+    for (const QRegularExpressionMatch &match : createView.globalMatch(viewsSql))
+        statements.append(QStringLiteral("DROP VIEW IF EXISTS ") + match.captured(1));
+    return statements;
 }
 
 } // namespace store

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace store {
 
@@ -24,7 +25,8 @@ struct UpgradeStep {
 // The text of a resource of the program's SQL (":/db/" + `name`); empty when it is missing.
 QString schemaResource(const QString &name);
 
-// `name` quoted as it is stored (the names a catalogue gives back, of either engine).
-QString quotedExactly(QString name);
+// The statements that drop every view `viewsSql` makes (each "DROP VIEW IF EXISTS" with the
+// name as written there), so that views of the database's other users are kept.
+QStringList droppingViewsOf(const QString &viewsSql);
 
 } // namespace store

@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStringList>
 #include <sqlite3.h>
 
 namespace store {
@@ -31,33 +30,16 @@ int versionOf(sqlite3 *db)
     return version;
 }
 
-QStringList viewNames(sqlite3 *db)
-{
-    sqlite3_stmt *statement = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT name FROM sqlite_schema WHERE type = 'view'", -1, &statement, nullptr)
-        != SQLITE_OK)
-        failWith(db);
-    QStringList names;
-    while (sqlite3_step(statement) == SQLITE_ROW)
-        names.append(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0))));
-    sqlite3_finalize(statement);
-    return names;
-}
-
-// Dropping a view drops its triggers too; views.sql makes both anew.
-void dropViews(sqlite3 *db)
-{
-    for (const QString &view : viewNames(db))
-        runStatements(db, QStringLiteral("DROP VIEW %1").arg(quotedExactly(view)).toUtf8().constData());
-}
-
 // Runs the steps after version `from`, with the views dropped before and made anew after them.
 void upgrade(sqlite3 *db, int from)
 {
-    dropViews(db);
+    const QString views = schemaResource(QStringLiteral("sqlite/views.sql"));
+    // Dropping a view drops its triggers too; views.sql makes both anew.
+    for (const QString &drop : droppingViewsOf(views))
+        runStatements(db, drop.toUtf8().constData());
     for (int version = from + 1; version <= DataVersion::Current; ++version)
         runPart(db, Schema::stepText(version));
-    runPart(db, schemaResource(QStringLiteral("sqlite/views.sql")));
+    runPart(db, views);
 }
 
 void refuseNewer(int version)

@@ -12,7 +12,8 @@ namespace store {
 // db/sqlite/N.sql brings version N-1 to N, and db/sqlite/views.sql makes the views of the
 // current version (all shipped as resources; the version is DataVersion::Current). The file's
 // version is SQLite's user_version. A new file runs every step; an older file runs the ones it
-// lacks when the program opens it. Either way every view is dropped and made anew after them.
+// lacks when the program opens it. Either way the views of views.sql are dropped before the
+// steps and made anew after them.
 class Schema {
 public:
     // Creates `path` at the current version. Used by the build's preparation step and by tests;

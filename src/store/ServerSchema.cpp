@@ -35,10 +35,15 @@ const char *const VersionTablePresent =
     throw StoreError(QStringLiteral("%1: %2").arg(what, Database::errorText(error)));
 }
 
+// Runs `sql`, one statement or several: the server answers each of several on its own, and
+// the answer of the first to fail is read here, not left for the next statement to meet.
 void runOn(QSqlDatabase &db, const QString &sql, const QString &what)
 {
     QSqlQuery query(db);
-    if (!query.exec(sql))
+    bool ran = query.exec(sql);
+    while (ran && query.nextResult()) {
+    }
+    if (!ran || query.lastError().isValid())
         failOn(query.lastError(), what);
 }
 
@@ -73,17 +78,6 @@ int versionUnderLock(QSqlDatabase &db, const QList<UpgradeStep> &steps, const QS
     return version.next() ? version.value(0).toInt() : 0;
 }
 
-void dropViews(QSqlDatabase &db, const QString &what)
-{
-    QSqlQuery views = ranOn(
-        db, QStringLiteral("SELECT viewname FROM pg_catalog.pg_views WHERE schemaname = current_schema()"), {}, what);
-    QStringList names;
-    while (views.next())
-        names.append(views.value(0).toString());
-    for (const QString &view : names)
-        runOn(db, QStringLiteral("DROP VIEW %1").arg(quotedExactly(view)), what);
-}
-
 void runSteps(QSqlDatabase &db, const QList<UpgradeStep> &steps, int from, const QString &what)
 {
     const QString views = schemaResource(QStringLiteral("postgres/views.sql"));
@@ -93,7 +87,8 @@ void runSteps(QSqlDatabase &db, const QList<UpgradeStep> &steps, int from, const
     }
     if (views.isEmpty())
         throw StoreError(QStringLiteral("A part of the database schema is missing from the program."));
-    dropViews(db, what);
+    for (const QString &drop : droppingViewsOf(views))
+        runOn(db, drop, what);
     for (const UpgradeStep &step : steps) {
         if (step.version > from)
             runOn(db, step.sql, what);
@@ -124,11 +119,12 @@ QString failedUpgrade(const QList<UpgradeStep> &steps, const QString &shownLocat
         .arg(steps.isEmpty() ? 0 : steps.last().version);
 }
 
-void upgradeInTransaction(QSqlDatabase &db, const QList<UpgradeStep> &steps, const QString &shownLocation)
+// `what` begins the message of a failure of the server.
+void upgradeInTransaction(QSqlDatabase &db, const QList<UpgradeStep> &steps, const QString &shownLocation,
+                          const QString &what)
 {
     if (steps.isEmpty())
         throw StoreError(QStringLiteral("A part of the database schema is missing from the program."));
-    const QString what = failedUpgrade(steps, shownLocation);
     runOn(db, QStringLiteral("SET LOCAL statement_timeout = '10min'"), what);
     const int version = versionUnderLock(db, steps, what);
     if (version > steps.last().version)
@@ -158,7 +154,7 @@ void makeSchema(QSqlDatabase &db, const ServerAddress &server)
     }
     const QString failed = QStringLiteral("The database could not be set up");
     inOneTransaction(db, failed, [&] {
-        upgradeInTransaction(db, ServerSchema::steps(), server.shownText());
+        upgradeInTransaction(db, ServerSchema::steps(), server.shownText(), failed);
         ranOn(db, QStringLiteral("INSERT INTO SEARCH_KEY_FOLDING (FOLDING) VALUES (?)"),
               {QString::fromLatin1(SearchKeys::folding())}, failed);
     });
@@ -192,7 +188,8 @@ QList<UpgradeStep> ServerSchema::steps()
 
 void ServerSchema::upgrade(QSqlDatabase &db, const QList<UpgradeStep> &steps, const QString &shownLocation)
 {
-    inOneTransaction(db, failedUpgrade(steps, shownLocation), [&] { upgradeInTransaction(db, steps, shownLocation); });
+    const QString what = failedUpgrade(steps, shownLocation);
+    inOneTransaction(db, what, [&] { upgradeInTransaction(db, steps, shownLocation, what); });
 }
 
 QStringList ServerSchema::sequencesPastStoredKeys()

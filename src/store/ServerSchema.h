@@ -30,8 +30,8 @@ public:
     // The program's steps, from the one that makes the oldest version from nothing.
     static QList<UpgradeStep> steps();
     // Brings the database on `db` to the version of the last of `steps` in one transaction: runs
-    // the steps after the version it holds, with every view dropped before them and made anew
-    // after them, then writes the version. The transaction first takes a lock of its own and
+    // the steps after the version it holds, with the program's views dropped before them and
+    // made anew after them, then writes the version. The transaction first takes a lock of its own and
     // reads the version under it, so that of several desks connecting at once one upgrades and
     // the others find it done. A database without the version table is made by every step.
     // Refuses a newer database, or one older than the first step, changing nothing. Throws

@@ -291,7 +291,8 @@ private slots:
         cluster.recreateDatabase(database);
         cluster.runSql(versionFourFixture(), database);
         cluster.runSql(QStringLiteral("INSERT INTO EMLAK (EMLAKTIPI, IL) VALUES ('For Rent', 'Texas');"
-                                      "CREATE TABLE upgrade_runs (version INTEGER)"),
+                                      "CREATE TABLE upgrade_runs (version INTEGER);"
+                                      "CREATE VIEW office_list AS SELECT EMLAK_ID, ADRES FROM EMLAK"),
                        database);
         // The next version, as the program will have it one day: a column, and a trace of the run.
         QList<store::UpgradeStep> steps = store::ServerSchema::steps();
@@ -340,6 +341,46 @@ private slots:
                      .toInt(),
                  4); // the table, the two lists of a kind, the price list
         QCOMPARE(serverScalar(address, QStringLiteral("SELECT count(*) FROM \"KIRALIK EMLAK QUERY\"")).toInt(), 1);
+        // A view of the office's own is kept.
+        QCOMPARE(serverScalar(address, QStringLiteral("SELECT count(*) FROM office_list")).toInt(), 1);
+    }
+
+    void failedUpgradeLeavesTheDatabaseAsItWas()
+    {
+        PostgresCluster &cluster = PostgresCluster::shared();
+        const QString database = QStringLiteral("failing");
+        cluster.recreateDatabase(database);
+        cluster.runSql(versionFourFixture(), database);
+        QList<store::UpgradeStep> steps = store::ServerSchema::steps();
+        steps.append({store::DataVersion::Current + 1,
+                      QStringLiteral("ALTER TABLE EMLAK ADD COLUMN FLOOR_AREA BIGINT; SELECT no_such_function();")});
+
+        Connection connection(QStringLiteral("failing desk"), QStringLiteral("QPSQL"));
+        QSqlDatabase db = connection.db();
+        cluster.address(database).applyTo(db);
+        QVERIFY(db.open());
+        try {
+            store::ServerSchema::upgrade(db, steps, database);
+            QFAIL("a failing step was taken for done");
+        } catch (const store::StoreError &error) {
+            QVERIFY2(error.message().startsWith(
+                         QStringLiteral("The database failing could not be brought up to version %1: function "
+                                        "no_such_function() does not exist")
+                             .arg(store::DataVersion::Current + 1)),
+                     qPrintable(error.message()));
+        }
+        db.close();
+
+        const store::ServerAddress address = cluster.address(database);
+        QCOMPARE(serverScalar(address, QStringLiteral("SELECT VERSION FROM DATABASE_VERSION")).toInt(),
+                 store::DataVersion::Current);
+        QCOMPARE(serverScalar(address, QStringLiteral("SELECT count(*) FROM information_schema.columns WHERE "
+                                                      "column_name = 'floor_area'"))
+                     .toInt(),
+                 0);
+        QCOMPARE(
+            serverScalar(address, QStringLiteral("SELECT count(*) FROM pg_views WHERE schemaname = 'public'")).toInt(),
+            4);
     }
 
     void deskOlderThanItsDatabaseRefusesNamingBothVersions()
