@@ -21,10 +21,11 @@ set_property(SOURCE ${CMAKE_SOURCE_DIR}/src/shell/DataFolder.cpp APPEND PROPERTY
 # tree's working database with whatever was typed into it.
 set(KELVORA_SHIPPED_DIR ${CMAKE_BINARY_DIR}/shipped)
 set(KELVORA_SHIPPED_DATABASE ${KELVORA_SHIPPED_DIR}/DB/Kelvora.db)
+file(GLOB KELVORA_FILE_SCHEMA CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/db/sqlite/*.sql)
 add_custom_command(OUTPUT ${KELVORA_SHIPPED_DATABASE}
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${KELVORA_SHIPPED_DIR}
   COMMAND kelvora-makedb ${KELVORA_SHIPPED_DIR}
-  DEPENDS kelvora-makedb ${CMAKE_SOURCE_DIR}/db/schema.sql
+  DEPENDS kelvora-makedb ${KELVORA_FILE_SCHEMA}
   COMMENT "Preparing the database the package ships")
 
 # The application icon, drawn as SVG, rendered in the usual hicolor sizes.

@@ -496,7 +496,7 @@ QString existingFolderOf(const QString &folder)
 
 int Backup::knownSchemaVersion()
 {
-    return store::Schema::Version;
+    return store::DataVersion::Current;
 }
 
 qint64 Backup::bytesOfFilesIn(const QString &folder)

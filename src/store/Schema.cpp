@@ -13,14 +13,6 @@ namespace store {
 
 namespace {
 
-QString resourceText(const QString &name)
-{
-    QFile file(QStringLiteral(":/db/") + name);
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    return QString::fromUtf8(file.readAll());
-}
-
 void runPart(sqlite3 *db, const QString &sql)
 {
     if (sql.isEmpty())
@@ -38,19 +30,25 @@ int versionOf(sqlite3 *db)
     return version;
 }
 
+// Runs the steps after version `from`, with the views dropped before and made anew after them.
 void upgrade(sqlite3 *db, int from)
 {
-    for (int version = from + 1; version <= Schema::Version; ++version)
-        runPart(db, Schema::upgradeText(version));
+    const QString views = schemaResource(QStringLiteral("sqlite/views.sql"));
+    // Dropping a view drops its triggers too; views.sql makes both anew.
+    for (const QString &drop : droppingViewsOf(views))
+        runStatements(db, drop.toUtf8().constData());
+    for (int version = from + 1; version <= DataVersion::Current; ++version)
+        runPart(db, Schema::stepText(version));
+    runPart(db, views);
 }
 
 void refuseNewer(int version)
 {
-    if (version > Schema::Version)
+    if (version > DataVersion::Current)
         throw StoreError(QStringLiteral("This database was written by a newer version of Kelvora (database version "
                                         "%1); this program reads database versions up to %2. Nothing was changed.")
                              .arg(version)
-                             .arg(Schema::Version));
+                             .arg(DataVersion::Current));
 }
 
 // Upgrades and fills the new keys in one transaction: a failure leaves the file as it was.
@@ -72,14 +70,9 @@ void bringUpToDate(sqlite3 *db)
 
 } // namespace
 
-QString Schema::text()
+QString Schema::stepText(int version)
 {
-    return resourceText(QStringLiteral("schema.sql"));
-}
-
-QString Schema::upgradeText(int version)
-{
-    return resourceText(QStringLiteral("upgrade-%1.sql").arg(version));
+    return schemaResource(QStringLiteral("sqlite/%1.sql").arg(version));
 }
 
 void Schema::prepareOpened(sqlite3 *db)
@@ -88,7 +81,7 @@ void Schema::prepareOpened(sqlite3 *db)
     refuseNewer(version);
     if (version == 0)
         return; // no tables of the program: every operation reports what it misses
-    if (version < Version) {
+    if (version < DataVersion::Current) {
         bringUpToDate(db);
         return;
     }
@@ -135,8 +128,7 @@ bool Schema::createDatabase(const QString &path, QString *error)
     } else {
         try {
             runStatements(db, "BEGIN");
-            runPart(db, text());
-            upgrade(db, 1);
+            upgrade(db, 0);
             SearchKeys::noteFolding(db);
             runStatements(db, "COMMIT");
         } catch (const StoreError &e) {

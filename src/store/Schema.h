@@ -1,19 +1,21 @@
 #pragma once
 
+#include "store/DataVersion.h"
+
 #include <QString>
 
 struct sqlite3;
 
 namespace store {
 
-// The database's tables, views and rules: db/schema.sql makes version 1, and each
-// db/upgrade-N.sql brings version N-1 to version N (all shipped as resources). The file's
-// version is SQLite's user_version. New databases run them all; an older file runs the ones
-// it lacks when the program opens it.
+// The tables, views and rules of a desk's database file: db/sqlite/1.sql makes version 1, each
+// db/sqlite/N.sql brings version N-1 to N, and db/sqlite/views.sql makes the views of the
+// current version (all shipped as resources; the version is DataVersion::Current). The file's
+// version is SQLite's user_version. A new file runs every step; an older file runs the ones it
+// lacks when the program opens it. Either way the views of views.sql are dropped before the
+// steps and made anew after them.
 class Schema {
 public:
-    static constexpr int Version = 4;
-
     // Creates `path` at the current version. Used by the build's preparation step and by tests;
     // the program itself never creates a database. Refuses (and returns false) when the file exists.
     static bool createDatabase(const QString &path, QString *error = nullptr);
@@ -26,9 +28,8 @@ public:
     // restored copy), through a connection of its own. Throws StoreError naming the file.
     static void prepareFile(const QString &path);
 
-    // The SQL that makes version 1, and the one that brings version - 1 to `version`.
-    static QString text();
-    static QString upgradeText(int version);
+    // The SQL that brings a file of version - 1 to `version` (version 1: makes it from nothing).
+    static QString stepText(int version);
 };
 
 } // namespace store

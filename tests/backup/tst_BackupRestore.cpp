@@ -256,7 +256,7 @@ void writeBackupThatCannotBeUpgraded(const QString &archive)
     QByteArray database;
     {
         ProgramFolder old(
-            ProgramFolder::MadeBySql{store::Schema::text() + QStringLiteral("\nDROP INDEX EMLAK_CITY;\n")});
+            ProgramFolder::MadeBySql{store::Schema::stepText(1) + QStringLiteral("\nDROP INDEX EMLAK_CITY;\n")});
         database = readAll(old.databaseFile());
     }
     const QJsonObject manifest{

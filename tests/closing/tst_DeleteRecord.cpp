@@ -11,6 +11,7 @@
 #include "closing/DeleteRecord.h"
 #include "shell/Regional.h"
 #include "shell/Windows.h"
+#include "store/Database.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,9 +34,11 @@ namespace {
 
 const QString Question = QStringLiteral("Do you want to add this Real Estate to your monthly report?");
 
-// Everything the closing may touch, as the file holds it.
+// Everything the closing may touch, as the file holds it. Read once the program has connected:
+// on a server it then makes the search keys of the rows the folder wrote.
 QList<QList<QVariantList>> allRows(ProgramFolder &folder)
 {
+    store::Database::connection();
     return {folder.rows(QStringLiteral("SELECT * FROM EMLAK ORDER BY EMLAK_ID")),
             folder.rows(QStringLiteral("SELECT rowid, * FROM MUSTERI_EMLAK ORDER BY rowid")),
             folder.rows(QStringLiteral("SELECT * FROM MUSTERI ORDER BY MUSTERI_ID")),

@@ -5,6 +5,7 @@
 #include "TestRegistry.h"
 
 #include "server/ServerChoice.h"
+#include "store/DataVersion.h"
 #include "store/Database.h"
 #include "store/Listings.h"
 #include "store/Money.h"
@@ -117,7 +118,8 @@ private slots:
         QCOMPARE(first.exitCode, 0);
         QVERIFY2(first.output.contains(QLatin1String("Kelvora's tables are made")), qPrintable(first.output));
         const ServerReader reader(cluster.address(QStringLiteral("office")));
-        QCOMPARE(reader.scalar(QStringLiteral("SELECT VERSION FROM DATABASE_VERSION")), QStringLiteral("4"));
+        QCOMPARE(reader.scalar(QStringLiteral("SELECT VERSION FROM DATABASE_VERSION")),
+                 QString::number(store::DataVersion::Current));
         QCOMPARE(reader.scalar(QStringLiteral("SELECT count(*) FROM pg_views WHERE viewname IN ('KIRALIK EMLAK QUERY', "
                                               "'SATILIK EMLAK QUERY', 'ESTATE AND CUSTOMER QUERY', 'sortbyprice')")),
                  QStringLiteral("4"));

@@ -3,13 +3,29 @@
 
 #include "store/EstateRows.h"
 #include "store/EstateSearch.h"
+#include "store/Listings.h"
 #include "store/Schema.h"
 
 #include <QTest>
 #include <memory>
 
+using store::EstateTextField;
 using store::Money;
 using testsupport::ProgramFolder;
+
+namespace {
+
+QList<qint64> estatesMatching(EstateTextField field, const QString &typed)
+{
+    std::vector<store::EstateLine> lines;
+    store::EstateSearch::matching(field, typed).readInto(lines);
+    QList<qint64> ids;
+    for (const store::EstateLine &line : lines)
+        ids.append(line.id);
+    return ids;
+}
+
+} // namespace
 
 // The reads of the search list and the rows they fill.
 class EstateSearchTest : public QObject {
@@ -29,8 +45,8 @@ private slots:
         QFETCH(bool, older);
         if (older)
             KELVORA_FILE_ONLY();
-        const auto folder = older ? std::make_unique<ProgramFolder>(
-                                        ProgramFolder::MadeBySql{store::Schema::text() + store::Schema::upgradeText(2)})
+        const auto folder = older ? std::make_unique<ProgramFolder>(ProgramFolder::MadeBySql{
+                                        store::Schema::stepText(1) + store::Schema::stepText(2)})
                                   : std::make_unique<ProgramFolder>();
         folder->addEstate({.price = Money::fromUnits(900).toColumn()});
         folder->addEstate({.price = QVariant()});
@@ -45,7 +61,7 @@ private slots:
         QCOMPARE(ids, (QList<qint64>{2, 3, 1}));
         if (testsupport::onServer())
             return; // the plan below is the file's
-        QCOMPARE(folder->scalar(QStringLiteral("PRAGMA user_version")).toInt(), store::Schema::Version);
+        QCOMPARE(folder->scalar(QStringLiteral("PRAGMA user_version")).toInt(), store::DataVersion::Current);
         folder->reopen(); // a plan is made from the schema a connection read last
         QStringList plan;
         for (const QVariantList &step :
@@ -53,6 +69,50 @@ private slots:
                                          "PARABIRIMI FROM SORTBYPRICE")))
             plan.append(step.constLast().toString());
         QCOMPARE(plan, QStringList{QStringLiteral("SCAN EMLAK USING COVERING INDEX EMLAK_PRICE")});
+    }
+
+    // Rows another program wrote have no search keys; the program makes them when it connects,
+    // and then finds the rows by place and by name, whatever their letter case and marks.
+    void keysAnotherProgramLeftClearedAreMadeOnConnecting()
+    {
+        ProgramFolder folder;
+        const qint64 estate =
+            folder.addListing({.state = QStringLiteral("İzmir"), .city = QStringLiteral("Karşıyaka")},
+                              {.firstName = QStringLiteral("Işıl"), .lastName = QStringLiteral("Straße")});
+        if (testsupport::onServer()) // on a file the folder makes them as the program does
+            QCOMPARE(folder.rows(QStringLiteral("SELECT IL_KEY IS NULL, ILCE_KEY IS NULL FROM EMLAK")),
+                     (QList<QVariantList>{{true, true}}));
+
+        QCOMPARE(estatesMatching(EstateTextField::City, QStringLiteral("KARSIYAKA")), QList<qint64>{estate});
+        QCOMPARE(estatesMatching(EstateTextField::State, QStringLiteral("izmir")), QList<qint64>{estate});
+        QCOMPARE(estatesMatching(EstateTextField::CustomerLastName, QStringLiteral("STRASSE")), QList<qint64>{estate});
+        QCOMPARE(folder.rows(QStringLiteral("SELECT ISIM_KEY, SOYAD_KEY FROM MUSTERI")),
+                 (QList<QVariantList>{{QStringLiteral("isil"), QStringLiteral("strasse")}}));
+    }
+
+    // A listing the program writes is found at once by its place and its customer's names: the
+    // program makes its keys before its write ends, without connecting again.
+    void listingTheProgramWroteIsFoundAtOnce()
+    {
+        ProgramFolder folder;
+        folder.addListing(); // the program connects before its own write
+        QCOMPARE(estatesMatching(EstateTextField::City, QStringLiteral("austin")), QList<qint64>{1});
+
+        const store::Listings::Keys keys =
+            store::Listings::addListing({.firstName = QStringLiteral("Çağla"), .lastName = QStringLiteral("Öztürk")},
+                                        {.type = QStringLiteral("For Sale"),
+                                         .price = Money::fromUnits(250),
+                                         .currency = QStringLiteral("TRY"),
+                                         .address = QStringLiteral("Bağdat Caddesi 5"),
+                                         .state = QStringLiteral("İstanbul"),
+                                         .city = QStringLiteral("Kadıköy")});
+
+        QCOMPARE(estatesMatching(EstateTextField::City, QStringLiteral("KADIKOY")), QList<qint64>{keys.estateId});
+        QCOMPARE(estatesMatching(EstateTextField::State, QStringLiteral("istanbul")), QList<qint64>{keys.estateId});
+        QCOMPARE(estatesMatching(EstateTextField::CustomerFirstName, QStringLiteral("cagla")),
+                 QList<qint64>{keys.estateId});
+        QCOMPARE(estatesMatching(EstateTextField::CustomerLastName, QStringLiteral("ÖZTÜRK")),
+                 QList<qint64>{keys.estateId});
     }
 
     // The compact rows of the search list give back every text as appended, across blocks of

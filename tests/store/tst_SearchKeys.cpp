@@ -168,11 +168,11 @@ private slots:
 
     void olderDatabaseIsBroughtUpToDateOnFirstOpening()
     {
-        ProgramFolder folder(ProgramFolder::MadeBySql{Schema::text() + VersionOneRows});
+        ProgramFolder folder(ProgramFolder::MadeBySql{Schema::stepText(1) + VersionOneRows});
 
         QCOMPARE(estatesInCity(QStringLiteral("MUNCHEN")), QList<qint64>{2});
 
-        QCOMPARE(folder.scalar(QStringLiteral("PRAGMA user_version")).toInt(), Schema::Version);
+        QCOMPARE(folder.scalar(QStringLiteral("PRAGMA user_version")).toInt(), DataVersion::Current);
         QCOMPARE(folder.rows(QStringLiteral("SELECT coalesce(IL_KEY, 'none'), coalesce(ILCE_KEY, 'none') FROM EMLAK "
                                             "ORDER BY EMLAK_ID")),
                  (QList<QVariantList>{{"izmir", "karsiyaka"}, {"bayern", "munchen"}, {"none", "none"}}));
@@ -194,7 +194,7 @@ private slots:
     {
         // A name the upgrade means to use is taken, so its last steps fail.
         ProgramFolder folder(ProgramFolder::MadeBySql{
-            Schema::text() + VersionOneRows
+            Schema::stepText(1) + VersionOneRows
             + QStringLiteral("CREATE TRIGGER MUSTERI_LASTNAME_CHANGED AFTER DELETE ON REPORT BEGIN SELECT 1; END;")});
         const QByteArray before = contentOf(folder.databaseFile());
 
@@ -208,7 +208,7 @@ private slots:
     void newerDatabaseIsRefusedBeforeAnythingIsWritten()
     {
         ProgramFolder folder;
-        folder.exec(QStringLiteral("PRAGMA user_version = %1").arg(Schema::Version + 1));
+        folder.exec(QStringLiteral("PRAGMA user_version = %1").arg(DataVersion::Current + 1));
         folder.addEstate();
         const QByteArray before = contentOf(folder.databaseFile());
         try {
@@ -218,8 +218,8 @@ private slots:
             QCOMPARE(error.message(),
                      QStringLiteral("This database was written by a newer version of Kelvora (database version %1); "
                                     "this program reads database versions up to %2. Nothing was changed.")
-                         .arg(Schema::Version + 1)
-                         .arg(Schema::Version));
+                         .arg(DataVersion::Current + 1)
+                         .arg(DataVersion::Current));
         }
         QCOMPARE(contentOf(folder.databaseFile()), before);
     }

@@ -105,7 +105,7 @@ void ProgramFolder::emptyServerDatabase()
             openServerConnection();
         if (relationsOfTheSchema < 0 || scalar(countRelations).toLongLong() != relationsOfTheSchema
             || scalar(QStringLiteral("SELECT max(VERSION) FROM DATABASE_VERSION")).toInt()
-                   != store::ServerSchema::Version
+                   != store::DataVersion::Current
             || scalar(QStringLiteral("SELECT FOLDING FROM SEARCH_KEY_FOLDING")).toByteArray()
                    != store::SearchKeys::folding()) {
             relationsOfTheSchema = -1;
@@ -124,21 +124,6 @@ void ProgramFolder::emptyServerDatabase()
     store::ServerSchema::create(PostgresCluster::shared().address());
     openServerConnection();
     relationsOfTheSchema = scalar(countRelations).toLongLong();
-}
-
-// On a server the folder's own writes make their search keys here, as the program's do.
-void ProgramFolder::makeClearedServerKeys()
-{
-    const auto make = [this](const QString &select, const QString &update) {
-        for (const QVariantList &row : rows(select))
-            rows(update, {store::SearchKeys::keyOf(row.at(1)), store::SearchKeys::keyOf(row.at(2)), row.at(0)});
-    };
-    make(QStringLiteral("SELECT EMLAK_ID, IL, ILCE FROM EMLAK WHERE (IL_KEY IS NULL AND IL IS NOT NULL) "
-                        "OR (ILCE_KEY IS NULL AND ILCE IS NOT NULL)"),
-         QStringLiteral("UPDATE EMLAK SET IL_KEY = ?, ILCE_KEY = ? WHERE EMLAK_ID = ?"));
-    make(QStringLiteral("SELECT MUSTERI_ID, ISIM, SOYAD FROM MUSTERI WHERE (ISIM_KEY IS NULL AND ISIM IS NOT NULL) "
-                        "OR (SOYAD_KEY IS NULL AND SOYAD IS NOT NULL)"),
-         QStringLiteral("UPDATE MUSTERI SET ISIM_KEY = ?, SOYAD_KEY = ? WHERE MUSTERI_ID = ?"));
 }
 
 ProgramFolder::ProgramFolder(const MadeBySql &schema)
@@ -231,16 +216,10 @@ QList<QVariantList> ProgramFolder::rows(const QString &sql, const QVariantList &
 void ProgramFolder::exec(const QString &sql, const QVariantList &values)
 {
     rows(sql, values);
-    const bool writesRows = sql.startsWith(QLatin1String("INSERT"), Qt::CaseInsensitive)
-                            || sql.startsWith(QLatin1String("UPDATE"), Qt::CaseInsensitive)
-                            || sql.startsWith(QLatin1String("COMMIT"), Qt::CaseInsensitive);
-    if (m_server && writesRows) {
-        makeClearedServerKeys();
-        // Rows arranged with keys of their own leave the server's sequences behind.
-        if (sql.startsWith(QLatin1String("INSERT"), Qt::CaseInsensitive)) {
-            for (const QString &statement : store::ServerSchema::sequencesPastStoredKeys())
-                rows(statement);
-        }
+    // Rows arranged with keys of their own leave the server's sequences behind.
+    if (m_server && sql.startsWith(QLatin1String("INSERT"), Qt::CaseInsensitive)) {
+        for (const QString &statement : store::ServerSchema::sequencesPastStoredKeys())
+            rows(statement);
     }
 }
 

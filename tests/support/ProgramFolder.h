@@ -32,7 +32,9 @@ struct CustomerRow {
 // A program folder of its own in a temporary directory: DB/Kelvora.db prepared from the
 // schema and an empty Pictures/. The program's paths point at it while it lives. It reads
 // and arranges the database through a connection of its own, as another program would,
-// except that the rows it writes get their search keys as the program's writes do.
+// except that on a desk's file the rows it writes get their search keys as the program's
+// writes do. On a server its rows are left with their keys cleared, as another program
+// leaves them: the program makes them when it next connects.
 // While a test class runs on the server (TestEngine.h), the data is a fresh database on the
 // test run's PostgreSQL cluster instead of the file, arranged and checked the same way.
 class ProgramFolder {
@@ -86,7 +88,6 @@ private:
     void makeServerDatabase();
     void openServerConnection();
     void emptyServerDatabase();
-    void makeClearedServerKeys();
 
     QTemporaryDir m_dir;
     QString m_connection;

@@ -1,9 +1,8 @@
--- Kelvora's database: five tables, the four stored queries as views, and the
--- triggers that make "ESTATE AND CUSTOMER QUERY" writable.
+-- Kelvora's database file: the five tables of version 1. Each db/sqlite/N.sql brings a file
+-- from version N-1 to N, so that a new file and one written by an older program end up alike;
+-- the stored queries (views) and their triggers are made anew after them (db/sqlite/views.sql).
 -- Money columns (EMLAK.FIYATI, REPORT.Price) hold exact integer ten-thousandths of the unit.
 -- Keys are never reused: a closed estate's picture records keep its key.
--- This file makes version 1 of the database; db/upgrade-N.sql brings it to version N, so that
--- a new database and one written by an older program end up alike.
 
 PRAGMA user_version = 1;
 
@@ -59,36 +58,3 @@ CREATE INDEX MUSTERI_EMLAK_CUSTOMER ON MUSTERI_EMLAK (MUSTERI_ID);
 CREATE INDEX RESIM_ESTATE ON RESIM (EMLAK_ID);
 CREATE INDEX RESIM_NAME ON RESIM (RESIM);
 CREATE INDEX REPORT_DATE ON REPORT (DateRemoved);
-
-CREATE VIEW "KIRALIK EMLAK QUERY" AS
-  SELECT * FROM EMLAK WHERE EMLAKTIPI = 'For Rent' ORDER BY EMLAK_ID;
-
-CREATE VIEW "SATILIK EMLAK QUERY" AS
-  SELECT * FROM EMLAK WHERE EMLAKTIPI = 'For Sale' ORDER BY EMLAK_ID;
-
-CREATE VIEW "ESTATE AND CUSTOMER QUERY" AS
-  SELECT E.EMLAK_ID, E.EMLAKTIPI, E.ADRES AS EMLAK_ADRES, E.IL, E.ILCE, E.FIYATI,
-         E.PARABIRIMI, E.ACIKLAMA, M.MUSTERI_ID, M.ISIM, M.SOYAD,
-         M.ADRES AS MUSTERI_ADRES, M.ADRES2, M.TELEFON1, M.TELEFON2
-    FROM EMLAK E
-    JOIN MUSTERI_EMLAK L ON L.EMLAK_ID = E.EMLAK_ID
-    JOIN MUSTERI M ON M.MUSTERI_ID = L.MUSTERI_ID
-   ORDER BY E.EMLAK_ID;
-
-CREATE VIEW SORTBYPRICE AS
-  SELECT * FROM EMLAK ORDER BY FIYATI ASC, EMLAK_ID ASC;
-
--- A save through the estate-and-customer query writes each writable column back
--- into its own table: the estate's columns into EMLAK, the customer's into MUSTERI.
-CREATE TRIGGER "ESTATE AND CUSTOMER QUERY UPDATE"
-INSTEAD OF UPDATE ON "ESTATE AND CUSTOMER QUERY"
-BEGIN
-  UPDATE EMLAK
-     SET ADRES = NEW.EMLAK_ADRES, IL = NEW.IL, ILCE = NEW.ILCE,
-         FIYATI = NEW.FIYATI, ACIKLAMA = NEW.ACIKLAMA
-   WHERE EMLAK_ID = OLD.EMLAK_ID;
-  UPDATE MUSTERI
-     SET ISIM = NEW.ISIM, SOYAD = NEW.SOYAD, ADRES = NEW.MUSTERI_ADRES,
-         ADRES2 = NEW.ADRES2, TELEFON1 = NEW.TELEFON1, TELEFON2 = NEW.TELEFON2
-   WHERE MUSTERI_ID = OLD.MUSTERI_ID;
-END;
