@@ -229,6 +229,7 @@ private slots:
 
         ProgramFolder desk;
         const testsupport::ScatteredKeys keys(desk);
+        desk.addListing(); // the fixture's own rows, which fill every column
         desk.addReportEntry(QDate(2026, 3, 4), QStringLiteral("For Sale"),
                             store::Money::fromTenThousandths(12345678901));
         const QByteArray pictureBytes = QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(5000, '\x7f');
