@@ -124,6 +124,33 @@ List sorted(List list)
     return list;
 }
 
+bool isEmpty(ProgramFolder &desk, const QString &table, const QString &column)
+{
+    return desk.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE %2 IS NOT NULL").arg(table, column)).toLongLong()
+           == 0;
+}
+
+// Gives every text column that no row of the fixture fills a value, so that a column the copy
+// leaves out cannot pass as an empty one; a column of another type must be filled by the
+// fixture. The value is its own search key, so that a key column filled before its text is
+// right all the same. Returns the first column left empty, if any.
+QString fillEveryColumn(ProgramFolder &desk)
+{
+    const auto columns = desk.rows(
+        QStringLiteral("SELECT T.name, C.name, C.type FROM sqlite_schema T, pragma_table_info(T.name) C"
+                       " WHERE T.type = 'table' AND T.name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY T.name, C.cid"));
+    for (const QVariantList &column : columns) {
+        const QString table = column.value(0).toString();
+        const QString name = column.value(1).toString();
+        const bool text = column.value(2).toString().compare(QLatin1String("TEXT"), Qt::CaseInsensitive) == 0;
+        if (text && isEmpty(desk, table, name))
+            desk.exec(QStringLiteral("UPDATE %1 SET %2 = 'filled'").arg(table, name));
+        if (isEmpty(desk, table, name))
+            return table + QLatin1Char('.') + name;
+    }
+    return QString();
+}
+
 } // namespace
 
 // Setting up a server and moving a desk onto it, as an administrator does from the command
@@ -133,8 +160,7 @@ class ServerCommandsTest : public QObject {
 
     // Every row of every table of the file, every column the file's catalogue names, is on the
     // server as it is in the file; the server's tables of the same name have no other columns
-    // but the row numbers a file keeps without naming them. The file's rows fill every column
-    // somewhere, so that a column the copy left out cannot pass as an empty one.
+    // but the row numbers a file keeps without naming them.
     static void compareEveryTable(ProgramFolder &desk, const ServerReader &server)
     {
         const QMap<QString, QStringList> onServer = serverCatalogue(server);
@@ -147,12 +173,6 @@ class ServerCommandsTest : public QObject {
             if (serverColumns.contains(QStringLiteral("rowid")))
                 columns.append(QStringLiteral("rowid"));
             QCOMPARE(sorted(serverColumns), sorted(columns));
-            for (const QString &column : table.value())
-                QVERIFY2(
-                    desk.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE %2 IS NOT NULL").arg(table.key(), column))
-                            .toLongLong()
-                        > 0,
-                    qPrintable(table.key() + QLatin1Char('.') + column));
             const QString sql =
                 QStringLiteral("SELECT %1 FROM %2").arg(columns.join(QStringLiteral(", ")), table.key());
             QCOMPARE(sorted(server.rows(sql)), sorted(asText(desk.rows(sql))));
@@ -229,7 +249,7 @@ private slots:
 
         ProgramFolder desk;
         const testsupport::ScatteredKeys keys(desk);
-        desk.addListing(); // the fixture's own rows, which fill every column
+        desk.addListing();
         desk.addReportEntry(QDate(2026, 3, 4), QStringLiteral("For Sale"),
                             store::Money::fromTenThousandths(12345678901));
         const QByteArray pictureBytes = QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(5000, '\x7f');
@@ -237,6 +257,8 @@ private slots:
         QVERIFY(picture.open(QIODevice::WriteOnly));
         picture.write(pictureBytes);
         picture.close();
+        const QString unfilled = fillEveryColumn(desk);
+        QVERIFY2(unfilled.isEmpty(), qPrintable(QStringLiteral("No row of the fixture fills ") + unfilled));
         store::Database::close();
 
         const Run copy = runProgram({QStringLiteral("--copy-to"), cluster.url(QStringLiteral("office")),
