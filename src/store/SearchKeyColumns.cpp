@@ -2,7 +2,9 @@
 
 namespace store {
 
-QList<SearchKeyColumns> SearchKeyColumns::everyTable()
+namespace {
+
+QList<SearchKeyColumns> keyedTables()
 {
     QList<SearchKeyColumns> keyed;
     for (const DataTable &table : DataColumns::tables()) {
@@ -10,6 +12,14 @@ QList<SearchKeyColumns> SearchKeyColumns::everyTable()
         if (!keys.isEmpty())
             keyed.append({table.name, table.rowKey, keys});
     }
+    return keyed;
+}
+
+} // namespace
+
+const QList<SearchKeyColumns> &SearchKeyColumns::everyTable()
+{
+    static const QList<SearchKeyColumns> keyed = keyedTables();
     return keyed;
 }
 

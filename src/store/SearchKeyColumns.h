@@ -14,7 +14,7 @@ public:
     QString rowKey;
     QList<DataColumn> keys;
 
-    static QList<SearchKeyColumns> everyTable();
+    static const QList<SearchKeyColumns> &everyTable();
 
     // True for a row one of whose keys is cleared while its text is not; `row` prefixes the
     // column names ("NEW." in a trigger).
