@@ -12,38 +12,50 @@ namespace listexport {
 
 namespace {
 
-const QStringList EveryEstateHeaders = {QStringLiteral("ID"),
-                                        QStringLiteral("TYPE"),
-                                        QStringLiteral("ADDRESS"),
-                                        QStringLiteral("STATE"),
-                                        QStringLiteral("CITY"),
-                                        QStringLiteral("PRICE"),
-                                        QStringLiteral("CURRENCY"),
-                                        QStringLiteral("DETAILS"),
-                                        QStringLiteral("FIRST NAME"),
-                                        QStringLiteral("LAST NAME"),
-                                        QStringLiteral("CUSTOMER ADDRESS"),
-                                        QStringLiteral("ADDRESS 2"),
-                                        QStringLiteral("PHONE 1"),
-                                        QStringLiteral("PHONE 2")};
+using store::ColumnKind;
+using store::DataColumn;
+
+int positionOf(const QList<DataColumn> &columns, const QString &name)
+{
+    for (int position = 0; position < columns.size(); ++position) {
+        if (columns.at(position).name == name)
+            return position;
+    }
+    return -1;
+}
+
+// A money column's amount with the currency the row names beside it, if it names one.
+ExportCell amountCell(const QList<DataColumn> &columns, const QVariantList &values, int field)
+{
+    const int currency = positionOf(columns, columns.at(field).source);
+    return ExportCell::ofAmount(store::Money::fromColumn(values.at(field)),
+                                currency >= 0 ? values.at(currency).toString() : QString());
+}
+
+ExportCell cellOf(const QList<DataColumn> &columns, const QVariantList &values, int field)
+{
+    switch (columns.at(field).kind) {
+    case ColumnKind::Money:
+        return amountCell(columns, values, field);
+    case ColumnKind::Key:
+        return ExportCell::ofNumber(values.at(field).toString());
+    default:
+        return ExportCell::ofText(values.at(field).toString());
+    }
+}
 
 } // namespace
 
 ExportTable ExportCommands::everyEstateWithCustomer()
 {
+    const QList<DataColumn> columns = store::EstatesWithCustomers::columns();
     ExportTable table;
-    table.headers = EveryEstateHeaders;
-    store::EstatesWithCustomers::read([&table](const QVariantList &values) {
+    for (const DataColumn &column : columns)
+        table.headers.append(column.exported);
+    store::EstatesWithCustomers::read([&](const QVariantList &values) {
         QList<ExportCell> cells;
-        for (int field = 0; field < EveryEstateHeaders.size(); ++field) {
-            if (field == store::EstatesWithCustomers::Price)
-                cells.append(ExportCell::ofAmount(store::Money::fromColumn(values.at(field)),
-                                                  values.at(store::EstatesWithCustomers::Currency).toString()));
-            else if (field == store::EstatesWithCustomers::Id)
-                cells.append(ExportCell::ofNumber(values.at(field).toString()));
-            else
-                cells.append(ExportCell::ofText(values.at(field).toString()));
-        }
+        for (int field = 0; field < columns.size(); ++field)
+            cells.append(cellOf(columns, values, field));
         table.rows.append(cells);
     });
     return table;

@@ -53,13 +53,11 @@ CopyToServer::Counts CopyToServer::copy(const QString &databaseFile, const QStri
 
 QString CopyToServer::describe(const Counts &counts)
 {
-    return QStringLiteral("Copied %1 estates, %2 customers, %3 links, %4 picture records, %5 report entries "
-                          "and %6 picture files.")
-        .arg(counts.rows.estates)
-        .arg(counts.rows.customers)
-        .arg(counts.rows.links)
-        .arg(counts.rows.pictureRecords)
-        .arg(counts.rows.reportEntries)
+    QStringList parts;
+    for (const store::ServerCopy::Count &count : counts.rows)
+        parts.append(QStringLiteral("%1 %2").arg(count.count).arg(count.rows));
+    return QStringLiteral("Copied %1 and %2 picture files.")
+        .arg(parts.join(QStringLiteral(", ")))
         .arg(counts.pictureFiles);
 }
 

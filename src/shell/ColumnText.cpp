@@ -1,14 +1,14 @@
 #include "shell/ColumnText.h"
 
 #include "shell/Regional.h"
+#include "store/DataColumns.h"
 #include "store/StoreError.h"
 
 namespace shell {
 
 bool ColumnText::isMoney(const QString &column)
 {
-    return column.compare(QLatin1String("FIYATI"), Qt::CaseInsensitive) == 0
-           || column.compare(QLatin1String("Price"), Qt::CaseInsensitive) == 0;
+    return store::DataColumns::isMoney(column);
 }
 
 QString ColumnText::displayText(const QString &column, const QVariant &value)

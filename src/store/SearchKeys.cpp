@@ -1,5 +1,6 @@
 #include "store/SearchKeys.h"
 
+#include "store/SearchKeyColumns.h"
 #include "store/SqliteCalls.h"
 #include "store/StoreError.h"
 
@@ -16,41 +17,30 @@ namespace store {
 
 namespace {
 
-// A write through a prepared connection clears a key by the file's own triggers; these refill it.
-const char *const RefillTriggers[] = {
-    "CREATE TEMP TRIGGER IF NOT EXISTS EMLAK_REFILL_SEARCH_KEYS"
-    " AFTER UPDATE OF IL_KEY, ILCE_KEY ON main.EMLAK"
-    " WHEN (NEW.IL_KEY IS NULL AND NEW.IL IS NOT NULL) OR (NEW.ILCE_KEY IS NULL AND NEW.ILCE IS NOT NULL)"
-    " BEGIN"
-    "  UPDATE EMLAK SET IL_KEY = search_key(NEW.IL), ILCE_KEY = search_key(NEW.ILCE)"
-    "   WHERE EMLAK_ID = NEW.EMLAK_ID;"
-    " END",
-    "CREATE TEMP TRIGGER IF NOT EXISTS MUSTERI_REFILL_SEARCH_KEYS"
-    " AFTER UPDATE OF ISIM_KEY, SOYAD_KEY ON main.MUSTERI"
-    " WHEN (NEW.ISIM_KEY IS NULL AND NEW.ISIM IS NOT NULL) OR (NEW.SOYAD_KEY IS NULL AND NEW.SOYAD IS NOT NULL)"
-    " BEGIN"
-    "  UPDATE MUSTERI SET ISIM_KEY = search_key(NEW.ISIM), SOYAD_KEY = search_key(NEW.SOYAD)"
-    "   WHERE MUSTERI_ID = NEW.MUSTERI_ID;"
-    " END",
-};
+// A write through a prepared connection clears a key by the file's own triggers; this refills it.
+QByteArray refillTrigger(const SearchKeyColumns &keyed)
+{
+    return QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS %1_REFILL_SEARCH_KEYS"
+                          " AFTER UPDATE OF %2 ON main.%1 WHEN %3"
+                          " BEGIN UPDATE %1 SET %4 WHERE %5 = NEW.%5; END")
+        .arg(keyed.table, keyed.keyNames().join(QStringLiteral(", ")), keyed.clearedCondition(QStringLiteral("NEW.")),
+             keyed.assignments(QStringLiteral("search_key(NEW.%1)")), keyed.rowKey)
+        .toUtf8();
+}
 
-struct Refill {
-    const char *anyCleared;
-    const char *refill;
-    const char *clearAll; // the refill triggers make every key anew
-};
-const Refill Refills[] = {
-    {"SELECT EXISTS (SELECT 1 FROM EMLAK"
-     " WHERE (IL_KEY IS NULL AND IL IS NOT NULL) OR (ILCE_KEY IS NULL AND ILCE IS NOT NULL))",
-     "UPDATE EMLAK SET IL_KEY = search_key(IL), ILCE_KEY = search_key(ILCE)"
-     " WHERE (IL_KEY IS NULL AND IL IS NOT NULL) OR (ILCE_KEY IS NULL AND ILCE IS NOT NULL)",
-     "UPDATE EMLAK SET IL_KEY = NULL, ILCE_KEY = NULL"},
-    {"SELECT EXISTS (SELECT 1 FROM MUSTERI"
-     " WHERE (ISIM_KEY IS NULL AND ISIM IS NOT NULL) OR (SOYAD_KEY IS NULL AND SOYAD IS NOT NULL))",
-     "UPDATE MUSTERI SET ISIM_KEY = search_key(ISIM), SOYAD_KEY = search_key(SOYAD)"
-     " WHERE (ISIM_KEY IS NULL AND ISIM IS NOT NULL) OR (SOYAD_KEY IS NULL AND SOYAD IS NOT NULL)",
-     "UPDATE MUSTERI SET ISIM_KEY = NULL, SOYAD_KEY = NULL"},
-};
+QByteArray anyCleared(const SearchKeyColumns &keyed)
+{
+    return QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 WHERE %2)")
+        .arg(keyed.table, keyed.clearedCondition())
+        .toUtf8();
+}
+
+QByteArray refillCleared(const SearchKeyColumns &keyed)
+{
+    return QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+        .arg(keyed.table, keyed.assignments(QStringLiteral("search_key(%1)")), keyed.clearedCondition())
+        .toUtf8();
+}
 
 bool isAscii(const char *text, int bytes)
 {
@@ -211,8 +201,8 @@ void makeEveryKeyAnew(sqlite3 *db)
 {
     runStatements(db, "SAVEPOINT SEARCH_KEYS");
     try {
-        for (const Refill &table : Refills)
-            runStatements(db, table.clearAll);
+        for (const SearchKeyColumns &keyed : SearchKeyColumns::everyTable())
+            runStatements(db, keyed.clearEveryKey().toUtf8().constData()); // the refill triggers make them anew
         writeFolding(db);
         runStatements(db, "RELEASE SEARCH_KEYS");
     } catch (const StoreError &) {
@@ -253,8 +243,8 @@ void SearchKeys::attach(sqlite3 *db)
                                    searchKeyFunction, nullptr, nullptr, nullptr)
         != SQLITE_OK)
         failWith(db);
-    for (const char *trigger : RefillTriggers)
-        runStatements(db, trigger);
+    for (const SearchKeyColumns &keyed : SearchKeyColumns::everyTable())
+        runStatements(db, refillTrigger(keyed).constData());
 }
 
 void SearchKeys::bringUpToDate(sqlite3 *db)
@@ -263,9 +253,9 @@ void SearchKeys::bringUpToDate(sqlite3 *db)
         makeEveryKeyAnew(db);
         return;
     }
-    for (const Refill &table : Refills) {
-        if (holdsRows(db, table.anyCleared))
-            runStatements(db, table.refill);
+    for (const SearchKeyColumns &keyed : SearchKeyColumns::everyTable()) {
+        if (holdsRows(db, anyCleared(keyed).constData()))
+            runStatements(db, refillCleared(keyed).constData());
     }
 }
 

@@ -1,12 +1,11 @@
 #include "store/ServerCopy.h"
 
+#include "store/DataColumns.h"
 #include "store/Database.h"
 #include "store/DatabaseFile.h"
 #include "store/SearchKeys.h"
-#include "store/ServerSchema.h"
 #include "store/StoreError.h"
 
-#include <QHash>
 #include <QSqlError>
 #include <QSqlRecord>
 
@@ -14,66 +13,92 @@ namespace store {
 
 namespace {
 
-// What is copied from each table of the file, and how it is written on the server. Search
-// keys are made as they are written, so that nothing is left to make at commit.
-struct CopiedTable {
-    const char *read;
-    const char *write;
-    qint64 ServerCopy::Rows::*count;
-    int foldedFrom[2]; // columns of the read whose search keys end the written values, or -1
-};
-
-const CopiedTable CopiedTables[] = {
-    {"SELECT EMLAK_ID, EMLAKTIPI, FIYATI, PARABIRIMI, ACIKLAMA, ADRES, IL, ILCE FROM EMLAK ORDER BY EMLAK_ID",
-     "INSERT INTO EMLAK (EMLAK_ID, EMLAKTIPI, FIYATI, PARABIRIMI, ACIKLAMA, ADRES, IL, ILCE, IL_KEY, ILCE_KEY)"
-     " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-     &ServerCopy::Rows::estates,
-     {6, 7}},
-    {"SELECT MUSTERI_ID, ISIM, SOYAD, ADRES, ADRES2, TELEFON1, TELEFON2 FROM MUSTERI ORDER BY MUSTERI_ID",
-     "INSERT INTO MUSTERI (MUSTERI_ID, ISIM, SOYAD, ADRES, ADRES2, TELEFON1, TELEFON2, ISIM_KEY, SOYAD_KEY)"
-     " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
-     &ServerCopy::Rows::customers,
-     {1, 2}},
-    {"SELECT rowid, EMLAK_ID, MUSTERI_ID FROM MUSTERI_EMLAK ORDER BY rowid",
-     "INSERT INTO MUSTERI_EMLAK (rowid, EMLAK_ID, MUSTERI_ID) VALUES (?, ?, ?)",
-     &ServerCopy::Rows::links,
-     {-1, -1}},
-    {"SELECT ID, EMLAK_ID, RESIM FROM RESIM ORDER BY ID",
-     "INSERT INTO RESIM (ID, EMLAK_ID, RESIM) VALUES (?, ?, ?)",
-     &ServerCopy::Rows::pictureRecords,
-     {-1, -1}},
-    {"SELECT rowid, DateRemoved, Address, Type, City, State, Price FROM REPORT ORDER BY rowid",
-     "INSERT INTO REPORT (rowid, DateRemoved, Address, Type, City, State, Price) VALUES (?, ?, ?, ?, ?, ?, ?)",
-     &ServerCopy::Rows::reportEntries,
-     {-1, -1}},
-};
-
-const char *const ServerHoldsData = "SELECT 1 FROM EMLAK UNION ALL SELECT 1 FROM MUSTERI UNION ALL SELECT 1 FROM REPORT"
-                                    " UNION ALL SELECT 1 FROM RESIM UNION ALL SELECT 1 FROM PICTURE_FILE LIMIT 1";
-
+const char *const FileTables = "SELECT name FROM sqlite_schema WHERE type = 'table'";
 const char *const FileCounters = "SELECT name, seq FROM sqlite_sequence";
 const char *const SequencePast = "SELECT setval(pg_get_serial_sequence(?, ?), "
                                  "greatest(nextval(pg_get_serial_sequence(?, ?)), ?), false)";
+const char *const SequencePastStoredKeys = "SELECT setval(pg_get_serial_sequence('%1', '%2'), "
+                                           "coalesce((SELECT max(%2) FROM %1), 0) + 1, false)";
 
-// The key column each counter of the file numbers, as the server names them.
-const QHash<QString, QString> CountedKeys = {{QStringLiteral("EMLAK"), QStringLiteral("emlak_id")},
-                                             {QStringLiteral("MUSTERI"), QStringLiteral("musteri_id")},
-                                             {QStringLiteral("RESIM"), QStringLiteral("id")}};
-
-qint64 copyTable(const DatabaseFile &source, const CopiedTable &table)
+bool isRowNumber(const QString &column)
 {
-    QSqlQuery rows = source.read(QString::fromLatin1(table.read));
+    return column.compare(QLatin1String("rowid"), Qt::CaseInsensitive) == 0;
+}
+
+QList<const DataTable *> copiedTables()
+{
+    QList<const DataTable *> copied;
+    for (const DataTable &table : DataColumns::tables()) {
+        if (table.use == TableUse::Data)
+            copied.append(&table);
+    }
+    return copied;
+}
+
+QList<const DataTable *> serverDataTables()
+{
+    QList<const DataTable *> tables;
+    for (const DataTable &table : DataColumns::tables()) {
+        if (table.use == TableUse::Data || table.use == TableUse::ServerData)
+            tables.append(&table);
+    }
+    return tables;
+}
+
+// The columns read from the file, in order: a desk's own row numbers first where the server
+// keeps them in a column, then every described column but the search keys, which are made.
+QStringList readColumns(const DataTable &table)
+{
+    QStringList columns;
+    if (isRowNumber(table.rowKey))
+        columns.append(table.rowKey);
+    for (const DataColumn &column : table.columns) {
+        if (column.kind != ColumnKind::SearchKey)
+            columns.append(column.name);
+    }
+    return columns;
+}
+
+QString readSql(const DataTable &table)
+{
+    return QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+        .arg(readColumns(table).join(QStringLiteral(", ")), table.name, table.rowKey);
+}
+
+QString writeSql(const DataTable &table)
+{
+    QStringList columns = readColumns(table);
+    for (const DataColumn &key : table.columnsOf(ColumnKind::SearchKey))
+        columns.append(key.name);
+    QStringList marks(columns.size(), QStringLiteral("?"));
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+        .arg(table.name, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+}
+
+// The positions, among the read columns, of the texts each search key folds.
+QList<int> foldedPositions(const DataTable &table)
+{
+    const QStringList read = readColumns(table);
+    QList<int> positions;
+    for (const DataColumn &key : table.columnsOf(ColumnKind::SearchKey))
+        positions.append(int(read.indexOf(key.source)));
+    return positions;
+}
+
+qint64 copyTable(const DatabaseFile &source, const DataTable &table)
+{
+    QSqlQuery rows = source.read(readSql(table));
+    const QString write = writeSql(table);
+    const QList<int> folded = foldedPositions(table);
     qint64 copied = 0;
     while (rows.next()) {
         QVariantList values;
         const int columns = rows.record().count();
         for (int column = 0; column < columns; ++column)
             values.append(rows.value(column));
-        for (const int folded : table.foldedFrom) {
-            if (folded >= 0)
-                values.append(SearchKeys::keyOf(rows.value(folded)));
-        }
-        Database::execPrepared(QString::fromLatin1(table.write), values).finish();
+        for (const int position : folded)
+            values.append(SearchKeys::keyOf(rows.value(position)));
+        Database::execPrepared(write, values).finish();
         ++copied;
     }
     if (rows.lastError().isValid())
@@ -82,24 +107,64 @@ qint64 copyTable(const DatabaseFile &source, const CopiedTable &table)
     return copied;
 }
 
+QStringList tablesOf(const DatabaseFile &source)
+{
+    QSqlQuery tables = source.read(QString::fromLatin1(FileTables));
+    QStringList names;
+    while (tables.next())
+        names.append(tables.value(0).toString());
+    return names;
+}
+
+QString serverHoldsDataSql()
+{
+    QStringList anyRow;
+    for (const DataTable *table : serverDataTables())
+        anyRow.append(QStringLiteral("SELECT 1 FROM ") + table->name);
+    return anyRow.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" LIMIT 1");
+}
+
+// The key column each of the file's counters numbers, as the server names it; empty for a
+// counter of no copied table.
+QString countedKeyOf(const QString &fileTable)
+{
+    for (const DataTable *table : copiedTables()) {
+        if (table->name.compare(fileTable, Qt::CaseInsensitive) == 0 && !isRowNumber(table->rowKey))
+            return table->rowKey.toLower();
+    }
+    return QString();
+}
+
 } // namespace
 
 bool ServerCopy::serverHoldsData()
 {
-    return Database::hasRows(QString::fromLatin1(ServerHoldsData));
+    return Database::hasRows(serverHoldsDataSql());
 }
 
 ServerCopy::Rows ServerCopy::copyRows(const DatabaseFile &source)
 {
+    const QStringList fileTables = tablesOf(source);
     Rows rows;
-    for (const CopiedTable &table : CopiedTables)
-        rows.*table.count = copyTable(source, table);
+    for (const DataTable *table : copiedTables()) {
+        const qint64 copied = fileTables.contains(table->name, Qt::CaseInsensitive) ? copyTable(source, *table) : 0;
+        rows.append({table->rows, copied});
+    }
     return rows;
+}
+
+QStringList ServerCopy::sequencesPastKeys()
+{
+    QStringList statements;
+    for (const DataTable *table : copiedTables())
+        statements.append(
+            QString::fromLatin1(SequencePastStoredKeys).arg(table->name.toLower(), table->rowKey.toLower()));
+    return statements;
 }
 
 void ServerCopy::moveSequencesPastKeys()
 {
-    for (const QString &statement : ServerSchema::sequencesPastStoredKeys())
+    for (const QString &statement : sequencesPastKeys())
         Database::exec(statement);
 }
 
@@ -108,7 +173,7 @@ void ServerCopy::moveSequencesPastCounters(const DatabaseFile &source)
     QSqlQuery counters = source.read(QString::fromLatin1(FileCounters));
     while (counters.next()) {
         const QString table = counters.value(0).toString();
-        const QString key = CountedKeys.value(table);
+        const QString key = countedKeyOf(table);
         if (key.isEmpty())
             continue;
         const QString name = table.toLower();

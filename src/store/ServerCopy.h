@@ -1,6 +1,8 @@
 #pragma once
 
-#include <QtGlobal>
+#include <QList>
+#include <QString>
+#include <QStringList>
 
 namespace store {
 
@@ -9,21 +11,22 @@ class DatabaseFile;
 // The rows of a desk's file copied into the program's database on a server, keys kept.
 class ServerCopy {
 public:
-    struct Rows {
-        qint64 estates = 0;
-        qint64 customers = 0;
-        qint64 links = 0;
-        qint64 pictureRecords = 0;
-        qint64 reportEntries = 0;
+    struct Count {
+        QString rows; // what the table's rows are called (DataTable::rows)
+        qint64 count = 0;
     };
+    using Rows = QList<Count>;
 
     // True when the server database holds any row of the program's data.
     static bool serverHoldsData();
-    // Copies every row of the file's tables, search keys made as they are written. Runs in
-    // the caller's transaction. Throws StoreError.
+    // Copies every row of each of the program's tables the file holds, every column the program
+    // describes (DataColumns), search keys made as they are written. Runs in the caller's
+    // transaction. Throws StoreError.
     static Rows copyRows(const DatabaseFile &source);
     // Moves each key sequence past the keys the copy wrote, so new rows get new keys.
     static void moveSequencesPastKeys();
+    // The statements that do it, for a connection of the caller's own.
+    static QStringList sequencesPastKeys();
     // Moves each key sequence also past the numbers the file's own counters have given, so that
     // a key another row still names (the picture records of a closed listing) is never given
     // again.

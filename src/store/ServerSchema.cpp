@@ -1,5 +1,6 @@
 #include "store/ServerSchema.h"
 
+#include "store/DataColumns.h"
 #include "store/Database.h"
 #include "store/SearchKeys.h"
 #include "store/ServerAddress.h"
@@ -15,11 +16,16 @@ namespace {
 
 const QString SetupConnection = QStringLiteral("kelvora server setup");
 
-// The relations the schema makes, looked for before making them.
-const char *const ProgramTablesPresent =
-    "SELECT 1 FROM pg_catalog.pg_tables"
-    " WHERE schemaname = current_schema() AND tablename IN"
-    " ('database_version', 'emlak', 'musteri', 'musteri_emlak', 'resim', 'report')";
+// The tables the schema makes, looked for before making them.
+QString programTablesPresent()
+{
+    QStringList names;
+    for (const DataTable &table : DataColumns::tables())
+        names.append(QStringLiteral("'%1'").arg(table.name.toLower()));
+    return QStringLiteral(
+               "SELECT 1 FROM pg_catalog.pg_tables WHERE schemaname = current_schema() AND tablename IN (%1)")
+        .arg(names.join(QStringLiteral(", ")));
+}
 
 // Whether the database holds any table at all (of the program's or another's).
 const char *const AnyTablePresent = "SELECT 1 FROM pg_catalog.pg_tables WHERE schemaname = current_schema() LIMIT 1";
@@ -141,7 +147,7 @@ void upgradeInTransaction(QSqlDatabase &db, const QList<UpgradeStep> &steps, con
 void makeSchema(QSqlDatabase &db, const ServerAddress &server)
 {
     QSqlQuery present(db);
-    if (!present.exec(QString::fromLatin1(ProgramTablesPresent)))
+    if (!present.exec(programTablesPresent()))
         failOn(present.lastError(), QStringLiteral("The database could not be read"));
     if (present.next()) {
         QSqlQuery version(db);
@@ -190,20 +196,6 @@ void ServerSchema::upgrade(QSqlDatabase &db, const QList<UpgradeStep> &steps, co
 {
     const QString what = failedUpgrade(steps, shownLocation);
     inOneTransaction(db, what, [&] { upgradeInTransaction(db, steps, shownLocation, what); });
-}
-
-QStringList ServerSchema::sequencesPastStoredKeys()
-{
-    static const char *const keyed[][2] = {
-        {"EMLAK", "EMLAK_ID"}, {"MUSTERI", "MUSTERI_ID"}, {"MUSTERI_EMLAK", "rowid"},
-        {"RESIM", "ID"},       {"REPORT", "rowid"},
-    };
-    QStringList statements;
-    for (const auto &[table, key] : keyed)
-        statements.append(QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', '%2'), "
-                                         "coalesce((SELECT max(%2) FROM %1), 0) + 1, false)")
-                              .arg(QString::fromLatin1(table).toLower(), QString::fromLatin1(key).toLower()));
-    return statements;
 }
 
 void ServerSchema::create(const ServerAddress &server)

@@ -37,10 +37,6 @@ public:
     // Refuses a newer database, or one older than the first step, changing nothing. Throws
     // StoreError naming `shownLocation`.
     static void upgrade(QSqlDatabase &db, const QList<UpgradeStep> &steps, const QString &shownLocation);
-
-    // The statements that move every key sequence past the highest key stored, after rows were
-    // written with keys of their own (a desk's data copied in keeps its keys).
-    static QStringList sequencesPastStoredKeys();
 };
 
 } // namespace store

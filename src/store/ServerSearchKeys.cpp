@@ -1,41 +1,42 @@
 #include "store/ServerSearchKeys.h"
 
 #include "store/Database.h"
+#include "store/SearchKeyColumns.h"
 #include "store/SearchKeys.h"
 
 namespace store {
 
 namespace {
 
-struct KeyedTable {
-    const char *cleared;  // key, text, text of every row with a cleared key of a text
-    const char *makeKeys; // key columns, then the row's key
-    const char *clearAll;
-};
-
-const KeyedTable KeyedTables[] = {
-    {"SELECT EMLAK_ID, IL, ILCE FROM EMLAK"
-     " WHERE (IL_KEY IS NULL AND IL IS NOT NULL) OR (ILCE_KEY IS NULL AND ILCE IS NOT NULL)",
-     "UPDATE EMLAK SET IL_KEY = ?, ILCE_KEY = ? WHERE EMLAK_ID = ?", "UPDATE EMLAK SET IL_KEY = NULL, ILCE_KEY = NULL"},
-    {"SELECT MUSTERI_ID, ISIM, SOYAD FROM MUSTERI"
-     " WHERE (ISIM_KEY IS NULL AND ISIM IS NOT NULL) OR (SOYAD_KEY IS NULL AND SOYAD IS NOT NULL)",
-     "UPDATE MUSTERI SET ISIM_KEY = ?, SOYAD_KEY = ? WHERE MUSTERI_ID = ?",
-     "UPDATE MUSTERI SET ISIM_KEY = NULL, SOYAD_KEY = NULL"},
-};
-
-struct ClearedRow {
-    QVariant key;
-    QVariant first;
-    QVariant second;
-};
-
-QList<ClearedRow> clearedRowsOf(const KeyedTable &table)
+// The row's key, then each text whose search key is cleared or not.
+QString clearedRowsSql(const SearchKeyColumns &keyed)
 {
-    QSqlQuery query = Database::exec(QString::fromLatin1(table.cleared));
-    QList<ClearedRow> rows;
-    while (query.next())
-        rows.append({query.value(0), query.value(1), query.value(2)});
-    return rows;
+    return QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4")
+        .arg(keyed.rowKey, keyed.textNames().join(QStringLiteral(", ")), keyed.table, keyed.clearedCondition());
+}
+
+QString makeKeysSql(const SearchKeyColumns &keyed)
+{
+    return QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
+        .arg(keyed.table, keyed.assignments(QStringLiteral("?")), keyed.rowKey);
+}
+
+void makeClearedKeysOf(const SearchKeyColumns &keyed)
+{
+    QList<QVariantList> rows;
+    {
+        QSqlQuery query = Database::exec(clearedRowsSql(keyed));
+        while (query.next()) {
+            QVariantList values;
+            for (qsizetype text = 1; text <= keyed.keys.size(); ++text)
+                values.append(SearchKeys::keyOf(query.value(int(text))));
+            values.append(query.value(0));
+            rows.append(values);
+        }
+    }
+    const QString makeKeys = makeKeysSql(keyed);
+    for (const QVariantList &values : rows)
+        Database::execPrepared(makeKeys, values).finish();
 }
 
 bool foldingMatches()
@@ -53,8 +54,8 @@ void noteThisFolding()
 
 bool anyCleared()
 {
-    for (const KeyedTable &table : KeyedTables) {
-        if (Database::hasRows(QString::fromLatin1(table.cleared) + QStringLiteral(" LIMIT 1")))
+    for (const SearchKeyColumns &keyed : SearchKeyColumns::everyTable()) {
+        if (Database::hasRows(clearedRowsSql(keyed) + QStringLiteral(" LIMIT 1")))
             return true;
     }
     return false;
@@ -64,12 +65,8 @@ bool anyCleared()
 
 void ServerSearchKeys::makeCleared()
 {
-    for (const KeyedTable &table : KeyedTables) {
-        for (const ClearedRow &row : clearedRowsOf(table))
-            Database::execPrepared(QString::fromLatin1(table.makeKeys),
-                                   {SearchKeys::keyOf(row.first), SearchKeys::keyOf(row.second), row.key})
-                .finish();
-    }
+    for (const SearchKeyColumns &keyed : SearchKeyColumns::everyTable())
+        makeClearedKeysOf(keyed);
 }
 
 void ServerSearchKeys::bringUpToDate()
@@ -79,8 +76,8 @@ void ServerSearchKeys::bringUpToDate()
         return;
     Transaction transaction;
     if (!sameFolding) {
-        for (const KeyedTable &table : KeyedTables)
-            Database::exec(QString::fromLatin1(table.clearAll));
+        for (const SearchKeyColumns &keyed : SearchKeyColumns::everyTable())
+            Database::exec(keyed.clearEveryKey());
         noteThisFolding();
     }
     transaction.commit(); // makes the cleared keys

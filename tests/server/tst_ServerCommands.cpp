@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QSettings>
 #include <QSqlDatabase>
@@ -20,6 +21,7 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 
 using testsupport::PostgresCluster;
 using testsupport::ProgramFolder;
@@ -87,15 +89,68 @@ QList<QStringList> asText(const QList<QVariantList> &rows)
     return texts;
 }
 
-const QString EveryListedTable[] = {
-    QStringLiteral(
-        "SELECT EMLAK_ID, EMLAKTIPI, FIYATI, PARABIRIMI, ACIKLAMA, ADRES, IL, ILCE FROM EMLAK ORDER BY EMLAK_ID"),
-    QStringLiteral(
-        "SELECT MUSTERI_ID, ISIM, SOYAD, ADRES, ADRES2, TELEFON1, TELEFON2 FROM MUSTERI ORDER BY MUSTERI_ID"),
-    QStringLiteral("SELECT rowid, EMLAK_ID, MUSTERI_ID FROM MUSTERI_EMLAK ORDER BY rowid"),
-    QStringLiteral("SELECT ID, EMLAK_ID, RESIM FROM RESIM ORDER BY ID"),
-    QStringLiteral("SELECT DateRemoved, Address, Type, City, State, Price FROM REPORT ORDER BY rowid"),
-};
+// The tables of a desk's file and their columns, from the file's own catalogue, names in
+// lower case as the server keeps them.
+QMap<QString, QStringList> fileCatalogue(ProgramFolder &desk)
+{
+    QMap<QString, QStringList> catalogue;
+    const auto tables = desk.rows(QStringLiteral(
+        "SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"));
+    for (const QVariantList &table : tables) {
+        QStringList columns;
+        for (const QVariantList &column :
+             desk.rows(QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"), {table.value(0)}))
+            columns.append(column.value(0).toString().toLower());
+        catalogue.insert(table.value(0).toString().toLower(), columns);
+    }
+    return catalogue;
+}
+
+QMap<QString, QStringList> serverCatalogue(const ServerReader &server)
+{
+    QMap<QString, QStringList> catalogue;
+    const auto columns = server.rows(QStringLiteral(
+        "SELECT C.table_name, C.column_name FROM information_schema.columns C"
+        "  JOIN information_schema.tables T ON T.table_schema = C.table_schema AND T.table_name = C.table_name"
+        " WHERE C.table_schema = current_schema() AND T.table_type = 'BASE TABLE' ORDER BY C.ordinal_position"));
+    for (const QStringList &column : columns)
+        catalogue[column.value(0).toLower()].append(column.value(1).toLower());
+    return catalogue;
+}
+
+template <typename List>
+List sorted(List list)
+{
+    std::sort(list.begin(), list.end());
+    return list;
+}
+
+bool isEmpty(ProgramFolder &desk, const QString &table, const QString &column)
+{
+    return desk.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE %2 IS NOT NULL").arg(table, column)).toLongLong()
+           == 0;
+}
+
+// Gives every text column that no row of the fixture fills a value, so that a column the copy
+// leaves out cannot pass as an empty one; a column of another type must be filled by the
+// fixture. The value is its own search key, so that a key column filled before its text is
+// right all the same. Returns the first column left empty, if any.
+QString fillEveryColumn(ProgramFolder &desk)
+{
+    const auto columns = desk.rows(
+        QStringLiteral("SELECT T.name, C.name, C.type FROM sqlite_schema T, pragma_table_info(T.name) C"
+                       " WHERE T.type = 'table' AND T.name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY T.name, C.cid"));
+    for (const QVariantList &column : columns) {
+        const QString table = column.value(0).toString();
+        const QString name = column.value(1).toString();
+        const bool text = column.value(2).toString().compare(QLatin1String("TEXT"), Qt::CaseInsensitive) == 0;
+        if (text && isEmpty(desk, table, name))
+            desk.exec(QStringLiteral("UPDATE %1 SET %2 = 'filled'").arg(table, name));
+        if (isEmpty(desk, table, name))
+            return table + QLatin1Char('.') + name;
+    }
+    return QString();
+}
 
 } // namespace
 
@@ -103,6 +158,28 @@ const QString EveryListedTable[] = {
 // line, against the test run's own PostgreSQL cluster.
 class ServerCommandsTest : public QObject {
     Q_OBJECT
+
+    // Every row of every table of the file, every column the file's catalogue names, is on the
+    // server as it is in the file; the server's tables of the same name have no other columns
+    // but the row numbers a file keeps without naming them.
+    static void compareEveryTable(ProgramFolder &desk, const ServerReader &server)
+    {
+        const QMap<QString, QStringList> onServer = serverCatalogue(server);
+        const QMap<QString, QStringList> inFile = fileCatalogue(desk);
+        QVERIFY(inFile.contains(QStringLiteral("emlak")));
+        for (auto table = inFile.cbegin(); table != inFile.cend(); ++table) {
+            QVERIFY2(onServer.contains(table.key()), qPrintable(table.key()));
+            QStringList columns = table.value();
+            const QStringList serverColumns = onServer.value(table.key());
+            if (serverColumns.contains(QStringLiteral("rowid")))
+                columns.append(QStringLiteral("rowid"));
+            QCOMPARE(sorted(serverColumns), sorted(columns));
+            const QString sql =
+                QStringLiteral("SELECT %1 FROM %2").arg(columns.join(QStringLiteral(", ")), table.key());
+            QCOMPARE(sorted(server.rows(sql)), sorted(asText(desk.rows(sql))));
+        }
+    }
+
 private slots:
     void initTestCase()
     {
@@ -174,6 +251,7 @@ private slots:
 
         ProgramFolder desk;
         const testsupport::ScatteredKeys keys(desk);
+        desk.addListing();
         desk.addReportEntry(QDate(2026, 3, 4), QStringLiteral("For Sale"),
                             store::Money::fromTenThousandths(12345678901));
         const QByteArray pictureBytes = QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(5000, '\x7f');
@@ -181,6 +259,8 @@ private slots:
         QVERIFY(picture.open(QIODevice::WriteOnly));
         picture.write(pictureBytes);
         picture.close();
+        const QString unfilled = fillEveryColumn(desk);
+        QVERIFY2(unfilled.isEmpty(), qPrintable(QStringLiteral("No row of the fixture fills ") + unfilled));
         store::Database::close();
 
         const Run copy = runProgram({QStringLiteral("--copy-to"), cluster.url(QStringLiteral("office")),
@@ -189,8 +269,9 @@ private slots:
         QVERIFY2(copy.output.contains(QLatin1String("and 1 picture files")), qPrintable(copy.output));
 
         const ServerReader server(cluster.address(QStringLiteral("office")));
-        for (const QString &sql : EveryListedTable)
-            QCOMPARE(server.rows(sql), asText(desk.rows(sql)));
+        compareEveryTable(desk, server);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(
             server.scalar(QStringLiteral("SELECT encode(BYTES, 'hex') FROM PICTURE_FILE WHERE NAME = 'house 1.png'")),
             QString::fromLatin1(pictureBytes.toHex()));

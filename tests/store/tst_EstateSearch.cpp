@@ -98,14 +98,17 @@ private slots:
         folder.addListing(); // the program connects before its own write
         QCOMPARE(estatesMatching(EstateTextField::City, QStringLiteral("austin")), QList<qint64>{1});
 
-        const store::Listings::Keys keys =
-            store::Listings::addListing({.firstName = QStringLiteral("Çağla"), .lastName = QStringLiteral("Öztürk")},
-                                        {.type = QStringLiteral("For Sale"),
-                                         .price = Money::fromUnits(250),
-                                         .currency = QStringLiteral("TRY"),
-                                         .address = QStringLiteral("Bağdat Caddesi 5"),
-                                         .state = QStringLiteral("İstanbul"),
-                                         .city = QStringLiteral("Kadıköy")});
+        store::CustomerRecord customer;
+        customer.firstName = QStringLiteral("Çağla");
+        customer.lastName = QStringLiteral("Öztürk");
+        store::Listings::Estate estate;
+        estate.type = QStringLiteral("For Sale");
+        estate.price = Money::fromUnits(250);
+        estate.currency = QStringLiteral("TRY");
+        estate.address = QStringLiteral("Bağdat Caddesi 5");
+        estate.state = QStringLiteral("İstanbul");
+        estate.city = QStringLiteral("Kadıköy");
+        const store::Listings::Keys keys = store::Listings::addListing(customer, estate);
 
         QCOMPARE(estatesMatching(EstateTextField::City, QStringLiteral("KADIKOY")), QList<qint64>{keys.estateId});
         QCOMPARE(estatesMatching(EstateTextField::State, QStringLiteral("istanbul")), QList<qint64>{keys.estateId});

@@ -3,9 +3,11 @@
 #include "PostgresCluster.h"
 #include "TestEngine.h"
 #include "shell/Paths.h"
+#include "store/DataColumns.h"
 #include "store/Database.h"
 #include "store/Schema.h"
 #include "store/SearchKeys.h"
+#include "store/ServerCopy.h"
 #include "store/ServerSchema.h"
 #include "store/SqliteCalls.h"
 
@@ -21,6 +23,17 @@
 namespace testsupport {
 
 namespace {
+
+// The tables that hold an office's rows on a server, which each test starts without.
+QStringList officeTables()
+{
+    QStringList tables;
+    for (const store::DataTable &table : store::DataColumns::tables()) {
+        if (table.use == store::TableUse::Data || table.use == store::TableUse::ServerData)
+            tables.append(table.name);
+    }
+    return tables;
+}
 int folderNumber = 0;
 
 QString folderTemplate(const QString &parentFolder)
@@ -111,8 +124,7 @@ void ProgramFolder::emptyServerDatabase()
             relationsOfTheSchema = -1;
         } else {
             rows(QStringLiteral("SET lock_timeout = '5s'"));
-            rows(
-                QStringLiteral("TRUNCATE EMLAK, MUSTERI, MUSTERI_EMLAK, RESIM, REPORT, PICTURE_FILE RESTART IDENTITY"));
+            rows(QStringLiteral("TRUNCATE %1 RESTART IDENTITY").arg(officeTables().join(QStringLiteral(", "))));
             return;
         }
     } catch (const std::runtime_error &) {
@@ -218,7 +230,7 @@ void ProgramFolder::exec(const QString &sql, const QVariantList &values)
     rows(sql, values);
     // Rows arranged with keys of their own leave the server's sequences behind.
     if (m_server && sql.startsWith(QLatin1String("INSERT"), Qt::CaseInsensitive)) {
-        for (const QString &statement : store::ServerSchema::sequencesPastStoredKeys())
+        for (const QString &statement : store::ServerCopy::sequencesPastKeys())
             rows(statement);
     }
 }
