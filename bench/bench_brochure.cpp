@@ -2,6 +2,7 @@
 // beside the time to decode those photos alone, whole, with QImageReader. See README.md.
 #include "BenchSupport.h"
 
+#include "app/Resources.h"
 #include "brochure/Brochure.h"
 #include "shell/Paths.h"
 #include "store/Database.h"
@@ -75,6 +76,7 @@ Listings makeListings(int count, int photos, double megapixels)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    kelvoraInitResources();
     QCommandLineParser options;
     options.setApplicationDescription(QStringLiteral("The time to make a brochure of many listings"));
     options.addHelpOption();

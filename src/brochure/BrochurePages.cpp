@@ -9,7 +9,10 @@
 #include <QTextDocument>
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <future>
 #include <memory>
+#include <vector>
 
 namespace brochure {
 
@@ -130,21 +133,40 @@ void drawPlaceholder(const Page &page, const QRectF &box, const QString &why, co
     drawBlock(page, *block, QPointF(box.left() + inset, box.center().y() - height / 2));
 }
 
-void drawPicture(const Page &page, const ListingPage::Picture &picture, const QRectF &box)
+// The picture read for its box; a missing file is told as such.
+shell::PictureFile::Read readFor(const ListingPage::Picture &picture, const QRectF &box)
 {
     if (!picture.source) {
         shell::PictureFile::Read missing;
         missing.problem = shell::PictureFile::Problem::Missing;
-        drawPlaceholder(page, box, shell::PictureFile::problemText(missing), picture.name);
-        return;
+        return missing;
     }
-    const shell::PictureFile::Read read =
-        shell::PictureFile::read({*picture.source, pixelsFor(box.size()), shell::PictureFile::Fit::ShrinkToFit, false});
-    if (!read.ok()) {
+    return shell::PictureFile::read(
+        {*picture.source, pixelsFor(box.size()), shell::PictureFile::Fit::ShrinkToFit, false});
+}
+
+// The pictures read for their boxes, side by side on the machine's cores: decoding them is
+// most of a page's time.
+QList<shell::PictureFile::Read> readAll(const QList<ListingPage::Picture> &pictures, const QList<QRectF> &boxes)
+{
+    std::vector<std::future<shell::PictureFile::Read>> reading;
+    for (qsizetype i = 1; i < boxes.size(); ++i)
+        reading.push_back(std::async(std::launch::async, readFor, std::cref(pictures.at(i)), boxes.at(i)));
+    QList<shell::PictureFile::Read> reads;
+    if (!boxes.isEmpty())
+        reads.append(readFor(pictures.at(0), boxes.at(0)));
+    for (auto &read : reading)
+        reads.append(read.get());
+    return reads;
+}
+
+void drawPicture(const Page &page, const ListingPage::Picture &picture, const shell::PictureFile::Read &read,
+                 const QRectF &box)
+{
+    if (read.ok())
+        drawFitted(page, read.image, box);
+    else
         drawPlaceholder(page, box, shell::PictureFile::problemText(read), picture.name);
-        return;
-    }
-    drawFitted(page, read.image, box);
 }
 
 // The boxes of `count` pictures in `area`: the largest picture across the top, the others side
@@ -247,8 +269,9 @@ void drawListing(const Page &page, const ListingPage &listing, const store::Agen
     if (area.height() < Page::mm(10))
         return; // no room left: the texts come first
     const QList<QRectF> boxes = pictureBoxes(area, int(listing.pictures.size()));
-    for (int i = 0; i < boxes.size(); ++i)
-        drawPicture(page, listing.pictures.at(i), boxes.at(i));
+    const QList<shell::PictureFile::Read> reads = readAll(listing.pictures, boxes);
+    for (qsizetype i = 0; i < boxes.size(); ++i)
+        drawPicture(page, listing.pictures.at(i), reads.at(i), boxes.at(i));
 }
 
 } // namespace
