@@ -16,6 +16,11 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
+#include <QEventLoop>
+#include <atomic>
+#include <exception>
+#include <optional>
+#include <thread>
 
 namespace {
 
@@ -78,16 +83,60 @@ bool Brochure::write(const QList<qint64> &estateIds, const QString &file, QWidge
                              parent);
     progress.setObjectName(QStringLiteral("BrochureProgress"));
     progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(500);
+    progress.setMinimumDuration(0);
     shell::WholeFile output(file);
     output.create();
-    const bool drawn = pages.write(
-        output, int(estateIds.size()), [&](int i) { return brochure::BrochurePages::read(estateIds.at(i)); },
-        [&](int done) {
-            progress.setValue(done);
-            return !progress.wasCanceled();
-        });
-    if (progress.wasCanceled())
+
+    // The pages are drawn on a thread of their own, so that the window keeps painting; each
+    // listing is read from the database on this thread, whose connection it is.
+    std::atomic<bool> stopped{false};
+    auto readPage = [&](int i) {
+        std::optional<brochure::ListingPage> page;
+        std::exception_ptr failure;
+        QMetaObject::invokeMethod(
+            &progress,
+            [&] {
+                try {
+                    page = brochure::BrochurePages::read(estateIds.at(i));
+                } catch (...) {
+                    failure = std::current_exception();
+                }
+            },
+            Qt::BlockingQueuedConnection);
+        if (failure)
+            std::rethrow_exception(failure);
+        return page;
+    };
+    auto carryOn = [&](int done) {
+        QMetaObject::invokeMethod(
+            &progress,
+            [&progress, &stopped, done] {
+                if (progress.wasCanceled())
+                    stopped = true;
+                else
+                    progress.setValue(done);
+            },
+            Qt::QueuedConnection);
+        return !stopped;
+    };
+    QEventLoop waiting;
+    QObject::connect(&progress, &QProgressDialog::canceled, &waiting, [&stopped] { stopped = true; });
+    bool drawn = false;
+    std::exception_ptr failure;
+    std::thread drawing([&] {
+        try {
+            drawn = pages.write(output, int(estateIds.size()), readPage, carryOn);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        QMetaObject::invokeMethod(&waiting, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    waiting.exec();
+    drawing.join();
+    stopped = stopped || progress.wasCanceled();
+    if (failure)
+        std::rethrow_exception(failure);
+    if (stopped)
         return false;
     output.checkWrites();
     if (!drawn)

@@ -17,7 +17,10 @@
 
 #include <QAction>
 #include <QItemSelectionModel>
+#include <QDir>
+#include <QProgressDialog>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeView>
@@ -144,6 +147,33 @@ private slots:
         QCOMPARE(doubles.printer->printedFileJobs,
                  QStringList{QStringLiteral("Kelvora – Brochure Estate No. %1").arg(second)});
         QVERIFY(doubles.printer->printedFiles.first().startsWith("%PDF"));
+    }
+
+    void cancelLeavesNoFile()
+    {
+        ProgramFolder folder;
+        ServiceDoubles doubles;
+        QList<qint64> estates;
+        for (int i = 0; i < 20; ++i)
+            estates.append(folder.addListing());
+        const QTemporaryDir out;
+        doubles.printer->pdfFileAnswer = out.filePath(QStringLiteral("listings.pdf"));
+        Brochure window(estates);
+        window.show();
+
+        QTimer cancelling; // presses Cancel as soon as the progress shows
+        QObject::connect(&cancelling, &QTimer::timeout, &window, [&] {
+            if (auto *progress = window.findChild<QProgressDialog *>(QStringLiteral("BrochureProgress"))) {
+                progress->cancel();
+                cancelling.stop();
+            }
+        });
+        cancelling.start(0);
+        KELVORA_DO(ui::click(window, QStringLiteral("cmdSavePdf")));
+
+        QVERIFY(doubles.messages->isEmpty());
+        QVERIFY(window.isVisible());
+        QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 
     void failuresAreTold()
