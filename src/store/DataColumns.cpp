@@ -1,5 +1,6 @@
 #include "store/DataColumns.h"
 
+#include "store/AgencyDetails.h"
 #include "store/EstateColumns.h"
 #include "store/StoreError.h"
 
@@ -32,6 +33,11 @@ DataColumn money(const QString &name, const QString &currency, const char *expor
 DataColumn searchKey(const QString &name, const QString &source)
 {
     return {name, K::SearchKey, 0, source, {}};
+}
+
+DataColumn blob(const QString &name, int byteLimit)
+{
+    return {name, K::Blob, byteLimit, {}, {}};
 }
 
 DataColumn plain(const QString &name, ColumnKind kind)
@@ -83,7 +89,7 @@ QList<DataTable> describedTables()
          QStringLiteral("agency details"),
          {key(QStringLiteral("AGENCY_ID")), text(QStringLiteral("NAME"), 60), text(QStringLiteral("ADDRESS"), 120),
           text(QStringLiteral("PHONE"), 30), text(QStringLiteral("EMAIL"), 80), text(QStringLiteral("WEB"), 80),
-          plain(QStringLiteral("LOGO"), K::Blob)}},
+          blob(QStringLiteral("LOGO"), AgencyDetails::LogoByteLimit)}},
         {QStringLiteral("PICTURE_FILE"),
          TableUse::ServerData,
          QStringLiteral("NAME"),
