@@ -143,6 +143,9 @@ void MainForm::buildMenu()
     addItem(tools, QStringLiteral("mnuRestore"), QStringLiteral("Restore\u2026"), &MainForm::restoreBackup);
     tools->addSeparator();
     addItem(tools, QStringLiteral("mnuExportList"), QStringLiteral("Export List\u2026"), &MainForm::exportList);
+    tools->addSeparator();
+    addItem(tools, QStringLiteral("mnuAgencyDetails"), QStringLiteral("Agency Details\u2026"),
+            &MainForm::agencyDetails);
 
     // Help stays last, as in every desktop program.
     QMenu *help = addMenu(QStringLiteral("mnuYardım"), QStringLiteral("&Help"));
@@ -261,6 +264,11 @@ void MainForm::backUpNow()
 void MainForm::restoreBackup()
 {
     backup::BackupCommands::restore(this);
+}
+
+void MainForm::agencyDetails()
+{
+    Windows::open(QStringLiteral("AgencyDetails"), this);
 }
 
 void MainForm::exportList()

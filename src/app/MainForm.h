@@ -36,6 +36,7 @@ public:
     void backUpNow();
     void restoreBackup();
     void exportList();
+    void agencyDetails();
     void confirmExit();
     void about();
 

@@ -1,5 +1,7 @@
 #include "app/WindowList.h"
 
+#include "brochure/AgencyDetailsWindow.h"
+#include "brochure/Brochure.h"
 #include "browse/ListingBrowser.h"
 #include "closing/DeleteRecord.h"
 #include "export/ExportCommands.h"
@@ -11,6 +13,7 @@
 #include "records/NewRecord.h"
 #include "report/MonthlyReport.h"
 #include "search/SearchRecords.h"
+#include "shell/BrochureOffer.h"
 #include "shell/ExportTable.h"
 #include "shell/Windows.h"
 
@@ -22,6 +25,10 @@ using shell::Windows;
 void registerWindows()
 {
     shell::TableExport::install(&listexport::ExportCommands::exportTable);
+    shell::BrochureOffer::install([](QWidget *parent, const QList<qint64> &estateIds) {
+        Brochure window(estateIds, Windows::mainWindow() ? Windows::mainWindow() : parent);
+        Windows::runModal(&window);
+    });
     Windows::add(QStringLiteral("NewRecord"), [](QWidget *owner, const WindowArgs &) { return new NewRecord(owner); });
     Windows::add(QStringLiteral("KelvoraForRent"),
                  [](QWidget *owner, const WindowArgs &) { return ListingBrowser::forRent(owner); });
@@ -41,6 +48,8 @@ void registerWindows()
                  [](QWidget *owner, const WindowArgs &) { return new SearchRecords(owner); });
     Windows::add(QStringLiteral("MonthlyReport"),
                  [](QWidget *owner, const WindowArgs &) { return new MonthlyReport(owner); });
+    Windows::add(QStringLiteral("AgencyDetails"),
+                 [](QWidget *owner, const WindowArgs &) { return new AgencyDetailsWindow(owner); });
     Windows::add(QStringLiteral("ImportOldDatabase"),
                  [](QWidget *owner, const WindowArgs &) { return new ImportOldDatabase(owner); });
 }

@@ -2,6 +2,7 @@
 
 #include "browse/CustomerInformations.h"
 #include "shell/Appearance.h"
+#include "shell/BrochureOffer.h"
 #include "shell/Controls.h"
 #include "shell/Printing.h"
 #include "shell/Windows.h"
@@ -123,6 +124,10 @@ void ListingBrowser::layOut(QGroupBox *estateFrame, QGroupBox *conditionsFrame)
     connect(customer, &QToolButton::clicked, this, &ListingBrowser::showCustomerCard);
     connect(printing, &QToolButton::clicked, this, &ListingBrowser::print);
     Printing::offerPdf(this, printing, [this] { Printing::saveAsPdf(printout(), this); });
+    shell::BrochureOffer::offer(this, printing, [this] {
+        const std::optional<qint64> estate = currentEstateId();
+        return estate ? QList<qint64>{*estate} : QList<qint64>{};
+    });
 
     auto *buttons = new QVBoxLayout;
     buttons->addWidget(pictures);

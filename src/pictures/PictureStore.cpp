@@ -47,16 +47,7 @@ PicturesFolder::Kept PictureStore::keepOnServer(const QString &sourceFile)
 
 std::optional<PictureSource> PictureStore::source(const QString &name)
 {
-    if (!store::Database::onServer()) {
-        const QString path = PicturesFolder::filePath(name);
-        if (!QFileInfo::exists(path))
-            return std::nullopt;
-        return PictureSource{path, {}};
-    }
-    std::optional<QByteArray> bytes = store::PictureFileRows::bytes(name);
-    if (!bytes)
-        return std::nullopt;
-    return PictureSource{{}, std::move(*bytes)};
+    return PictureFile::kept(name);
 }
 
 } // namespace pictures

@@ -2,6 +2,7 @@
 
 #include "records/CustomerList.h"
 #include "shell/Appearance.h"
+#include "shell/BrochureOffer.h"
 #include "shell/Controls.h"
 #include "shell/Keyboard.h"
 #include "shell/Messages.h"
@@ -15,6 +16,7 @@
 #include "shell/ShownPrice.h"
 #include "store/PriceLookup.h"
 
+#include <QAction>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -74,6 +76,14 @@ EditRecord::EditRecord(QWidget *owner)
     hint->setAlignment(Qt::AlignCenter);
     hint->setWordWrap(true);
     Appearance::styleWarningLabel(hint);
+
+    // The window has no Print button: "Brochure…" of the shown listing is on its own context menu.
+    QAction *brochure = shell::BrochureOffer::offer(this, nullptr, [this] {
+        const QVariant estate = currentEstateKey();
+        return estate.isValid() && !estate.isNull() ? QList<qint64>{estate.toLongLong()} : QList<qint64>{};
+    });
+    addAction(brochure);
+    setContextMenuPolicy(Qt::ActionsContextMenu);
 
     auto *left = new QVBoxLayout;
     left->addWidget(estate);

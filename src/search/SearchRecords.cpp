@@ -2,6 +2,7 @@
 
 #include "search/EstateListModel.h"
 #include "shell/Appearance.h"
+#include "shell/BrochureOffer.h"
 #include "shell/ListColumns.h"
 #include "shell/ExportTable.h"
 #include "shell/Messages.h"
@@ -11,6 +12,7 @@
 #include "store/StoreError.h"
 
 #include <QAction>
+#include <algorithm>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QIcon>
@@ -213,7 +215,7 @@ void SearchRecords::buildResultsFrame()
     m_list->setUniformRowHeights(true); // keeps a list of many thousand rows quick
     m_list->setAllColumnsShowFocus(true);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setSortingEnabled(false); // header clicks sort as sortByHeader says
     m_list->setModel(m_model);
@@ -235,6 +237,18 @@ void SearchRecords::buildResultsFrame()
     m_list->addAction(exportList);
     addAction(exportList);
     connect(exportList, &QAction::triggered, this, [this] { shell::TableExport::offer(this, tableOf(*m_model)); });
+    // ... and makes a brochure of the listings selected in it.
+    m_list->addAction(shell::BrochureOffer::offer(this, nullptr, [this] { return selectedEstates(); }));
+}
+
+QList<qint64> SearchRecords::selectedEstates() const
+{
+    QModelIndexList rows = m_list->selectionModel()->selectedRows();
+    std::sort(rows.begin(), rows.end(), [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
+    QList<qint64> estates;
+    for (const QModelIndex &row : rows)
+        estates.append(m_model->text(row.row(), EstateListModel::Id).toLongLong());
+    return estates;
 }
 
 int SearchRecords::chosenCriterion() const

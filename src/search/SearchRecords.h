@@ -35,6 +35,8 @@ private:
     void buildResultsFrame();
 
     int chosenCriterion() const;
+    // The estates of the list's selected rows, in the order the list shows them.
+    QList<qint64> selectedEstates() const;
     void emptyKeywordsBut(int criterion);
     bool showMatches(int criterion, const QString &keyword);
 

@@ -65,21 +65,30 @@ void writePdf(const Printout &printout, const QPageLayout &layout, const QString
     file.commit();
 }
 
-} // namespace
-
-bool SystemPrinting::print(const Printout &printout)
+// The default queue when it takes jobs; none, with the reason logged, otherwise.
+std::optional<PrintQueue::Queue> readyQueue()
 {
     QString error;
-    const std::optional<PrintQueue::Queue> queue = PrintQueue::defaultQueue(&error);
+    std::optional<PrintQueue::Queue> queue = PrintQueue::defaultQueue(&error);
     if (!queue) {
         qWarning("Printing: %s", qPrintable(error));
-        return false;
+        return std::nullopt;
     }
     if (!queue->acceptingJobs || queue->stopped) {
         qWarning("Printing: the queue %s is %s", qPrintable(queue->name),
                  queue->stopped ? "stopped" : "not accepting jobs");
-        return false;
+        return std::nullopt;
     }
+    return queue;
+}
+
+} // namespace
+
+bool SystemPrinting::print(const Printout &printout)
+{
+    const std::optional<PrintQueue::Queue> queue = readyQueue();
+    if (!queue)
+        return false;
     const QPageLayout layout = pageLayoutFor(queue);
     const QTemporaryDir folder;
     if (!folder.isValid()) {
@@ -96,7 +105,20 @@ bool SystemPrinting::print(const Printout &printout)
     QList<std::pair<QByteArray, QByteArray>> options{{"print-scaling", "none"}};
     if (!queue->media.isEmpty())
         options.append({"media", queue->media});
+    QString error;
     const int job = PrintQueue::submit(queue->name, file, printout.jobName, options, &error);
+    if (job == 0)
+        qWarning("Printing: the queue %s refused the job: %s", qPrintable(queue->name), qPrintable(error));
+    return job != 0;
+}
+
+bool SystemPrinting::printFile(const QString &pdfFile, const QString &jobName)
+{
+    const std::optional<PrintQueue::Queue> queue = readyQueue();
+    if (!queue)
+        return false;
+    QString error;
+    const int job = PrintQueue::submit(queue->name, pdfFile, jobName, {}, &error);
     if (job == 0)
         qWarning("Printing: the queue %s refused the job: %s", qPrintable(queue->name), qPrintable(error));
     return job != 0;
@@ -187,9 +209,9 @@ QAction *Printing::offerPdf(QWidget *window, QWidget *printButton, std::function
         // belongs to the button's context menu only.
         action->setParent(printButton);
         printButton->setContextMenuPolicy(Qt::CustomContextMenu);
-        QObject::connect(printButton, &QWidget::customContextMenuRequested, action, [printButton, action](QPoint at) {
+        QObject::connect(printButton, &QWidget::customContextMenuRequested, action, [printButton](QPoint at) {
             QMenu menu(printButton);
-            menu.addAction(action);
+            menu.addActions(printButton->findChildren<QAction *>(Qt::FindDirectChildrenOnly));
             menu.exec(printButton->mapToGlobal(at));
         });
     }

@@ -46,6 +46,9 @@ public:
     virtual bool savePdf(const Printout &printout, const QString &fileName, QString *error) = 0;
     // Where to save a PDF; empty when the user cancels.
     virtual QString askPdfFileName(QWidget *parent, const QString &suggestedFile) = 0;
+    // Sends a PDF file made elsewhere to the default printer's queue as one job named
+    // `jobName`; false when it did not reach the queue.
+    virtual bool printFile(const QString &pdfFile, const QString &jobName) = 0;
 };
 
 // The real service: the default CUPS queue, Qt's PDF engine, a file dialog.
@@ -54,6 +57,7 @@ public:
     bool print(const Printout &printout) override;
     bool savePdf(const Printout &printout, const QString &fileName, QString *error) override;
     QString askPdfFileName(QWidget *parent, const QString &suggestedFile) override;
+    bool printFile(const QString &pdfFile, const QString &jobName) override;
 };
 
 class Printing {
@@ -73,7 +77,8 @@ public:
     // when cancelled or failed.
     static bool saveAsPdf(const Printout &printout, QWidget *parent);
     // "Save as PDF…" (the action "actSaveAsPdf", a child of the print button) on the print
-    // button's context menu and Ctrl+Shift+P in its window, both running `save`.
+    // button's context menu and Ctrl+Shift+P in its window, both running `save`. The context
+    // menu lists every action that is a child of the button, in the order they were made.
     static QAction *offerPdf(QWidget *window, QWidget *printButton, std::function<void()> save);
 
     static void install(std::unique_ptr<PrintService> service);

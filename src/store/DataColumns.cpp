@@ -1,5 +1,6 @@
 #include "store/DataColumns.h"
 
+#include "store/AgencyDetails.h"
 #include "store/EstateColumns.h"
 #include "store/StoreError.h"
 
@@ -32,6 +33,11 @@ DataColumn money(const QString &name, const QString &currency, const char *expor
 DataColumn searchKey(const QString &name, const QString &source)
 {
     return {name, K::SearchKey, 0, source, {}};
+}
+
+DataColumn blob(const QString &name, int byteLimit)
+{
+    return {name, K::Blob, byteLimit, {}, {}};
 }
 
 DataColumn plain(const QString &name, ColumnKind kind)
@@ -77,6 +83,13 @@ QList<DataTable> describedTables()
          {plain(QStringLiteral("DateRemoved"), K::Date), text(QStringLiteral("Address"), 35),
           text(QStringLiteral("Type"), 50), text(QStringLiteral("City"), 15), text(QStringLiteral("State"), 15),
           money(QStringLiteral("Price"), QString())}},
+        {QStringLiteral("AGENCY"),
+         TableUse::Data,
+         QStringLiteral("AGENCY_ID"),
+         QStringLiteral("agency details"),
+         {key(QStringLiteral("AGENCY_ID")), text(QStringLiteral("NAME"), 60), text(QStringLiteral("ADDRESS"), 120),
+          text(QStringLiteral("PHONE"), 30), text(QStringLiteral("EMAIL"), 80), text(QStringLiteral("WEB"), 80),
+          blob(QStringLiteral("LOGO"), AgencyDetails::LogoByteLimit)}},
         {QStringLiteral("PICTURE_FILE"),
          TableUse::ServerData,
          QStringLiteral("NAME"),

@@ -23,7 +23,7 @@ enum class ColumnKind {
 struct DataColumn {
     QString name;
     ColumnKind kind = ColumnKind::Text;
-    int limit = 0;    // of a text
+    int limit = 0;    // of a text (characters) or a blob (bytes)
     QString source;   // a search key's text column; a money column's currency column, if any
     QString exported; // the heading of the column in the export of every estate, or empty
 };

@@ -28,9 +28,10 @@ using testsupport::ServiceDoubles;
 namespace {
 
 const QStringList WindowNames = {
-    QStringLiteral("NewRecord"),    QStringLiteral("KelvoraForRent"), QStringLiteral("KelvoraForSale"),
-    QStringLiteral("EditRecord"),   QStringLiteral("UploadPicture"),  QStringLiteral("RemovePicture"),
-    QStringLiteral("DeleteRecord"), QStringLiteral("SearchRecords"),  QStringLiteral("MonthlyReport"),
+    QStringLiteral("NewRecord"),     QStringLiteral("KelvoraForRent"), QStringLiteral("KelvoraForSale"),
+    QStringLiteral("EditRecord"),    QStringLiteral("UploadPicture"),  QStringLiteral("RemovePicture"),
+    QStringLiteral("DeleteRecord"),  QStringLiteral("SearchRecords"),  QStringLiteral("MonthlyReport"),
+    QStringLiteral("AgencyDetails"),
 };
 
 const QString NoRecord = QStringLiteral("No current record exists. Go to File and click New Record.");
@@ -176,6 +177,7 @@ private slots:
         QTest::newRow("toolbar new record, empty") << "tb:New" << Data::Empty << "NewRecord" << "" << "";
         QTest::newRow("search, empty") << "mnuSearchRecords" << Data::Empty << "SearchRecords" << "" << "";
         QTest::newRow("toolbar search, empty") << "tb:Search" << Data::Empty << "SearchRecords" << "" << "";
+        QTest::newRow("agency details, empty") << "mnuAgencyDetails" << Data::Empty << "AgencyDetails" << "" << "";
     }
     void openingChecks()
     {

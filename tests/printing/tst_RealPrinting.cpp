@@ -7,6 +7,7 @@
 #include "TestRegistry.h"
 #include "Ui.h"
 
+#include "brochure/Brochure.h"
 #include "browse/CustomerInformations.h"
 #include "browse/ListingBrowser.h"
 #include "pictures/PrintPage.h"
@@ -285,6 +286,30 @@ private slots:
     }
 
     // A job is on the queue's default paper, the window at its natural size on it.
+    void brochure()
+    {
+        ProgramFolder folder;
+        const qint64 first = folder.addListing();
+        testsupport::EstateRow flat;
+        flat.address = QStringLiteral("4 Harbour Lane");
+        const qint64 second = folder.addListing(flat);
+        RecordedMessages messages;
+        Brochure window({first, second});
+        window.show();
+
+        bool printed = false;
+        const QString file = printedPdf([&] { printed = window.print(); });
+        QVERIFY(printed);
+        QVERIFY(messages.recorded->isEmpty());
+        QVERIFY2(!file.isEmpty(), qPrintable(m_cups.log()));
+
+        QCOMPARE(m_cups.lastJobTitle(), QStringLiteral("Kelvora – Brochure 2 listings"));
+        const PdfPages pdf(file);
+        QCOMPARE(pdf.pageCount(), 2);
+        QVERIFY2(pdf.text(1).contains(QStringLiteral("12 Oak Street")), qPrintable(pdf.text(1)));
+        QVERIFY2(pdf.text(2).contains(QStringLiteral("4 Harbour Lane")), qPrintable(pdf.text(2)));
+    }
+
     void thePaperIsTheQueuesDefault_data()
     {
         QTest::addColumn<QString>("pageSize");
@@ -339,6 +364,8 @@ private slots:
         card.show();
         MonthlyReportPrintPage page(QStringLiteral("March "), QStringLiteral("2004"), nullptr);
         page.show();
+        Brochure brochure({estate});
+        brochure.show();
 
         {
             std::optional<testsupport::DiskFullAfter> full;
@@ -346,9 +373,10 @@ private slots:
                 full.emplace(2000); // the scheduler, started before, writes on
             card.printCard();
             page.printReport();
+            QVERIFY(!brochure.print());
         }
 
-        QCOMPARE(messages.recorded->shown.size(), 2);
+        QCOMPARE(messages.recorded->shown.size(), 3);
         for (const testsupport::ShownMessage &shown : messages.recorded->shown) {
             QCOMPARE(shown.text, QStringLiteral("There is an error occured when printing!"));
             QCOMPARE(shown.title, QStringLiteral("Print Error Occured"));

@@ -162,7 +162,7 @@ Catalogue serverCatalogue(const store::ServerAddress &address)
     if (!db.open())
         throw std::runtime_error(db.lastError().text().toStdString());
     Catalogue catalogue;
-    static const QRegularExpression limitRule(QStringLiteral("char_length\\((\\w+)\\) <= (\\d+)"));
+    static const QRegularExpression limitRule(QStringLiteral("(?:char|octet)_length\\((\\w+)\\) <= (\\d+)"));
     static const QRegularExpression foreignKey(
         QStringLiteral("FOREIGN KEY \\((\\w+)\\) REFERENCES (\\w+)\\((\\w+)\\)"));
     const auto relations =

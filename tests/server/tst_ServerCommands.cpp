@@ -255,6 +255,8 @@ private slots:
         desk.addReportEntry(QDate(2026, 3, 4), QStringLiteral("For Sale"),
                             store::Money::fromTenThousandths(12345678901));
         const QByteArray pictureBytes = QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(5000, '\x7f');
+        const QByteArray logoBytes = QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(300, '\x01');
+        desk.setAgency(QStringLiteral("Bosphorus Homes"), logoBytes);
         QFile picture(QDir(desk.picturesFolder()).filePath(QStringLiteral("house 1.png")));
         QVERIFY(picture.open(QIODevice::WriteOnly));
         picture.write(pictureBytes);
@@ -275,6 +277,8 @@ private slots:
         QCOMPARE(
             server.scalar(QStringLiteral("SELECT encode(BYTES, 'hex') FROM PICTURE_FILE WHERE NAME = 'house 1.png'")),
             QString::fromLatin1(pictureBytes.toHex()));
+        QCOMPARE(server.scalar(QStringLiteral("SELECT encode(LOGO, 'hex') FROM AGENCY WHERE AGENCY_ID = 1")),
+                 QString::fromLatin1(logoBytes.toHex()));
         QCOMPARE(server.scalar(QStringLiteral("SELECT count(*) FROM EMLAK WHERE IL_KEY IS NULL OR ILCE_KEY IS NULL")),
                  QStringLiteral("0"));
 

@@ -2,6 +2,7 @@
 
 #include "shell/PrintSheets.h"
 
+#include <QFile>
 #include <memory>
 
 namespace testsupport {
@@ -34,6 +35,18 @@ bool RecordingPrinter::savePdf(const shell::Printout &printout, const QString &f
     }
     savedPdfFiles.append(fileName);
     savedPdfs.append(printout);
+    return true;
+}
+
+bool RecordingPrinter::printFile(const QString &pdfFile, const QString &jobName)
+{
+    if (fail)
+        return false;
+    QFile file(pdfFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    printedFileJobs.append(jobName);
+    printedFiles.append(file.readAll());
     return true;
 }
 

@@ -39,6 +39,7 @@ public:
     bool print(const shell::Printout &printout) override;
     bool savePdf(const shell::Printout &printout, const QString &fileName, QString *error) override;
     QString askPdfFileName(QWidget *parent, const QString &suggestedFile) override;
+    bool printFile(const QString &pdfFile, const QString &jobName) override;
 
     QList<QImage> printed;
     QList<shell::Printout> printouts;
@@ -48,6 +49,9 @@ public:
     QStringList suggestedPdfFiles;    // what the file question offered
     QStringList savedPdfFiles;        // the files written
     QList<shell::Printout> savedPdfs; // what went into them
+
+    QStringList printedFileJobs;    // the job names of the PDF files sent to the queue
+    QList<QByteArray> printedFiles; // those files' bytes as they were sent
 };
 
 // Installs both doubles for the lifetime of the object and restores the real services after.

@@ -53,6 +53,22 @@ QString PdfPages::text(int page) const
     return run(QStringLiteral("pdftotext"), arguments);
 }
 
+QList<PdfPages::Image> PdfPages::images() const
+{
+    // page num type width height color comp bpc enc interp object ID x-ppi y-ppi size ratio
+    QList<Image> images;
+    const QStringList lines =
+        run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), m_file}).split(QLatin1Char('\n'));
+    for (const QString &line : lines.mid(2)) {
+        const QStringList fields = line.simplified().split(QLatin1Char(' '));
+        if (fields.size() < 14 || fields.at(2) != QLatin1String("image"))
+            continue;
+        images.append({fields.at(0).toInt(), QSize(fields.at(3).toInt(), fields.at(4).toInt()),
+                       QSizeF(fields.at(12).toDouble(), fields.at(13).toDouble())});
+    }
+    return images;
+}
+
 QList<QRectF> PdfPages::wordBoxes(int page, const QString &word) const
 {
     const QString page_ = QString::number(page);

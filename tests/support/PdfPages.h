@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QList>
 #include <QRectF>
+#include <QSize>
 #include <QString>
 
 namespace testsupport {
@@ -11,6 +12,13 @@ namespace testsupport {
 // (pdfinfo, pdftotext, pdftoppm).
 class PdfPages {
 public:
+    // A picture embedded in a page, as pdfimages -list tells it.
+    struct Image {
+        int page = 0;
+        QSize pixels;
+        QSizeF dpi; // at the size it is drawn
+    };
+
     explicit PdfPages(const QString &file);
 
     int pageCount() const;
@@ -22,6 +30,8 @@ public:
     QList<QRectF> wordBoxes(int page, const QString &word) const;
     // One page as a picture at `dpi` dots to the inch.
     QImage picture(int page, int dpi) const;
+    // The pictures of every page, in the order they are drawn.
+    QList<Image> images() const;
     // The part of a page that is not white, in inches from the paper's top left corner.
     QRectF printedArea(int page) const;
 

@@ -314,4 +314,10 @@ qint64 ProgramFolder::addPictureRecord(qint64 estateId, const QString &name)
     return scalar(QStringLiteral("SELECT max(ID) FROM RESIM")).toLongLong();
 }
 
+void ProgramFolder::setAgency(const QString &name, const QByteArray &logo)
+{
+    exec(QStringLiteral("DELETE FROM AGENCY"));
+    exec(QStringLiteral("INSERT INTO AGENCY (AGENCY_ID, NAME, LOGO) VALUES (1, ?, ?)"), {name, logo});
+}
+
 } // namespace testsupport

@@ -64,6 +64,8 @@ public:
                         const QString &address = QStringLiteral("1 Report Way"),
                         const QString &city = QStringLiteral("Dallas"), const QString &state = QStringLiteral("Texas"));
     qint64 addPictureRecord(qint64 estateId, const QString &name);
+    // The agency's details (table AGENCY, at most one row): its name and logo's bytes.
+    void setAgency(const QString &name, const QByteArray &logo);
 
     // Makes every `event` (INSERT, UPDATE, DELETE) of `table` fail, when `when` holds if given
     // (a condition on OLD and NEW); allowWrites() takes that back.

@@ -1,6 +1,9 @@
-#include "pictures/PictureFile.h"
+#include "shell/PictureFile.h"
 
 #include "shell/Messages.h"
+#include "shell/PicturesFolder.h"
+#include "store/Database.h"
+#include "store/PictureFileRows.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -8,7 +11,7 @@
 #include <QImageReader>
 #include <mutex>
 
-namespace pictures {
+namespace shell {
 
 namespace {
 
@@ -211,6 +214,32 @@ PictureFile::Read PictureFile::read(const QString &path, QSize box, Fit fit)
     return read(Request{PictureSource{path, {}}, box, fit, false});
 }
 
+QSize PictureFile::shownSize(const PictureSource &source)
+{
+    QFile file(source.path);
+    QBuffer buffer;
+    buffer.setData(source.bytes);
+    QIODevice &device = source.isFile() ? static_cast<QIODevice &>(file) : buffer;
+    QImageReader reader(&device);
+    reader.setDecideFormatFromContent(true);
+    reader.setAutoTransform(true);
+    return reader.canRead() ? shownSizeOf(reader) : QSize();
+}
+
+std::optional<PictureSource> PictureFile::kept(const QString &name)
+{
+    if (!store::Database::onServer()) {
+        const QString path = PicturesFolder::filePath(name);
+        if (!QFileInfo::exists(path))
+            return std::nullopt;
+        return PictureSource{path, {}};
+    }
+    std::optional<QByteArray> bytes = store::PictureFileRows::bytes(name);
+    if (!bytes)
+        return std::nullopt;
+    return PictureSource{{}, std::move(*bytes)};
+}
+
 PictureFile::Read PictureFile::readFrom(QIODevice &device, const Request &request)
 {
     limitDecodedMemory();
@@ -259,9 +288,9 @@ QString PictureFile::problemText(const Read &picture)
 void PictureFile::warnAbout(const Read &picture, QWidget *parent)
 {
     if (picture.problem == Problem::NotReached)
-        shell::Messages::showError(picture.storeError, parent);
+        Messages::showError(picture.storeError, parent);
     else
-        shell::Messages::show(problemText(picture), QStringLiteral("Warning!"), shell::Buttons::Ok, parent);
+        Messages::show(problemText(picture), QStringLiteral("Warning!"), shell::Buttons::Ok, parent);
 }
 
-} // namespace pictures
+} // namespace shell
