@@ -36,6 +36,7 @@ public:
     void backUpNow();
     void restoreBackup();
     void exportList();
+    void showProspects();
     void confirmExit();
     void about();
 

@@ -6,6 +6,7 @@
 #include "legacy/ImportOldDatabase.h"
 #include "pictures/KelvoraPictures.h"
 #include "pictures/RemovePicture.h"
+#include "prospects/ProspectsWindow.h"
 #include "pictures/UploadPicture.h"
 #include "records/EditRecord.h"
 #include "records/NewRecord.h"
@@ -23,10 +24,18 @@ void registerWindows()
 {
     shell::TableExport::install(&listexport::ExportCommands::exportTable);
     Windows::add(QStringLiteral("NewRecord"), [](QWidget *owner, const WindowArgs &) { return new NewRecord(owner); });
-    Windows::add(QStringLiteral("KelvoraForRent"),
-                 [](QWidget *owner, const WindowArgs &) { return ListingBrowser::forRent(owner); });
-    Windows::add(QStringLiteral("KelvoraForSale"),
-                 [](QWidget *owner, const WindowArgs &) { return ListingBrowser::forSale(owner); });
+    Windows::add(QStringLiteral("KelvoraForRent"), [](QWidget *owner, const WindowArgs &args) {
+        ListingBrowser *browser = ListingBrowser::forRent(owner);
+        if (args.estateId != 0)
+            browser->showEstate(args.estateId);
+        return browser;
+    });
+    Windows::add(QStringLiteral("KelvoraForSale"), [](QWidget *owner, const WindowArgs &args) {
+        ListingBrowser *browser = ListingBrowser::forSale(owner);
+        if (args.estateId != 0)
+            browser->showEstate(args.estateId);
+        return browser;
+    });
     Windows::add(QStringLiteral("EditRecord"),
                  [](QWidget *owner, const WindowArgs &) { return new EditRecord(owner); });
     Windows::add(QStringLiteral("UploadPicture"),
@@ -41,6 +50,8 @@ void registerWindows()
                  [](QWidget *owner, const WindowArgs &) { return new SearchRecords(owner); });
     Windows::add(QStringLiteral("MonthlyReport"),
                  [](QWidget *owner, const WindowArgs &) { return new MonthlyReport(owner); });
+    Windows::add(QStringLiteral("Prospects"),
+                 [](QWidget *owner, const WindowArgs &) { return new ProspectsWindow(owner); });
     Windows::add(QStringLiteral("ImportOldDatabase"),
                  [](QWidget *owner, const WindowArgs &) { return new ImportOldDatabase(owner); });
 }

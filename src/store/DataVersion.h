@@ -11,7 +11,7 @@ namespace store {
 // engine, db/sqlite/N.sql and db/postgres/N.sql (shipped as resources), each bringing data of
 // version N-1 to N; the views are made anew after the last step (views.sql of each engine).
 struct DataVersion {
-    static constexpr int Current = 4;
+    static constexpr int Current = 5;
     // The oldest version a server database can be: db/postgres/4.sql makes it from nothing.
     static constexpr int OldestOnServer = 4;
 };

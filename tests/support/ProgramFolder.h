@@ -64,6 +64,8 @@ public:
                         const QString &address = QStringLiteral("1 Report Way"),
                         const QString &city = QStringLiteral("Dallas"), const QString &state = QStringLiteral("Texas"));
     qint64 addPictureRecord(qint64 estateId, const QString &name);
+    // A prospect with a wish for a place, every column filled.
+    qint64 addProspect();
 
     // Makes every `event` (INSERT, UPDATE, DELETE) of `table` fail, when `when` holds if given
     // (a condition on OLD and NEW); allowWrites() takes that back.
