@@ -24,6 +24,8 @@ void measureEditRecord(const BenchContext &context, FigureTable &table);     // 
 void measureCustomerPicker(const BenchContext &context, FigureTable &table); // PickerFigures.cpp
 void measureReportPage(const BenchContext &context, FigureTable &table);     // ReportPageFigures.cpp
 void measureSearch(const BenchContext &context, FigureTable &table);         // SearchFigures.cpp
+// A wish's listings and a listing's prospects, beside 10,000 open wishes it adds.
+void measureProspects(const BenchContext &context, FigureTable &table); // ProspectFigures.cpp
 // The window program's start on a day's first start and a later one, and saves beside the
 // daily backup.
 void measureStart(const BenchContext &context, FigureTable &table); // StartFigures.cpp

@@ -67,7 +67,7 @@ bool measureSearchOnServer(const bench::BenchContext &context, const store::Serv
 }
 
 bool measureSize(qint64 estates, quint64 randomStart, int runs, const std::optional<store::ServerAddress> &server,
-                 bool onlyStart, bool serverOnly, bench::FigureTable &table)
+                 bool onlyStart, bool serverOnly, bool onlyProspects, bench::FigureTable &table)
 {
     QTemporaryDir folder;
     bench::BenchContext context;
@@ -102,12 +102,19 @@ bool measureSize(qint64 estates, quint64 randomStart, int runs, const std::optio
     bench::RawDatabase raw(context.databaseFile);
     context.raw = &raw;
 
+    if (onlyProspects) {
+        bench::measureProspects(context, table);
+        store::Database::close();
+        std::printf("%s: message boxes shown: %d\n", qPrintable(context.size), context.messages->shown);
+        return true;
+    }
     if (!onlyStart && !serverOnly) {
         bench::measureRecordBars(context, table);
         bench::measureEditRecord(context, table);
         bench::measureCustomerPicker(context, table);
         bench::measureReportPage(context, table);
         bench::measureSearch(context, table);
+        bench::measureProspects(context, table);
     }
     store::Database::close();
     // Last: it puts the file into the mode the window program keeps it in.
@@ -156,6 +163,8 @@ int main(int argc, char *argv[])
     parser.addOption({QStringLiteral("only-start"),
                       QStringLiteral("Time only the program's start and the saves beside its daily backup.")});
     parser.addOption(
+        {QStringLiteral("only-prospects"), QStringLiteral("Time only a wish's listings and a listing's prospects.")});
+    parser.addOption(
         {QStringLiteral("server-only"), QStringLiteral("Time the search window on the server only (with --server).")});
     parser.process(app);
     std::optional<store::ServerAddress> server;
@@ -174,7 +183,8 @@ int main(int argc, char *argv[])
     bench::FigureTable table;
     for (const QString &size : parser.value(QStringLiteral("estates")).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         if (!measureSize(size.toLongLong(), randomStart, runs, server, parser.isSet(QStringLiteral("only-start")),
-                         parser.isSet(QStringLiteral("server-only")), table))
+                         parser.isSet(QStringLiteral("server-only")), parser.isSet(QStringLiteral("only-prospects")),
+                         table))
             return 1;
     }
     table.print();

@@ -3,6 +3,7 @@
 #include "backup/AutomaticBackups.h"
 #include "backup/BackupCommands.h"
 #include "export/ExportCommands.h"
+#include "prospects/ProspectNotice.h"
 #include "shell/Appearance.h"
 #include "shell/Messages.h"
 #include "shell/Regional.h"
@@ -60,6 +61,7 @@ void MainForm::addBackupStatus()
 {
     m_dailyBackup = new backup::DailyBackup(this);
     statusBar()->addWidget(new backup::DailyBackupStatus(m_dailyBackup, statusBar()));
+    statusBar()->addWidget(new prospects::ProspectNotice(statusBar()));
 }
 
 void MainForm::backUpDailyOnceShown(const QDate &today)
@@ -144,6 +146,7 @@ void MainForm::buildMenu()
     tools->addSeparator();
     addItem(tools, QStringLiteral("mnuExportList"), QStringLiteral("Export List\u2026"), &MainForm::exportList);
     tools->addSeparator();
+    addItem(tools, QStringLiteral("mnuProspects"), QStringLiteral("Prospects\u2026"), &MainForm::showProspects);
     addItem(tools, QStringLiteral("mnuAgencyDetails"), QStringLiteral("Agency Details\u2026"),
             &MainForm::agencyDetails);
 
@@ -274,6 +277,11 @@ void MainForm::agencyDetails()
 void MainForm::exportList()
 {
     listexport::ExportCommands::exportEveryEstate(this);
+}
+
+void MainForm::showProspects()
+{
+    Windows::open(QStringLiteral("Prospects"), this);
 }
 
 void MainForm::confirmExit()

@@ -37,6 +37,7 @@ public:
     void restoreBackup();
     void exportList();
     void agencyDetails();
+    void showProspects();
     void confirmExit();
     void about();
 

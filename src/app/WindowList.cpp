@@ -8,6 +8,7 @@
 #include "legacy/ImportOldDatabase.h"
 #include "pictures/KelvoraPictures.h"
 #include "pictures/RemovePicture.h"
+#include "prospects/ProspectsWindow.h"
 #include "pictures/UploadPicture.h"
 #include "records/EditRecord.h"
 #include "records/NewRecord.h"
@@ -30,10 +31,18 @@ void registerWindows()
         Windows::runModal(&window);
     });
     Windows::add(QStringLiteral("NewRecord"), [](QWidget *owner, const WindowArgs &) { return new NewRecord(owner); });
-    Windows::add(QStringLiteral("KelvoraForRent"),
-                 [](QWidget *owner, const WindowArgs &) { return ListingBrowser::forRent(owner); });
-    Windows::add(QStringLiteral("KelvoraForSale"),
-                 [](QWidget *owner, const WindowArgs &) { return ListingBrowser::forSale(owner); });
+    Windows::add(QStringLiteral("KelvoraForRent"), [](QWidget *owner, const WindowArgs &args) {
+        ListingBrowser *browser = ListingBrowser::forRent(owner);
+        if (args.estateId != 0)
+            browser->showEstate(args.estateId);
+        return browser;
+    });
+    Windows::add(QStringLiteral("KelvoraForSale"), [](QWidget *owner, const WindowArgs &args) {
+        ListingBrowser *browser = ListingBrowser::forSale(owner);
+        if (args.estateId != 0)
+            browser->showEstate(args.estateId);
+        return browser;
+    });
     Windows::add(QStringLiteral("EditRecord"),
                  [](QWidget *owner, const WindowArgs &) { return new EditRecord(owner); });
     Windows::add(QStringLiteral("UploadPicture"),
@@ -50,6 +59,8 @@ void registerWindows()
                  [](QWidget *owner, const WindowArgs &) { return new MonthlyReport(owner); });
     Windows::add(QStringLiteral("AgencyDetails"),
                  [](QWidget *owner, const WindowArgs &) { return new AgencyDetailsWindow(owner); });
+    Windows::add(QStringLiteral("Prospects"),
+                 [](QWidget *owner, const WindowArgs &) { return new ProspectsWindow(owner); });
     Windows::add(QStringLiteral("ImportOldDatabase"),
                  [](QWidget *owner, const WindowArgs &) { return new ImportOldDatabase(owner); });
 }

@@ -7,6 +7,7 @@
 #include "shell/Printing.h"
 #include "shell/Windows.h"
 #include "shell/FieldGrid.h"
+#include "shell/Messages.h"
 #include "shell/RecordBar.h"
 #include "shell/ShownPrice.h"
 #include "store/EstateColumns.h"
@@ -74,6 +75,15 @@ ListingBrowser::ListingBrowser(Kind kind, QWidget *owner)
     layOut(makeEstateFrame(config), makeConditionsFrame(config));
     connect(m_browser, &shell::RecordBar::repositioned, this, &ListingBrowser::showPrice);
     load();
+}
+
+void ListingBrowser::showEstate(qint64 estateId)
+{
+    try {
+        m_browser->showKey(estateId);
+    } catch (const store::StoreError &error) {
+        Messages::showError(error, this);
+    }
 }
 
 QGroupBox *ListingBrowser::makeEstateFrame(const Configuration &config)

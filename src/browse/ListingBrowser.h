@@ -29,6 +29,8 @@ public:
 
     // The key of the estate shown; none when the list is empty.
     std::optional<qint64> currentEstateId() const;
+    // Shows the estate `estateId` when this browser lists it; a failure to read is told.
+    void showEstate(qint64 estateId);
 
     void showPictures();
     void showCustomerCard();

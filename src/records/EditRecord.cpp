@@ -5,6 +5,7 @@
 #include "shell/BrochureOffer.h"
 #include "shell/Controls.h"
 #include "shell/Keyboard.h"
+#include "shell/ListingNotices.h"
 #include "shell/Messages.h"
 #include "shell/PriceBox.h"
 #include "shell/TextLimit.h"
@@ -497,6 +498,7 @@ void EditRecord::editEstate()
 
 void EditRecord::updateEstate()
 {
+    const QStringList matchedBefore = {m_estateType->text(), m_estateState->text(), m_estateCity->text()};
     const bool saved = saveFrame(
         Mode::EstateEditing, [this] { store::EstateEditing::writeType(currentEstateKey(), chosenType()); }, false);
     if (!saved) {
@@ -505,6 +507,8 @@ void EditRecord::updateEstate()
     }
     showPrice();
     setMode(Mode::Display);
+    if (matchedBefore != QStringList{m_estateType->text(), m_estateState->text(), m_estateCity->text()})
+        shell::ListingNotices::tellSaved(currentEstateKey().toLongLong());
 }
 
 void EditRecord::cancelEstate()
@@ -545,6 +549,7 @@ void EditRecord::updateConditions()
     PriceBox::format(m_priceBox);
     if (priceIsRefused())
         return;
+    const QString priceBefore = m_price->text();
     const bool saved = saveFrame(
         Mode::ConditionsEditing, [this] { store::EstateEditing::writeDollarCurrency(currentEstateKey()); }, true);
     if (!saved) {
@@ -552,6 +557,8 @@ void EditRecord::updateConditions()
         return;
     }
     showPrice();
+    if (m_price->text() != priceBefore)
+        shell::ListingNotices::tellSaved(currentEstateKey().toLongLong());
 }
 
 // A price that is not an amount in the user's locale (an emptied box would erase the stored

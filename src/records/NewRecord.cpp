@@ -4,6 +4,7 @@
 #include "shell/Appearance.h"
 #include "shell/Controls.h"
 #include "shell/Keyboard.h"
+#include "shell/ListingNotices.h"
 #include "shell/Messages.h"
 #include "shell/PriceBox.h"
 #include "shell/TextLimit.h"
@@ -263,8 +264,9 @@ void NewRecord::save()
     estate.address = m_estateAddress->text();
     estate.state = m_estateState->text();
     estate.city = m_estateCity->text();
+    store::Listings::Keys keys;
     try {
-        store::Listings::addListing(customer, estate);
+        keys = store::Listings::addListing(customer, estate);
     } catch (const store::StoreError &error) {
         Messages::showError(error, m_captionOfColumn, this);
         return;
@@ -272,6 +274,7 @@ void NewRecord::save()
     Messages::show(QStringLiteral("Real Estate and Customer Informations are saved!"), QStringLiteral("Record Saved"),
                    Buttons::Ok, this);
     accept();
+    shell::ListingNotices::tellSaved(keys.estateId);
 }
 
 Printout NewRecord::printout()

@@ -104,6 +104,14 @@ void RecordBar::requery()
     step(&store::RowCursor::reread);
 }
 
+bool RecordBar::showKey(const QVariant &key)
+{
+    if (!m_cursor || !m_cursor->moveToKey(key))
+        return false;
+    showCurrentRow();
+    return true;
+}
+
 // Runs a move of the cursor and shows where it stands. Showing the first row or the shown row
 // again always tells the window; a step only when it moved. A failed read shows no row.
 void RecordBar::step(bool (store::RowCursor::*move)())

@@ -42,6 +42,9 @@ public:
     void refresh();
     // Reads the shown row again (or the next one, when it is gone). Throws StoreError.
     void requery();
+    // Shows the row whose key is `key`; false, keeping the row shown, when there is none.
+    // Throws StoreError.
+    bool showKey(const QVariant &key);
 
     bool isEmpty() const;
     bool hasNext() const;

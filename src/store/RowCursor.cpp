@@ -105,6 +105,13 @@ bool RowCursor::currentStillStored() const
 }
 
 // Reads the one row `sql` finds; without one, the current row stays as it is.
+bool RowCursor::moveToKey(const QVariant &key)
+{
+    return keepPlaceOnFailure([this, &key] {
+        return moveTo(select(quoteName(m_keys.first()) + QStringLiteral(" = ?"), Direction::Forward), {key});
+    });
+}
+
 bool RowCursor::moveTo(const QString &sql, const QVariantList &values)
 {
     QSqlQuery &query = Database::execPrepared(sql, values);

@@ -26,6 +26,8 @@ public:
     bool last();
     bool next();
     bool previous();
+    // Moves to the row whose first key column holds `key`; false, staying, when there is none.
+    bool moveToKey(const QVariant &key);
     // Reads the current row again. A row that is no longer there gives way to the next one
     // (or, at the end, the one before); false when the source holds no rows any more.
     bool reread();

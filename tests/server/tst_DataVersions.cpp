@@ -372,8 +372,9 @@ private slots:
         db.close();
 
         const store::ServerAddress address = cluster.address(database);
+        // Still the version of the fixture: every step of the upgrade was undone.
         QCOMPARE(serverScalar(address, QStringLiteral("SELECT VERSION FROM DATABASE_VERSION")).toInt(),
-                 store::DataVersion::Current);
+                 store::DataVersion::OldestOnServer);
         QCOMPARE(serverScalar(address, QStringLiteral("SELECT count(*) FROM information_schema.columns WHERE "
                                                       "column_name = 'floor_area'"))
                      .toInt(),

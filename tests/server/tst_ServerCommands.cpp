@@ -254,6 +254,7 @@ private slots:
         desk.addListing();
         desk.addReportEntry(QDate(2026, 3, 4), QStringLiteral("For Sale"),
                             store::Money::fromTenThousandths(12345678901));
+        desk.addProspect();
         const QByteArray pictureBytes = QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(5000, '\x7f');
         const QByteArray logoBytes = QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(300, '\x01');
         desk.setAgency(QStringLiteral("Bosphorus Homes"), logoBytes);

@@ -320,4 +320,20 @@ void ProgramFolder::setAgency(const QString &name, const QByteArray &logo)
     exec(QStringLiteral("INSERT INTO AGENCY (AGENCY_ID, NAME, LOGO) VALUES (1, ?, ?)"), {name, logo});
 }
 
+qint64 ProgramFolder::addProspect()
+{
+    exec(QStringLiteral("INSERT INTO PROSPECT (FIRST_NAME, LAST_NAME, PHONE1, PHONE2, EMAIL, NOTE, IS_OPEN, CHANGES) "
+                        "VALUES (?, ?, ?, ?, ?, ?, 1, 0)"),
+         {QStringLiteral("Ayşe"), QStringLiteral("Yılmaz"), QStringLiteral("555-0201"), QStringLiteral("555-0202"),
+          QStringLiteral("ayse@example.org"), QStringLiteral("Wants a balcony")});
+    const qint64 prospectId = scalar(QStringLiteral("SELECT max(PROSPECT_ID) FROM PROSPECT")).toLongLong();
+    exec(QStringLiteral("INSERT INTO PROSPECT_WISH (PROSPECT_ID, ESTATE_TYPE, PRICE_FROM, PRICE_TO, WORDS, ENTERED, "
+                        "IS_OPEN) VALUES (?, 'For Rent', ?, ?, 'balkon', '2026-12-14', 1)"),
+         {prospectId, store::Money::fromUnits(20'000).toColumn(), store::Money::fromUnits(25'000).toColumn()});
+    const qint64 wishId = scalar(QStringLiteral("SELECT max(WISH_ID) FROM PROSPECT_WISH")).toLongLong();
+    exec(QStringLiteral("INSERT INTO PROSPECT_PLACE (WISH_ID, STATE, CITY) VALUES (?, ?, ?)"),
+         {wishId, QStringLiteral("İstanbul"), QStringLiteral("Kadıköy")});
+    return prospectId;
+}
+
 } // namespace testsupport

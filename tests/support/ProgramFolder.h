@@ -66,6 +66,8 @@ public:
     qint64 addPictureRecord(qint64 estateId, const QString &name);
     // The agency's details (table AGENCY, at most one row): its name and logo's bytes.
     void setAgency(const QString &name, const QByteArray &logo);
+    // A prospect with a wish for a place, every column filled.
+    qint64 addProspect();
 
     // Makes every `event` (INSERT, UPDATE, DELETE) of `table` fail, when `when` holds if given
     // (a condition on OLD and NEW); allowWrites() takes that back.

@@ -1,0 +1,11 @@
+#include "shell/ListingNotices.h"
+
+namespace shell {
+
+ListingNotices &ListingNotices::instance()
+{
+    static ListingNotices notices;
+    return notices;
+}
+
+} // namespace shell
