@@ -4,6 +4,7 @@
 #include "shell/Appearance.h"
 #include "shell/Controls.h"
 #include "shell/Printing.h"
+#include "shell/ScreenFit.h"
 #include "shell/Windows.h"
 #include "shell/FieldGrid.h"
 #include "shell/RecordBar.h"
@@ -72,6 +73,7 @@ ListingBrowser::ListingBrowser(Kind kind, QWidget *owner)
     m_browser->setRecordSource(config.recordSource, {KeyColumn});
     layOut(makeEstateFrame(config), makeConditionsFrame(config));
     connect(m_browser, &shell::RecordBar::repositioned, this, &ListingBrowser::showPrice);
+    shell::ScreenFit::keepOnScreen(this);
     load();
 }
 

@@ -2,6 +2,7 @@
 
 #include "legacy/EstateTypes.h"
 #include "shell/Appearance.h"
+#include "shell/ScreenFit.h"
 #include "shell/Messages.h"
 
 #include <QCloseEvent>
@@ -131,6 +132,7 @@ ImportOldDatabase::ImportOldDatabase(QWidget *parent)
     connect(m_codePage, &QComboBox::currentIndexChanged, this, &ImportOldDatabase::forgetCheck);
     connect(&m_runner, &ImportRunner::progressed, this, &ImportOldDatabase::showProgress);
     connect(&m_runner, &ImportRunner::finished, this, &ImportOldDatabase::showResult);
+    shell::ScreenFit::keepOnScreen(this, {m_check, m_import, m_importRest, m_close});
 }
 
 void ImportOldDatabase::chooseFile()

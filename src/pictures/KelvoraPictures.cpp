@@ -7,6 +7,7 @@
 #include "shell/Appearance.h"
 #include "shell/Messages.h"
 #include "shell/Printing.h"
+#include "shell/ScreenFit.h"
 #include "store/PictureRecords.h"
 #include "store/StoreError.h"
 
@@ -57,6 +58,7 @@ KelvoraPictures::KelvoraPictures(qint64 estateId, QWidget *owner)
     connect(m_print, &QToolButton::clicked, this, &KelvoraPictures::printSelected);
     connect(m_loader, &pictures::PictureLoader::loaded, this, &KelvoraPictures::showLoadedPicture);
     Printing::offerPdf(this, m_print, [this] { saveSelectedAsPdf(); });
+    ScreenFit::keepOnScreen(this, {m_print});
 
     fillPictureList();
 }

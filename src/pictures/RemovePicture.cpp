@@ -5,6 +5,7 @@
 #include "shell/Messages.h"
 #include "shell/FieldGrid.h"
 #include "shell/RecordBar.h"
+#include "shell/ScreenFit.h"
 #include "store/EstateColumns.h"
 #include "store/PictureRecords.h"
 #include "store/StoreError.h"
@@ -36,6 +37,7 @@ RemovePicture::RemovePicture(QWidget *owner)
     connect(m_browser, &shell::RecordBar::repositioned, this, &RemovePicture::fillPictureList);
     connect(m_remove, &QToolButton::clicked, this, &RemovePicture::removeSelected);
     connect(m_close, &QToolButton::clicked, this, &RemovePicture::reject);
+    shell::ScreenFit::keepOnScreen(this, {m_remove, m_close});
 
     try {
         m_browser->refresh();

@@ -4,6 +4,7 @@
 #include "shell/Appearance.h"
 #include "shell/ListColumns.h"
 #include "shell/Messages.h"
+#include "shell/ScreenFit.h"
 #include "store/StoreError.h"
 
 #include <QHeaderView>
@@ -44,6 +45,7 @@ CustomerList::CustomerList(Target kind, QWidget *owner)
 
     loadCustomers();
     setUpColumns(); // after the first read, which resets the header
+    ScreenFit::keepOnScreen(this);
 }
 
 void CustomerList::setUpColumns()

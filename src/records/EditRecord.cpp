@@ -6,6 +6,7 @@
 #include "shell/Keyboard.h"
 #include "shell/Messages.h"
 #include "shell/PriceBox.h"
+#include "shell/ScreenFit.h"
 #include "shell/TextLimit.h"
 #include "shell/Windows.h"
 #include "shell/RecordBar.h"
@@ -97,6 +98,8 @@ EditRecord::EditRecord(QWidget *owner)
 
     connect(m_browser, &shell::RecordBar::repositioned, this, &EditRecord::followCurrentRow);
     PriceBox::attach(m_priceBox);
+    // The Update buttons belong to their frames, which the form shows whole.
+    shell::ScreenFit::keepOnScreen(this);
     load();
 }
 

@@ -6,6 +6,7 @@
 #include "shell/ExportTable.h"
 #include "shell/Messages.h"
 #include "shell/Regional.h"
+#include "shell/ScreenFit.h"
 #include "shell/TextLimit.h"
 #include "store/EstateSearch.h"
 #include "store/StoreError.h"
@@ -150,6 +151,7 @@ SearchRecords::SearchRecords(QWidget *owner)
     buildCriteriaFrame();
     buildResultsFrame();
     m_options[ByEstateId]->setChecked(true);
+    shell::ScreenFit::keepOnScreen(this);
 }
 
 void SearchRecords::buildCriteriaFrame()
