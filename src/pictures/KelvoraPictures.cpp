@@ -32,6 +32,7 @@ KelvoraPictures::KelvoraPictures(qint64 estateId, QWidget *owner)
 
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("lstResim"));
+    m_list->setAccessibleName(windowTitle());
     m_list->setSortingEnabled(false);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setFixedWidth(Appearance::twips(2415));

@@ -37,6 +37,7 @@ RemovePicture::RemovePicture(QWidget *owner)
     connect(m_browser, &shell::RecordBar::repositioned, this, &RemovePicture::fillPictureList);
     connect(m_remove, &QToolButton::clicked, this, &RemovePicture::removeSelected);
     connect(m_close, &QToolButton::clicked, this, &RemovePicture::reject);
+    followReadingOrder();
     shell::ScreenFit::keepOnScreen(this, {m_remove, m_close});
 
     try {
@@ -44,6 +45,18 @@ RemovePicture::RemovePicture(QWidget *owner)
     } catch (const store::StoreError &error) {
         Messages::showError(error.message(), this);
     }
+}
+
+// Tab goes as the window reads: the picture list, the record bar below it, then its buttons.
+void RemovePicture::followReadingOrder()
+{
+    QWidget *previous = m_list;
+    for (QToolButton *step : m_browser->findChildren<QToolButton *>()) {
+        QWidget::setTabOrder(previous, step);
+        previous = step;
+    }
+    QWidget::setTabOrder(previous, m_remove);
+    QWidget::setTabOrder(m_remove, m_close);
 }
 
 QWidget *RemovePicture::buildEstateFrame()
@@ -72,6 +85,7 @@ QWidget *RemovePicture::buildPictureFrame()
         frame(QStringLiteral("frmRemovePicture"), QStringLiteral("Select the Picture to remove"), this);
     m_list = new QListWidget(pictureFrame);
     m_list->setObjectName(QStringLiteral("lstRemovePicture"));
+    m_list->setAccessibleName(pictureFrame->title());
     m_list->setSortingEnabled(false);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     auto *layout = new QVBoxLayout(pictureFrame);

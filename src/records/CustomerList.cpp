@@ -29,6 +29,7 @@ CustomerList::CustomerList(Target kind, QWidget *owner)
     m_customers = new CustomerListModel(this);
     m_list = new QTreeView(this);
     m_list->setObjectName(QStringLiteral("lstCustomerList"));
+    m_list->setAccessibleName(windowTitle());
     m_list->setModel(m_customers);
     m_list->setRootIsDecorated(false);
     m_list->setItemsExpandable(false);

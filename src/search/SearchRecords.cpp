@@ -208,6 +208,7 @@ void SearchRecords::buildResultsFrame()
     m_model = new EstateListModel(this);
     m_list = new QTreeView(frame);
     m_list->setObjectName(QStringLiteral("lstRecords"));
+    m_list->setAccessibleName(frame->title());
     m_list->setFont(shell::Appearance::sansFont(8.25));
     m_list->setGeometry(twipRect(120, 360, 7215, 4095));
     m_list->setRootIsDecorated(false);

@@ -149,6 +149,7 @@ void scrollForm(QDialog *window, QList<QWidget *> buttons, QSize natural)
     scroll->setPalette(window->palette());
     scroll->setWidget(form);
     scroll->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    scroll->setFocusPolicy(Qt::NoFocus); // Tab goes from control to control, never to the scroll area
 
     auto *column = new QVBoxLayout(window);
     column->setContentsMargins(0, 0, 0, 0);
@@ -206,11 +207,12 @@ private:
         if (!screen)
             return;
         const QRect free = screen->availableGeometry();
-        QRect frame = window->frameGeometry();
-        if (free.contains(frame))
+        const QRect before = window->frameGeometry();
+        if (free.contains(before))
             return;
+        QRect frame = before;
         const QSize over = (frame.size() - free.size()).expandedTo(QSize(0, 0));
-        if (over.width() > 0 || over.height() > 0) {
+        if ((over.width() > 0 || over.height() > 0) && !window->isMaximized()) {
             window->resize(window->size() - over);
             frame.setSize(frame.size() - over);
         }
@@ -218,7 +220,9 @@ private:
         frame.moveBottom(std::min(frame.bottom(), free.bottom()));
         frame.moveLeft(std::max(frame.left(), free.left()));
         frame.moveTop(std::max(frame.top(), free.top()));
-        window->move(frame.topLeft());
+        // The window's own area moves as far as its frame must; its size stays.
+        const QPoint shift = frame.topLeft() - before.topLeft();
+        window->setGeometry(QRect(window->geometry().topLeft() + shift, window->size()));
     }
 };
 
@@ -247,11 +251,13 @@ void ScreenFit::keepOnScreen(QDialog *window, const QList<QWidget *> &alwaysShow
         return;
     const QSize least = leastSize(window);
     if (least.width() <= room.width() && least.height() <= room.height()) {
-        window->resize(natural.boundedTo(room.size()));
+        if (!window->isMaximized())
+            window->resize(natural.boundedTo(room.size()));
         return;
     }
     scrollForm(window, alwaysShown, natural);
-    window->resize(scrolledSize(window, natural, room));
+    if (!window->isMaximized()) // a maximised window is the screen's size already
+        window->resize(scrolledSize(window, natural, room));
 }
 
 QWidget *ScreenFit::form(QWidget *window)

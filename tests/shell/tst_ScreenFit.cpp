@@ -1,16 +1,10 @@
 // Every window on small screens and at high display scales: it stays on the screen's free
 // area, its controls are never cut off, and the buttons that save or close it stay in view.
-#include "Doubles.h"
+#include "EveryWindow.h"
 #include "PinnedRegional.h"
-#include "ProgramFolder.h"
 #include "TestRegistry.h"
 
-#include "app/WindowList.h"
-#include "browse/CustomerInformations.h"
-#include "pictures/PrintPage.h"
-#include "records/CustomerList.h"
 #include "shell/ScreenFit.h"
-#include "shell/Windows.h"
 
 #include <QDialog>
 #include <QGuiApplication>
@@ -23,9 +17,7 @@
 #include <memory>
 #include <qpa/qplatformnativeinterface.h>
 
-using testsupport::EstateRow;
-using testsupport::ProgramFolder;
-using testsupport::ServiceDoubles;
+using testsupport::EveryWindow;
 
 namespace {
 
@@ -143,31 +135,8 @@ private slots:
 
     void cleanupTestCase() { setOffscreenConfiguration(m_screens); }
 
-    void init()
-    {
-        m_folder = std::make_unique<ProgramFolder>();
-        EstateRow forRent;
-        forRent.type = QStringLiteral("For Rent");
-        m_estate = m_folder->addListing(forRent);
-        m_folder->addListing();
-        m_folder->addPictureRecord(m_estate, QStringLiteral("house.png"));
-        QImage picture(64, 48, QImage::Format_RGB32);
-        picture.fill(Qt::darkGreen);
-        picture.save(QDir(m_folder->picturesFolder()).filePath(QStringLiteral("house.png")));
-        m_folder->addReportEntry(QDate(2005, 3, 14), QStringLiteral("For Rent"), store::Money::fromUnits(900));
-        m_doubles = std::make_unique<ServiceDoubles>();
-        registerWindows();
-        shell::Windows::setMainWindow(&m_owner);
-    }
-
-    void cleanup()
-    {
-        shell::Windows::setModalRunner({});
-        shell::Windows::clear();
-        shell::Windows::setMainWindow(nullptr);
-        m_doubles.reset();
-        m_folder.reset();
-    }
+    void init() { m_windows = std::make_unique<EveryWindow>(); }
+    void cleanup() { m_windows.reset(); }
 
     void everyWindowFitsTheScreen_data()
     {
@@ -178,7 +147,7 @@ private slots:
             {{1280, 720}, 1.0}, {{1366, 768}, 1.0},  {{1366, 768}, 1.25}, {{1366, 768}, 1.5},
             {{1366, 768}, 2.0}, {{1920, 1080}, 1.5}, {{1920, 1080}, 2.0},
         };
-        for (const QString &window : windowNames()) {
+        for (const QString &window : EveryWindow::names()) {
             for (const auto &[size, scale] : screens)
                 QTest::addRow("%s %dx%d at %d%%", qPrintable(window), size.width(), size.height(), int(scale * 100))
                     << window << size << scale;
@@ -192,7 +161,7 @@ private slots:
         QFETCH(double, scale);
         QVERIFY(useScreen(screen, scale));
         QCOMPARE(QGuiApplication::primaryScreen()->devicePixelRatio(), scale);
-        m_owner.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+        useOwnerScreen();
 
         QStringList faults;
         const bool shown = showWindow(window, [&faults, &window](QDialog *dialog) {
@@ -206,8 +175,8 @@ private slots:
     void windowsWithRoomDoNotScroll()
     {
         QVERIFY(useScreen(QSize(1920, 1080), 1.0));
-        m_owner.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
-        for (const QString &window : windowNames()) {
+        useOwnerScreen();
+        for (const QString &window : EveryWindow::names()) {
             bool scrolls = true;
             QVERIFY(showWindow(window, [&scrolls](QDialog *dialog) { scrolls = shell::ScreenFit::scrolls(dialog); }));
             QVERIFY2(!scrolls, qPrintable(window));
@@ -227,11 +196,11 @@ private slots:
             return sizes;
         };
         QVERIFY(useScreen(QSize(1920, 1080), 1.0));
-        m_owner.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+        useOwnerScreen();
         QList<QSize> natural;
         QVERIFY(showWindow(QStringLiteral("NewRecord"), [&](QDialog *dialog) { natural = frameSizes(dialog); }));
         QVERIFY(useScreen(QSize(1366, 768), 1.5));
-        m_owner.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+        useOwnerScreen();
         QVERIFY(showWindow(QStringLiteral("NewRecord"), [&](QDialog *dialog) {
             QVERIFY(shell::ScreenFit::scrolls(dialog));
             QCOMPARE(frameSizes(dialog), natural);
@@ -241,58 +210,14 @@ private slots:
     }
 
 private:
-    static QStringList windowNames()
-    {
-        return {QStringLiteral("NewRecord"),
-                QStringLiteral("KelvoraForRent"),
-                QStringLiteral("KelvoraForSale"),
-                QStringLiteral("EditRecord"),
-                QStringLiteral("UploadPicture"),
-                QStringLiteral("RemovePicture"),
-                QStringLiteral("KelvoraPictures"),
-                QStringLiteral("DeleteRecord"),
-                QStringLiteral("SearchRecords"),
-                QStringLiteral("MonthlyReport"),
-                QStringLiteral("ImportOldDatabase"),
-                QStringLiteral("CustomerList"),
-                QStringLiteral("CustomerInformations"),
-                QStringLiteral("PrintPage")};
-    }
-
-    // Opens the window as the program does, shows it and runs `check` on it while shown.
     bool showWindow(const QString &name, const std::function<void(QDialog *)> &check)
     {
-        bool checked = false;
-        auto showAndCheck = [&](QDialog *dialog) {
-            dialog->show();
-            if (QTest::qWaitForWindowExposed(dialog)) {
-                check(dialog);
-                checked = true;
-            }
-            dialog->hide();
-        };
-        const QHash<QString, std::function<QDialog *()>> others{
-            {QStringLiteral("CustomerList"),
-             [this] { return new CustomerList(CustomerList::Target::NewRecord, &m_owner); }},
-            {QStringLiteral("CustomerInformations"), [this] { return new CustomerInformations(m_estate, &m_owner); }},
-            {QStringLiteral("PrintPage"), [this] { return new PrintPage(QStringLiteral("house.png"), &m_owner); }},
-        };
-        if (others.contains(name)) {
-            std::unique_ptr<QDialog> window(others.value(name)());
-            showAndCheck(window.get());
-            return checked;
-        }
-        shell::Windows::setModalRunner(showAndCheck);
-        shell::WindowArgs args;
-        args.estateId = m_estate;
-        return shell::Windows::open(name, &m_owner, args) && checked;
+        return m_windows->show(name, check);
     }
+    void useOwnerScreen() { m_windows->owner().setGeometry(QGuiApplication::primaryScreen()->availableGeometry()); }
 
     QJsonObject m_screens;
-    QWidget m_owner;
-    std::unique_ptr<ProgramFolder> m_folder;
-    std::unique_ptr<ServiceDoubles> m_doubles;
-    qint64 m_estate = 0;
+    std::unique_ptr<EveryWindow> m_windows;
 };
 
 KELVORA_TEST(ScreenFitTest)
