@@ -12,6 +12,10 @@ packages=(
   # The picture tests write large PNG files row by row.
   zlib1g-dev
   libcups2-dev
+  # The screen test sets the offscreen platform's screens (Qt's platform interface).
+  qt6-base-private-dev
+  # The screen reader test reads the program through a real AT-SPI bus.
+  at-spi2-core dbus python3-pyatspi
   # The printing test starts a CUPS scheduler of its own with a cups-pdf queue and reads
   # the PDFs it writes.
   cups printer-driver-cups-pdf poppler-utils

@@ -5,6 +5,7 @@
 #include "shell/FieldGrid.h"
 #include "shell/Messages.h"
 #include "shell/Printing.h"
+#include "shell/ScreenFit.h"
 #include "shell/ToolBar.h"
 #include "shell/Windows.h"
 #include "store/CustomerCard.h"
@@ -54,6 +55,7 @@ CustomerInformations::CustomerInformations(qint64 estateId, QWidget *owner)
     body->addWidget(makeCustomerFrame());
     layout->addLayout(body);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    ScreenFit::keepOnScreen(this, {toolbar});
 
     if (estateId != 0)
         loadCustomer(estateId);

@@ -5,6 +5,7 @@
 #include "shell/BrochureOffer.h"
 #include "shell/Controls.h"
 #include "shell/Printing.h"
+#include "shell/ScreenFit.h"
 #include "shell/Windows.h"
 #include "shell/FieldGrid.h"
 #include "shell/Messages.h"
@@ -74,6 +75,7 @@ ListingBrowser::ListingBrowser(Kind kind, QWidget *owner)
     m_browser->setRecordSource(config.recordSource, {KeyColumn});
     layOut(makeEstateFrame(config), makeConditionsFrame(config));
     connect(m_browser, &shell::RecordBar::repositioned, this, &ListingBrowser::showPrice);
+    shell::ScreenFit::keepOnScreen(this);
     load();
 }
 

@@ -6,6 +6,7 @@
 #include "shell/Regional.h"
 #include "shell/FieldGrid.h"
 #include "shell/RecordBar.h"
+#include "shell/ScreenFit.h"
 #include "store/Database.h"
 #include "store/EstateColumns.h"
 #include "store/ListingClosing.h"
@@ -67,6 +68,7 @@ DeleteRecord::DeleteRecord(QWidget *owner)
     setWindowTitle(QStringLiteral("Sold or Rented Record"));
     Appearance::useWindowBackground(this);
     buildControls();
+    shell::ScreenFit::keepOnScreen(this, {m_soldButton});
     loadEstates();
 }
 

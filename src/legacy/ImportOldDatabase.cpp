@@ -2,6 +2,7 @@
 
 #include "legacy/EstateTypes.h"
 #include "shell/Appearance.h"
+#include "shell/ScreenFit.h"
 #include "shell/Messages.h"
 
 #include <QCloseEvent>
@@ -87,6 +88,7 @@ ImportOldDatabase::ImportOldDatabase(QWidget *parent)
     m_progress->setValue(0);
     m_status->setWordWrap(true);
     m_report->setReadOnly(true);
+    m_report->setAccessibleName(QStringLiteral("Import report"));
     m_report->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     m_typesBox->setVisible(false);
     m_import->setEnabled(false);
@@ -95,6 +97,13 @@ ImportOldDatabase::ImportOldDatabase(QWidget *parent)
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("Old database :"), withButton(m_file, m_chooseFile));
     form->addRow(QStringLiteral("Pictures from :"), withButton(m_pictures, m_choosePictures));
+    // The captions name the boxes beside them, for screen readers too.
+    for (QLineEdit *box : {m_file, m_pictures}) {
+        if (auto *caption = qobject_cast<QLabel *>(form->labelForField(box->parentWidget()))) {
+            caption->setBuddy(box);
+            box->setAccessibleName(caption->text().remove(QLatin1Char(':')).trimmed());
+        }
+    }
     form->addRow(QStringLiteral("Amounts written as :"), m_locale);
     form->addRow(QStringLiteral("Access 97 code page :"), m_codePage);
 
@@ -131,6 +140,7 @@ ImportOldDatabase::ImportOldDatabase(QWidget *parent)
     connect(m_codePage, &QComboBox::currentIndexChanged, this, &ImportOldDatabase::forgetCheck);
     connect(&m_runner, &ImportRunner::progressed, this, &ImportOldDatabase::showProgress);
     connect(&m_runner, &ImportRunner::finished, this, &ImportOldDatabase::showResult);
+    shell::ScreenFit::keepOnScreen(this, {m_check, m_import, m_importRest, m_close});
 }
 
 void ImportOldDatabase::chooseFile()

@@ -7,6 +7,7 @@
 #include "shell/Appearance.h"
 #include "shell/Messages.h"
 #include "shell/Printing.h"
+#include "shell/ScreenFit.h"
 #include "store/PictureRecords.h"
 #include "store/StoreError.h"
 
@@ -31,6 +32,7 @@ KelvoraPictures::KelvoraPictures(qint64 estateId, QWidget *owner)
 
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("lstResim"));
+    m_list->setAccessibleName(windowTitle());
     m_list->setSortingEnabled(false);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setFixedWidth(Appearance::twips(2415));
@@ -57,6 +59,7 @@ KelvoraPictures::KelvoraPictures(qint64 estateId, QWidget *owner)
     connect(m_print, &QToolButton::clicked, this, &KelvoraPictures::printSelected);
     connect(m_loader, &pictures::PictureLoader::loaded, this, &KelvoraPictures::showLoadedPicture);
     Printing::offerPdf(this, m_print, [this] { saveSelectedAsPdf(); });
+    ScreenFit::keepOnScreen(this, {m_print});
 
     fillPictureList();
 }

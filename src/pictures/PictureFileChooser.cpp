@@ -134,12 +134,21 @@ void PictureFileChooser::buildLists()
 
     auto *grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
-    m_firstCaption = warningLabel(QStringLiteral("Label1(1)"), QStringLiteral("Please Select a Directory"), this);
+    QLabel *directoryCaption =
+        warningLabel(QStringLiteral("Label1(1)"), QStringLiteral("Please Select a Directory"), this);
+    directoryCaption->setBuddy(m_volumes);
+    m_firstCaption = directoryCaption;
     grid->addWidget(m_firstCaption, 0, 0);
     grid->addWidget(m_volumes, 1, 0);
-    grid->addWidget(warningLabel(QStringLiteral("Label1(0)"), QStringLiteral("Please Select a Folder"), this), 2, 0);
+    QLabel *folderCaption = warningLabel(QStringLiteral("Label1(0)"), QStringLiteral("Please Select a Folder"), this);
+    folderCaption->setBuddy(m_folderList);
+    m_folderList->setAccessibleName(folderCaption->text());
+    grid->addWidget(folderCaption, 2, 0);
     grid->addWidget(m_folderList, 3, 0);
-    grid->addWidget(warningLabel(QStringLiteral("Label8"), QStringLiteral("Please Select a Picture"), this), 0, 1);
+    QLabel *fileCaption = warningLabel(QStringLiteral("Label8"), QStringLiteral("Please Select a Picture"), this);
+    fileCaption->setBuddy(m_fileList);
+    m_fileList->setAccessibleName(fileCaption->text());
+    grid->addWidget(fileCaption, 0, 1);
     grid->addWidget(m_fileList, 1, 1, 3, 1);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);

@@ -4,6 +4,7 @@
 #include "pictures/PictureLoader.h"
 #include "shell/Appearance.h"
 #include "shell/Printing.h"
+#include "shell/ScreenFit.h"
 #include "shell/Windows.h"
 
 #include <QGuiApplication>
@@ -38,6 +39,7 @@ PrintPage::PrintPage(const QString &pictureName, QWidget *owner)
     if (screen)
         resize(screen->availableGeometry().size());
     setWindowState(Qt::WindowMaximized);
+    ScreenFit::keepOnScreen(this);
     Printing::offerPdf(this, nullptr, [this] {
         if (m_hasPicture)
             Printing::saveAsPdf(printout(), this);

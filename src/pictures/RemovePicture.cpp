@@ -5,6 +5,7 @@
 #include "shell/Messages.h"
 #include "shell/FieldGrid.h"
 #include "shell/RecordBar.h"
+#include "shell/ScreenFit.h"
 #include "store/EstateColumns.h"
 #include "store/PictureRecords.h"
 #include "store/StoreError.h"
@@ -36,12 +37,26 @@ RemovePicture::RemovePicture(QWidget *owner)
     connect(m_browser, &shell::RecordBar::repositioned, this, &RemovePicture::fillPictureList);
     connect(m_remove, &QToolButton::clicked, this, &RemovePicture::removeSelected);
     connect(m_close, &QToolButton::clicked, this, &RemovePicture::reject);
+    followReadingOrder();
+    shell::ScreenFit::keepOnScreen(this, {m_remove, m_close});
 
     try {
         m_browser->refresh();
     } catch (const store::StoreError &error) {
         Messages::showError(error.message(), this);
     }
+}
+
+// Tab goes as the window reads: the picture list, the record bar below it, then its buttons.
+void RemovePicture::followReadingOrder()
+{
+    QWidget *previous = m_list;
+    for (QToolButton *step : m_browser->findChildren<QToolButton *>()) {
+        QWidget::setTabOrder(previous, step);
+        previous = step;
+    }
+    QWidget::setTabOrder(previous, m_remove);
+    QWidget::setTabOrder(m_remove, m_close);
 }
 
 QWidget *RemovePicture::buildEstateFrame()
@@ -70,6 +85,7 @@ QWidget *RemovePicture::buildPictureFrame()
         frame(QStringLiteral("frmRemovePicture"), QStringLiteral("Select the Picture to remove"), this);
     m_list = new QListWidget(pictureFrame);
     m_list->setObjectName(QStringLiteral("lstRemovePicture"));
+    m_list->setAccessibleName(pictureFrame->title());
     m_list->setSortingEnabled(false);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     auto *layout = new QVBoxLayout(pictureFrame);

@@ -21,6 +21,7 @@ public:
 
 private:
     QWidget *buildEstateFrame();
+    void followReadingOrder();
     QWidget *buildPictureFrame();
     QWidget *buildBrowserFrame();
     void fillPictureList();

@@ -10,6 +10,7 @@
 #include "shell/Messages.h"
 #include "shell/FieldGrid.h"
 #include "shell/RecordBar.h"
+#include "shell/ScreenFit.h"
 #include "store/EstateColumns.h"
 #include "store/StoreError.h"
 
@@ -61,6 +62,7 @@ UploadPicture::UploadPicture(QWidget *owner)
     connect(m_loader, &PictureLoader::loaded, this, &UploadPicture::showCheckedFile);
     connect(m_save, &QToolButton::clicked, this, &UploadPicture::save);
     connect(m_close, &QToolButton::clicked, this, &UploadPicture::reject);
+    ScreenFit::keepOnScreen(this, {m_save, m_close});
 
     m_chooser->chooseFolder(QDir::currentPath());
 

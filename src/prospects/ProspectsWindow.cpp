@@ -3,6 +3,7 @@
 #include "prospects/MatchLists.h"
 #include "shell/Messages.h"
 #include "shell/Regional.h"
+#include "shell/ScreenFit.h"
 #include "shell/TextLimit.h"
 #include "store/StoreError.h"
 
@@ -126,6 +127,7 @@ ProspectsWindow::ProspectsWindow(QWidget *owner, qint64 prospectId)
     connect(m_closeProspect, &QPushButton::clicked, this, &ProspectsWindow::closeProspect);
     connect(done, &QPushButton::clicked, this, &ProspectsWindow::reject);
     resize(1000, 560);
+    shell::ScreenFit::keepOnScreen(this, {save, done});
     reloadList(prospectId);
     if (m_lines.isEmpty())
         newProspect();
@@ -157,6 +159,7 @@ QWidget *ProspectsWindow::buildList()
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setModel(m_model);
+    m_list->setAccessibleName(QStringLiteral("Prospects"));
     layout->addWidget(m_list);
     connect(m_search, &QLineEdit::textChanged, this, &ProspectsWindow::showFoundLines);
     connect(m_list->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &ProspectsWindow::prospectChosen);
@@ -195,6 +198,7 @@ QWidget *ProspectsWindow::buildWishForm()
     m_wishes->setHeaderLabels({QStringLiteral("Type"), QStringLiteral("Places"), QStringLiteral("Price From"),
                                QStringLiteral("Price To"), QStringLiteral("Words"), QStringLiteral("Entered"),
                                QStringLiteral("Status")});
+    m_wishes->setAccessibleName(QStringLiteral("Wishes"));
     layout->addWidget(m_wishes);
 
     m_wishForm = new QWidget(frame);
@@ -216,12 +220,15 @@ QWidget *ProspectsWindow::buildWishForm()
     m_places = new QListWidget(m_wishForm);
     m_places->setObjectName(QStringLiteral("lstPlaces"));
     m_places->setMaximumHeight(70);
+    m_places->setAccessibleName(QStringLiteral("Places"));
     form->addRow(QStringLiteral("Places :"), m_places);
     auto *placeRow = new QHBoxLayout;
     m_city = box(QStringLiteral("txtCity"), PlaceLimit, m_wishForm);
     m_city->setPlaceholderText(QStringLiteral("City"));
+    m_city->setAccessibleName(QStringLiteral("City"));
     m_state = box(QStringLiteral("txtState"), PlaceLimit, m_wishForm);
     m_state->setPlaceholderText(QStringLiteral("State"));
+    m_state->setAccessibleName(QStringLiteral("State"));
     QPushButton *addPlaceButton = button(QStringLiteral("cmdAddPlace"), QStringLiteral("&Add Place"), m_wishForm);
     QPushButton *removePlaceButton =
         button(QStringLiteral("cmdRemovePlace"), QStringLiteral("&Remove Place"), m_wishForm);
@@ -237,6 +244,8 @@ QWidget *ProspectsWindow::buildWishForm()
     priceRow->addWidget(m_priceFrom);
     priceRow->addWidget(new QLabel(QStringLiteral("to"), m_wishForm));
     priceRow->addWidget(m_priceTo);
+    m_priceFrom->setAccessibleName(QStringLiteral("Price from"));
+    m_priceTo->setAccessibleName(QStringLiteral("Price to"));
     form->addRow(QStringLiteral("Price from :"), priceRow);
     m_words = box(QStringLiteral("txtWords"), WordsLimit, m_wishForm);
     form->addRow(QStringLiteral("Details contain :"), m_words);

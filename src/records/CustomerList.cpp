@@ -4,6 +4,7 @@
 #include "shell/Appearance.h"
 #include "shell/ListColumns.h"
 #include "shell/Messages.h"
+#include "shell/ScreenFit.h"
 #include "store/StoreError.h"
 
 #include <QHeaderView>
@@ -28,6 +29,7 @@ CustomerList::CustomerList(Target kind, QWidget *owner)
     m_customers = new CustomerListModel(this);
     m_list = new QTreeView(this);
     m_list->setObjectName(QStringLiteral("lstCustomerList"));
+    m_list->setAccessibleName(windowTitle());
     m_list->setModel(m_customers);
     m_list->setRootIsDecorated(false);
     m_list->setItemsExpandable(false);
@@ -44,6 +46,7 @@ CustomerList::CustomerList(Target kind, QWidget *owner)
 
     loadCustomers();
     setUpColumns(); // after the first read, which resets the header
+    ScreenFit::keepOnScreen(this);
 }
 
 void CustomerList::setUpColumns()

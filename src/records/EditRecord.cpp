@@ -8,6 +8,7 @@
 #include "shell/ListingNotices.h"
 #include "shell/Messages.h"
 #include "shell/PriceBox.h"
+#include "shell/ScreenFit.h"
 #include "shell/TextLimit.h"
 #include "shell/Windows.h"
 #include "shell/RecordBar.h"
@@ -108,6 +109,8 @@ EditRecord::EditRecord(QWidget *owner)
 
     connect(m_browser, &shell::RecordBar::repositioned, this, &EditRecord::followCurrentRow);
     PriceBox::attach(m_priceBox);
+    // The Update buttons belong to their frames, which the form shows whole.
+    shell::ScreenFit::keepOnScreen(this);
     load();
 }
 

@@ -7,6 +7,7 @@
 #include "shell/ListingNotices.h"
 #include "shell/Messages.h"
 #include "shell/PriceBox.h"
+#include "shell/ScreenFit.h"
 #include "shell/TextLimit.h"
 #include "shell/Printing.h"
 #include "shell/Regional.h"
@@ -69,6 +70,7 @@ NewRecord::NewRecord(QWidget *owner)
     layout->addWidget(buildConditionFrame());
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
+    ScreenFit::keepOnScreen(this);
     arrangeTabOrder();
     m_customerBoxes.first()->setFocus();
 }

@@ -4,6 +4,7 @@
 #include "report/ReportMonths.h"
 #include "shell/Appearance.h"
 #include "shell/Messages.h"
+#include "shell/ScreenFit.h"
 #include "shell/Windows.h"
 #include "store/ReportEntries.h"
 #include "store/StoreError.h"
@@ -41,6 +42,7 @@ MonthlyReport::MonthlyReport(QWidget *owner)
     Appearance::useWindowBackground(this);
     setFixedSize(Appearance::twips(3555), Appearance::twips(1950));
     buildControls();
+    ScreenFit::keepOnScreen(this);
     fillYearList();
 }
 

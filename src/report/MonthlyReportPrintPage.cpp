@@ -276,15 +276,14 @@ void MonthlyReportPrintPage::buildControls()
     connect(m_print, &QToolButton::clicked, this, &MonthlyReportPrintPage::printReport);
     connect(m_close, &QToolButton::clicked, this, &MonthlyReportPrintPage::close);
 
-    // The date and the title keep the system's window colours.
-    const QColor systemBackground = QGuiApplication::palette().color(QPalette::Window);
-    const QColor systemText = QGuiApplication::palette().color(QPalette::WindowText);
+    // The date and the title keep the desktop's window colours, those of a light theme: the
+    // page goes on white paper whatever the screen's theme.
     m_date = addLabel(QStringLiteral("lblDate"), QString(), 9480, 120, 1575, 255, pageFont());
     m_title =
         addLabel(QStringLiteral("lblTitle"), QString(), 2520, 600, 6615, 615, Appearance::sansFont(24, false, true));
     m_title->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    Appearance::paintBackground(m_date, systemBackground, systemText);
-    Appearance::paintBackground(m_title, systemBackground, systemText);
+    Appearance::paintBackground(m_date, Appearance::lightDesktopWindow(), Qt::black);
+    Appearance::paintBackground(m_title, Appearance::lightDesktopWindow(), Qt::black);
 
     QLabel *rentedHeading =
         addLabel(QStringLiteral("Label3"), RentedCaption, 240, 1320, 2055, 255, pageFont(true, true));

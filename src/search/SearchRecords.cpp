@@ -7,6 +7,7 @@
 #include "shell/ExportTable.h"
 #include "shell/Messages.h"
 #include "shell/Regional.h"
+#include "shell/ScreenFit.h"
 #include "shell/TextLimit.h"
 #include "store/EstateSearch.h"
 #include "store/StoreError.h"
@@ -152,6 +153,7 @@ SearchRecords::SearchRecords(QWidget *owner)
     buildCriteriaFrame();
     buildResultsFrame();
     m_options[ByEstateId]->setChecked(true);
+    shell::ScreenFit::keepOnScreen(this);
 }
 
 void SearchRecords::buildCriteriaFrame()
@@ -208,6 +210,7 @@ void SearchRecords::buildResultsFrame()
     m_model = new EstateListModel(this);
     m_list = new QTreeView(frame);
     m_list->setObjectName(QStringLiteral("lstRecords"));
+    m_list->setAccessibleName(frame->title());
     m_list->setFont(shell::Appearance::sansFont(8.25));
     m_list->setGeometry(twipRect(120, 360, 7215, 4095));
     m_list->setRootIsDecorated(false);

@@ -37,6 +37,12 @@ inline QColor captionBlue()
 {
     return QColor(fromBgr(0xC00000));
 } // &H00C00000&
+// The window colour of a light desktop theme: what the pages that go on paper show where
+// they take the desktop's colours, whatever the screen's theme.
+inline QColor lightDesktopWindow()
+{
+    return QColor(240, 240, 240);
+}
 // A red dark enough to read on the window colour and on white (at least 4.5:1).
 inline QColor warningRed()
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/ScreenFit.h"
+
 #include <QList>
 #include <QPointer>
 #include <QRect>
@@ -18,7 +20,7 @@ struct Printout {
     Printout() = default;
     Printout(const QString &name, QWidget *widget, const QRect &part = QRect())
         : jobName(name)
-        , source(widget)
+        , source(ScreenFit::form(widget))
         , area(part)
     {}
 

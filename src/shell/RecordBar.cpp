@@ -20,6 +20,7 @@ QToolButton *arrowButton(const QString &name, Qt::ArrowType arrow, const QString
     button->setObjectName(name);
     button->setArrowType(arrow);
     button->setToolTip(tip);
+    button->setAccessibleName(tip); // what a screen reader says of an arrow
     button->setAutoRepeat(false);
     return button;
 }

@@ -11,6 +11,7 @@
 #include <QAbstractItemModelTester>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTest>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -229,7 +230,17 @@ private slots:
         CustomerList picker(Target::NewRecord, &owner);
         target.follow(picker);
         picker.show();
-        QCOMPARE(picker.pos(), QPoint(363, 329)); // left 5445, top 4935 twips
+        // Left 5445, top 4935 twips; where the screen has no room for it there (the test
+        // screen is 800 pixels wide), it moves just far enough to stay on the screen.
+        const QRect free = picker.screen()->availableGeometry();
+        const QRect frame = picker.frameGeometry();
+        QVERIFY(free.contains(frame));
+        const int border = picker.geometry().top() - frame.top(); // a moved window is placed by its frame
+        QVERIFY2(qAbs(picker.pos().y() - 329) <= border, qPrintable(QString::number(picker.pos().y())));
+        if (QRect(QPoint(363, 329), frame.size()).right() <= free.right())
+            QCOMPARE(picker.pos().x(), 363);
+        else
+            QCOMPARE(frame.right(), free.right());
     }
 
     void editRecordPickerIsPlacedByTheSystem()

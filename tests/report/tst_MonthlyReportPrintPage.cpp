@@ -13,6 +13,7 @@
 #include "shell/Printing.h"
 #include "shell/Regional.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QAction>
 #include <QLabel>
@@ -472,6 +473,40 @@ private slots:
                     QVERIFY2(box.right() < cityColumn, qPrintable(word));
             }
         }
+    }
+
+    // The page goes on paper as a light desktop shows it, whatever the screen's theme.
+    void aPdfUnderADarkThemeIsTheLightOne()
+    {
+        ProgramFolder folder;
+        folder.addReportEntry(QDate(2005, 3, 1), Rent, Money::fromUnits(700));
+        folder.addReportEntry(QDate(2005, 3, 2), Sale, Money::fromUnits(90000));
+        const testsupport::NoPrintServer noServer;
+        QTemporaryDir out;
+        auto pdfUnder = [&out](const QPalette &palette, const QString &name) {
+            const QPalette before = QApplication::palette();
+            QApplication::setPalette(palette);
+            const QString file = out.filePath(name);
+            QString error;
+            {
+                MonthlyReportPrintPage page(QStringLiteral("March "), QStringLiteral("2005"), nullptr);
+                page.show();
+                if (!shell::SystemPrinting().savePdf(page.printout(), file, &error))
+                    qWarning("%s", qPrintable(error));
+            }
+            QApplication::setPalette(before);
+            return testsupport::PdfPages(file).picture(1, 48);
+        };
+        QPalette dark;
+        for (QPalette::ColorRole role : {QPalette::Window, QPalette::Button, QPalette::Base})
+            dark.setColor(role, QColor(40, 40, 40));
+        for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+            dark.setColor(role, QColor(230, 230, 230));
+
+        const QImage light = pdfUnder(QApplication::palette(), QStringLiteral("light.pdf"));
+        const QImage darkTheme = pdfUnder(dark, QStringLiteral("dark.pdf"));
+        QVERIFY(!light.isNull());
+        QCOMPARE(darkTheme, light);
     }
 
     void savesAsPdfFromThePrintButtonsMenuAndCtrlShiftP()
