@@ -244,6 +244,7 @@ private:
     Customer pickCustomer(QWidget &window, const QString &button, Dice &dice);
     void stepTo(QWidget &window, qint64 estateId, const QString &label = QStringLiteral("lblEmlakNo"));
     void expectMessages(const QList<Shown> &expected);
+    qint64 newKey(const QString &column, qint64 last);
     QList<QStringList> listRows(QTreeView *list);
     QStringList searchRow(const Listing &listing);
     void clickHeader(QTreeView *list, int section);
@@ -345,6 +346,17 @@ void Session::expectMessages(const QList<Shown> &expected)
 }
 
 // ---- New Record ---------------------------------------------------------------------------
+
+// The key the database gave the listing just added: above every key given before (a server
+// may leave gaps, as a refused save uses up a key of its sequence).
+qint64 Session::newKey(const QString &column, qint64 last)
+{
+    const QString table = column == QStringLiteral("EMLAK_ID") ? QStringLiteral("EMLAK") : QStringLiteral("MUSTERI");
+    const qint64 key = m_folder.scalar(QStringLiteral("SELECT MAX(%1) FROM %2").arg(column, table)).toLongLong();
+    if (key <= last)
+        fail(QStringLiteral("the new row of %1 has the key %2, not above the last given %3").arg(table).arg(key).arg(last));
+    return key;
+}
 
 struct TypedText {
     QString typed;
@@ -459,7 +471,8 @@ void Session::newRecord(Dice &dice)
         expectMessages({});
         return;
     }
-    const Listing &added = m_model.add(listing);
+    const Listing &added = m_model.add(listing, newKey(QStringLiteral("EMLAK_ID"), m_model.lastEstateId),
+                                       newKey(QStringLiteral("MUSTERI_ID"), m_model.lastCustomerId));
     log(QStringLiteral("New Record %1 %2 \"%3\" price \"%4\"")
             .arg(added.estateId)
             .arg(listing.type, listing.address, priceText));

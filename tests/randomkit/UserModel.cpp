@@ -20,10 +20,10 @@ const Listing *UserModel::find(qint64 estateId) const
     return found == listings.constEnd() ? nullptr : &*found;
 }
 
-Listing &UserModel::add(Listing listing)
+Listing &UserModel::add(Listing listing, qint64 estateId, qint64 customerId)
 {
-    listing.estateId = ++lastEstateId;
-    listing.customerId = ++lastCustomerId;
+    listing.estateId = lastEstateId = estateId;
+    listing.customerId = lastCustomerId = customerId;
     return listings.insert(listing.estateId, listing).value();
 }
 

@@ -50,7 +50,8 @@ public:
     QList<qint64> estatesOfType(const QString &type) const;
     const Listing *find(qint64 estateId) const;
 
-    Listing &add(Listing listing);
+    // Adds the listing under the keys the database gave it.
+    Listing &add(Listing listing, qint64 estateId, qint64 customerId);
     void close(qint64 estateId, const QDate &today, bool archive, store::Money shownPrice);
 
     // What the monthly report of a month shows.
