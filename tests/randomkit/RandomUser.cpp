@@ -9,6 +9,8 @@
 
 #include "browse/ListingBrowser.h"
 #include "closing/DeleteRecord.h"
+#include "pictures/RemovePicture.h"
+#include "pictures/UploadPicture.h"
 #include "records/EditRecord.h"
 #include "records/NewRecord.h"
 #include "report/MonthlyReport.h"
@@ -25,7 +27,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QBuffer>
 #include <QHeaderView>
+#include <QImage>
+#include <QListWidget>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -238,6 +244,8 @@ private:
     void search(Dice &dice);
     void monthlyReport(Dice &dice);
     void dayPasses(Dice &dice);
+    void uploadPicture(Dice &dice);
+    void removePicture(Dice &dice);
 
     // helpers
     Customer typeCustomer(QWidget &window, Dice &dice, bool lastNameUnlimited = false);
@@ -252,6 +260,7 @@ private:
     // checks
     void checkDatabase();
     void checkInvariants();
+    void checkPictures();
     void count() { ++m_tally.checks; }
 
     const Settings &m_settings;
@@ -263,6 +272,7 @@ private:
     Tally m_tally;
     QStringList m_steps;
     QString m_current;
+    QTemporaryDir m_sources; // the user's own picture files, to upload
 };
 
 void Session::log(const QString &line)
@@ -290,6 +300,7 @@ Tally Session::run()
             step(dice);
             checkDatabase();
             checkInvariants();
+            checkPictures();
         } catch (const StepFailed &failed) {
             m_steps.append(QStringLiteral("%1: %2").arg(number).arg(m_current));
             m_tally.fault = Fault{m_settings.seed, number, failed.what, m_steps};
@@ -324,8 +335,12 @@ void Session::step(Dice &dice)
         return closeListing(dice);
     if (roll < 84)
         return search(dice);
-    if (roll < 94)
+    if (roll < 88)
         return monthlyReport(dice);
+    if (roll < 93)
+        return uploadPicture(dice);
+    if (roll < 96)
+        return removePicture(dice);
     return dayPasses(dice);
 }
 
@@ -354,7 +369,10 @@ qint64 Session::newKey(const QString &column, qint64 last)
     const QString table = column == QStringLiteral("EMLAK_ID") ? QStringLiteral("EMLAK") : QStringLiteral("MUSTERI");
     const qint64 key = m_folder.scalar(QStringLiteral("SELECT MAX(%1) FROM %2").arg(column, table)).toLongLong();
     if (key <= last)
-        fail(QStringLiteral("the new row of %1 has the key %2, not above the last given %3").arg(table).arg(key).arg(last));
+        fail(QStringLiteral("the new row of %1 has the key %2, not above the last given %3")
+                 .arg(table)
+                 .arg(key)
+                 .arg(last));
     return key;
 }
 
@@ -995,6 +1013,104 @@ void Session::dayPasses(Dice &dice)
     log(QStringLiteral("today is %1").arg(m_today.toString(Qt::ISODate)));
 }
 
+// ---- pictures ---------------------------------------------------------------------------
+
+const QStringList PictureNames{QStringLiteral("house.png"), QStringLiteral("O'Brien garden.png"),
+                               QStringLiteral("ev İç 🏠.png"), QStringLiteral("back (2).png")};
+
+// A small picture in one of three colours: the same name may come with the same or another content.
+QByteArray pictureContent(int variant)
+{
+    static const QColor colours[] = {Qt::red, Qt::darkGreen, Qt::blue};
+    QImage image(8 + variant, 6, QImage::Format_RGB32);
+    image.fill(colours[variant]);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+void Session::uploadPicture(Dice &dice)
+{
+    const qint64 estateId = dice.pick(m_model.estateIds());
+    const QString name = dice.pick(PictureNames);
+    const int variant = dice.below(3);
+    const QByteArray content = pictureContent(variant);
+    const QString folder = m_sources.filePath(QString::number(variant));
+    QDir().mkpath(folder);
+    const QString path = folder + QLatin1Char('/') + name;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.flush())
+        throw std::runtime_error("cannot write a picture to upload");
+    file.close();
+
+    auto window = std::make_unique<UploadPicture>(nullptr);
+    require(ui::showExposed(*window));
+    stepTo(*window, estateId);
+    window->chooseFile(path);
+    require(ui::click(*window, QStringLiteral("cmdKaydet")));
+    if (!QTest::qWaitFor([&] { return !m_doubles.messages->shown.isEmpty(); }, 30000))
+        fail(QStringLiteral("Upload Picture told nothing after Save"));
+    const QString kept = m_model.keptName(name, content);
+    m_model.pictureFiles.insert(kept, content);
+    m_model.pictures.append({estateId, kept});
+    log(QStringLiteral("Upload Picture \"%1\" (colour %2) for %3, kept as \"%4\"")
+            .arg(name)
+            .arg(variant)
+            .arg(estateId)
+            .arg(kept));
+    expectMessages({{UploadPicture::savedText(name, kept), QStringLiteral("Picture Saved")}});
+    if (window->isVisible())
+        fail(QStringLiteral("Upload Picture stays open after saving"));
+}
+
+void Session::removePicture(Dice &dice)
+{
+    const qint64 estateId = dice.pick(m_model.estateIds());
+    auto window = std::make_unique<RemovePicture>(nullptr);
+    require(ui::showExposed(*window));
+    stepTo(*window, estateId);
+    auto *list = control<QListWidget>(*window, QStringLiteral("lstRemovePicture"));
+    QStringList shown;
+    for (int row = 0; row < list->count(); ++row)
+        shown.append(list->item(row)->text());
+    const QStringList expected = m_model.picturesOf(estateId);
+    if (shown != expected)
+        fail(QStringLiteral("Remove Picture lists %1 for estate %2; expected %3")
+                 .arg(shown.join(QLatin1Char(',')))
+                 .arg(estateId)
+                 .arg(expected.join(QLatin1Char(','))));
+    count();
+    if (expected.isEmpty() || dice.chance(10)) {
+        require(ui::click(*window, QStringLiteral("cmdRemove")));
+        log(QStringLiteral("Remove Picture of %1 with nothing selected").arg(estateId));
+        expectMessages({{QStringLiteral("Please select a picture!"), Warning}});
+        window->close();
+        return;
+    }
+    const int row = dice.below(int(expected.size()));
+    const QString name = expected.at(row);
+    list->scrollToItem(list->item(row));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+    require(ui::click(*window, QStringLiteral("cmdRemove")));
+    for (qsizetype i = 0; i < m_model.pictures.size(); ++i) {
+        if (m_model.pictures.at(i).estateId == estateId && m_model.pictures.at(i).name == name) {
+            m_model.pictures.removeAt(i);
+            break;
+        }
+    }
+    log(QStringLiteral("Remove Picture \"%1\" of %2").arg(name).arg(estateId));
+    expectMessages({{QStringLiteral("Picture is successfully removed!"), QStringLiteral("Success")}});
+    QStringList after;
+    for (int r = 0; r < list->count(); ++r)
+        after.append(list->item(r)->text());
+    if (after != m_model.picturesOf(estateId))
+        fail(QStringLiteral("after the removal Remove Picture lists %1; expected %2")
+                 .arg(after.join(QLatin1Char(',')), m_model.picturesOf(estateId).join(QLatin1Char(','))));
+    window->close();
+}
+
 // ---- what the database holds ------------------------------------------------------------
 
 QString cell(const QVariant &value)
@@ -1060,6 +1176,36 @@ void Session::checkDatabase()
     if (storedReport != wantedReport)
         fail(QStringLiteral("REPORT holds %1, the model %2")
                  .arg(describeRows(storedReport), describeRows(wantedReport)));
+    count();
+}
+
+// Every picture record names a kept file; every file kept stays, with its content.
+void Session::checkPictures()
+{
+    QList<QStringList> stored;
+    for (const QVariantList &row : m_folder.rows(QStringLiteral("SELECT EMLAK_ID, RESIM FROM RESIM ORDER BY ID")))
+        stored.append({cell(row.at(0)), cell(row.at(1))});
+    QList<QStringList> wanted;
+    for (const PictureRecord &picture : std::as_const(m_model.pictures))
+        wanted.append({QString::number(picture.estateId), picture.name});
+    if (stored != wanted)
+        fail(QStringLiteral("RESIM holds %1, the model %2").arg(describeRows(stored), describeRows(wanted)));
+    if (testsupport::onServer())
+        return count();
+    const QDir folder(m_folder.picturesFolder());
+    const QStringList files = folder.entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    QStringList kept = m_model.pictureFiles.keys();
+    std::sort(kept.begin(), kept.end());
+    QStringList sortedFiles = files;
+    std::sort(sortedFiles.begin(), sortedFiles.end());
+    if (sortedFiles != kept)
+        fail(QStringLiteral("Pictures holds %1; expected %2")
+                 .arg(sortedFiles.join(QLatin1Char(',')), kept.join(QLatin1Char(','))));
+    for (auto file = m_model.pictureFiles.cbegin(); file != m_model.pictureFiles.cend(); ++file) {
+        QFile stored(folder.filePath(file.key()));
+        if (!stored.open(QIODevice::ReadOnly) || stored.readAll() != file.value())
+            fail(QStringLiteral("the picture file %1 does not hold what was uploaded").arg(file.key()));
+    }
     count();
 }
 

@@ -1,5 +1,6 @@
 #include "UserModel.h"
 
+#include <QFileInfo>
 #include <algorithm>
 
 namespace randomuser {
@@ -54,6 +55,29 @@ bool UserModel::anyInYearFrom(const QString &type, int year, int month) const
     return std::any_of(report.begin(), report.end(), [&](const ReportEntry &entry) {
         return entry.type == type && entry.date >= from && entry.date <= to;
     });
+}
+
+QStringList UserModel::picturesOf(qint64 estateId) const
+{
+    QStringList names;
+    for (const PictureRecord &picture : pictures) {
+        if (picture.estateId == estateId)
+            names.append(picture.name);
+    }
+    return names;
+}
+
+QString UserModel::keptName(const QString &name, const QByteArray &content) const
+{
+    const QFileInfo info(name);
+    for (int number = 1;; ++number) {
+        const QString candidate =
+            number == 1 ? name
+                        : QStringLiteral("%1 (%2).%3").arg(info.completeBaseName()).arg(number).arg(info.suffix());
+        const auto kept = pictureFiles.constFind(candidate);
+        if (kept == pictureFiles.constEnd() || *kept == content)
+            return candidate;
+    }
 }
 
 QList<int> UserModel::reportYears() const

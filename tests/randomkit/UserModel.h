@@ -39,12 +39,12 @@ struct PictureRecord {
 
 class UserModel {
 public:
-    QMap<qint64, Listing> listings;       // by estate key
-    QList<ReportEntry> report;            // in the order they were added
-    QMap<qint64, PictureRecord> pictures; // by picture record key
-    qint64 lastEstateId = 0;              // keys are never given twice
+    QMap<qint64, Listing> listings;         // by estate key
+    QList<ReportEntry> report;              // in the order they were added
+    QList<PictureRecord> pictures;          // in the order they were added
+    QMap<QString, QByteArray> pictureFiles; // the kept picture files by name; none is ever deleted
+    qint64 lastEstateId = 0;                // keys are never given twice
     qint64 lastCustomerId = 0;
-    qint64 lastPictureId = 0;
 
     QList<qint64> estateIds() const { return listings.keys(); }
     QList<qint64> estatesOfType(const QString &type) const;
@@ -57,6 +57,10 @@ public:
     // What the monthly report of a month shows.
     QList<ReportEntry> entriesOf(int year, int month, const QString &type) const;
     QList<int> reportYears() const;
+    QStringList picturesOf(qint64 estateId) const;
+    // The name a picture file chosen under `name` is kept under: its own, or the first free
+    // "name (2).ext", "name (3).ext"... unless a file of that name holds the same content.
+    QString keptName(const QString &name, const QByteArray &content) const;
     // Whether any entry of the type is dated from the first of the month to the same day a
     // year later, both included.
     bool anyInYearFrom(const QString &type, int year, int month) const;
