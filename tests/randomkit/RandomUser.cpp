@@ -7,6 +7,7 @@
 #include "Ui.h"
 #include "UserModel.h"
 
+#include "app/MainForm.h"
 #include "browse/ListingBrowser.h"
 #include "closing/DeleteRecord.h"
 #include "pictures/RemovePicture.h"
@@ -15,6 +16,7 @@
 #include "records/NewRecord.h"
 #include "report/MonthlyReport.h"
 #include "search/SearchRecords.h"
+#include "shell/FileDialogs.h"
 #include "shell/Regional.h"
 #include "shell/Windows.h"
 #include "store/Database.h"
@@ -246,6 +248,9 @@ private:
     void dayPasses(Dice &dice);
     void uploadPicture(Dice &dice);
     void removePicture(Dice &dice);
+    void backUpNow(Dice &dice);
+    void restore(Dice &dice);
+    void exportList(Dice &dice);
 
     // helpers
     Customer typeCustomer(QWidget &window, Dice &dice, bool lastNameUnlimited = false);
@@ -272,7 +277,8 @@ private:
     Tally m_tally;
     QStringList m_steps;
     QString m_current;
-    QTemporaryDir m_sources; // the user's own picture files, to upload
+    QTemporaryDir m_sources;                        // the user's own picture files, to upload; backups and exports
+    QList<std::pair<QString, UserModel>> m_backups; // each backup made, with what it holds
 };
 
 void Session::log(const QString &line)
@@ -339,9 +345,17 @@ void Session::step(Dice &dice)
         return monthlyReport(dice);
     if (roll < 93)
         return uploadPicture(dice);
-    if (roll < 96)
+    if (roll < 95)
         return removePicture(dice);
-    return dayPasses(dice);
+    if (roll < 97)
+        return dayPasses(dice);
+    if (testsupport::onServer())
+        return exportList(dice); // a desk on the server backs up nothing of its own
+    if (roll < 98)
+        return backUpNow(dice);
+    if (roll < 99)
+        return restore(dice);
+    return exportList(dice);
 }
 
 void Session::expectMessages(const QList<Shown> &expected)
@@ -870,8 +884,12 @@ void Session::search(Dice &dice)
             log(QStringLiteral("search %1 skipped: empty keyword").arg(criterion));
             return;
         }
-        if (dice.chance(30) && criterion > 0)
-            keyword = dice.chance(50) ? keyword.toUpper() : keyword.toLower();
+        if (dice.chance(30) && criterion > 0) {
+            // In other letter case, as long as it still fits the box ("ß" becomes "SS").
+            const QString otherCase = dice.chance(50) ? keyword.toUpper() : keyword.toLower();
+            if (characters(otherCase) <= 15)
+                keyword = otherCase;
+        }
         require(ui::click(window, QStringLiteral("Option1(%1)").arg(criterion)));
         typeText(window, QStringLiteral("txtKeyword(%1)").arg(criterion), keyword);
         require(ui::click(window, QStringLiteral("cmdSearch")));
@@ -1109,6 +1127,134 @@ void Session::removePicture(Dice &dice)
         fail(QStringLiteral("after the removal Remove Picture lists %1; expected %2")
                  .arg(after.join(QLatin1Char(',')), m_model.picturesOf(estateId).join(QLatin1Char(','))));
     window->close();
+}
+
+// ---- Tools: backup, restore, export ------------------------------------------------------
+
+// Answers the file question of the program with `file` while it lives.
+struct ChosenFile {
+    explicit ChosenFile(const QString &file)
+    {
+        shell::FileDialogs::setChooser(
+            [file](shell::FileDialogs::Purpose, const QString &, const QString &, const QString &) { return file; });
+    }
+    ~ChosenFile() { shell::FileDialogs::setChooser({}); }
+};
+
+QString counts(const UserModel &model)
+{
+    return QStringLiteral("Estates: %1\nCustomers: %2\nPictures: %3\nSold or rented records: %4")
+        .arg(model.listings.size())
+        .arg(model.listings.size())
+        .arg(model.pictures.size())
+        .arg(model.report.size());
+}
+
+void Session::backUpNow(Dice &)
+{
+    const QString archive = m_sources.filePath(QStringLiteral("backup %1.zip").arg(m_backups.size() + 1));
+    MainForm window;
+    {
+        ChosenFile chosen(archive);
+        require(ui::chooseMenuItem(window, QStringLiteral("mnuBackUpNow")));
+    }
+    log(QStringLiteral("Back Up Now to %1").arg(QFileInfo(archive).fileName()));
+    const auto &shown = m_doubles.messages->shown;
+    if (shown.size() != 1 || shown.first().title != QStringLiteral("Back Up Now")
+        || !shown.first().text.startsWith(QStringLiteral("The backup is saved and checked:"))
+        || !shown.first().text.contains(counts(m_model)))
+        fail(QStringLiteral("Back Up Now told \"%1\"; expected the counts %2")
+                 .arg(shown.isEmpty() ? QString() : shown.first().text, counts(m_model)));
+    m_doubles.messages->shown.clear();
+    m_backups.append({archive, m_model});
+    count();
+}
+
+void Session::restore(Dice &dice)
+{
+    if (m_backups.isEmpty())
+        return backUpNow(dice);
+    const auto &[archive, held] = m_backups.at(dice.below(int(m_backups.size())));
+    MainForm window;
+    m_doubles.messages->answers = {shell::Answer::Ok};
+    {
+        ChosenFile chosen(archive);
+        require(ui::chooseMenuItem(window, QStringLiteral("mnuRestore")));
+    }
+    log(QStringLiteral("Restore %1").arg(QFileInfo(archive).fileName()));
+    const auto &shown = m_doubles.messages->shown;
+    if (shown.size() != 2 || !shown.at(0).text.contains(counts(held))
+        || shown.at(1).text != QStringLiteral("The backup is restored."))
+        fail(QStringLiteral("Restore told %1; expected the counts %2, then that it is restored")
+                 .arg(shown.isEmpty() ? QString() : shown.first().text + QStringLiteral(" | ") + shown.last().text,
+                      counts(held)));
+    m_doubles.messages->shown.clear();
+    const qint64 lastEstate = m_model.lastEstateId;
+    const qint64 lastCustomer = m_model.lastCustomerId;
+    m_model = held;
+    // Keys the restored file never gave may be given again; the model follows the file.
+    Q_UNUSED(lastEstate);
+    Q_UNUSED(lastCustomer);
+    m_folder.reopen();
+    count();
+}
+
+QString csvField(QString text)
+{
+    if (!text.isEmpty() && QStringLiteral("=+-@\t\r").contains(text.front()))
+        text.prepend(QLatin1Char('\''));
+    if (!text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('\n'))
+        && !text.contains(QLatin1Char('\r')))
+        return text;
+    text.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+void Session::exportList(Dice &)
+{
+    const QString file = m_sources.filePath(QStringLiteral("estates.csv"));
+    MainForm window;
+    {
+        ChosenFile chosen(file);
+        require(ui::chooseMenuItem(window, QStringLiteral("mnuExportList")));
+    }
+    log(QStringLiteral("Export List"));
+    expectMessages({{QStringLiteral("%1 estates are exported to\n%2").arg(m_model.listings.size()).arg(file),
+                     QStringLiteral("Export List")}});
+    QStringList lines{QStringLiteral("ID,TYPE,ADDRESS,STATE,CITY,PRICE,CURRENCY,DETAILS,FIRST NAME,LAST NAME,"
+                                     "CUSTOMER ADDRESS,ADDRESS 2,PHONE 1,PHONE 2")};
+    for (const Listing &l : std::as_const(m_model.listings)) {
+        const Customer &c = l.customer;
+        QStringList fields{QString::number(l.estateId),
+                           l.type,
+                           l.address,
+                           l.state,
+                           l.city,
+                           plain(l.price),
+                           l.currency,
+                           l.details,
+                           c.firstName,
+                           c.lastName,
+                           c.address,
+                           c.address2,
+                           c.phone1,
+                           c.phone2};
+        for (QString &field : fields)
+            field = csvField(field);
+        fields[0] = QString::number(l.estateId);
+        fields[5] = plain(l.price);
+        lines.append(fields.join(QLatin1Char(',')));
+    }
+    const QByteArray expected =
+        QByteArray("\xEF\xBB\xBF") + (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
+    QFile written(file);
+    if (!written.open(QIODevice::ReadOnly))
+        fail(QStringLiteral("Export List wrote no file %1").arg(file));
+    const QByteArray bytes = written.readAll();
+    if (bytes != expected)
+        fail(QStringLiteral("Export List wrote\n%1\nexpected\n%2")
+                 .arg(QString::fromUtf8(bytes), QString::fromUtf8(expected)));
+    count();
 }
 
 // ---- what the database holds ------------------------------------------------------------
