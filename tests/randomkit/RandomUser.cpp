@@ -2,6 +2,7 @@
 
 #include "Doubles.h"
 #include "PinnedRegional.h"
+#include "PostgresCluster.h"
 #include "ProgramFolder.h"
 #include "Typing.h"
 #include "Ui.h"
@@ -38,6 +39,9 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTextBoundaryFinder>
 #include <QTreeView>
 #include <algorithm>
@@ -56,6 +60,11 @@ namespace {
 const QString ForRent = QStringLiteral("For Rent");
 const QString ForSale = QStringLiteral("For Sale");
 const QString Warning = QStringLiteral("Warning!");
+const QString ChangedAtAnotherDesk = QStringLiteral(
+    "This listing was changed at another desk. The window now shows what is stored; make your changes again if "
+    "they are still needed.");
+const QString ClosedAtAnotherDesk =
+    QStringLiteral("This listing no longer exists: it was closed at another desk. Nothing was saved.");
 
 // A step that found the program wrong ends the run with this.
 struct StepFailed {
@@ -218,9 +227,50 @@ void typeText(QWidget &window, const QString &name, const QString &text, bool pa
         testsupport::typeCharacters(box, text);
 }
 
+QString describeRows(const QList<QVariantList> &rows);
+QString describeRows(const QList<QStringList> &rows);
+
 struct Shown {
     QString text;
     QString title;
+};
+
+// Another desk: a connection of its own to the same server database, writing as another
+// Kelvora does.
+class OtherDesk {
+public:
+    OtherDesk()
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), Name);
+        testsupport::PostgresCluster::shared().address().applyTo(db);
+        if (!db.open())
+            throw std::runtime_error(db.lastError().text().toStdString());
+    }
+    ~OtherDesk() { QSqlDatabase::removeDatabase(Name); }
+    OtherDesk(const OtherDesk &) = delete;
+    OtherDesk &operator=(const OtherDesk &) = delete;
+
+    QVariant exec(const QString &sql, const QVariantList &values = {})
+    {
+        QVariant first;
+        {
+            QSqlQuery query(QSqlDatabase::database(Name));
+            // The server prepares no BEGIN or COMMIT: a statement without values runs as it is.
+            const bool ran = values.isEmpty() ? query.exec(sql) : query.prepare(sql) && [&] {
+                for (int i = 0; i < values.size(); ++i)
+                    query.bindValue(i, values.at(i));
+                return query.exec();
+            }();
+            if (!ran)
+                throw std::runtime_error((sql + QStringLiteral(": ") + query.lastError().text()).toStdString());
+            if (query.next())
+                first = query.value(0);
+        }
+        return first;
+    }
+
+private:
+    inline static const QString Name = QStringLiteral("random user's other desk");
 };
 
 class Session {
@@ -229,7 +279,10 @@ public:
         : m_settings(settings)
         , m_regional(QLocale(QLocale::English, QLocale::UnitedStates), QDate(2024, 1, 15))
         , m_today(2024, 1, 15)
-    {}
+    {
+        if (testsupport::onServer())
+            m_otherDesk = std::make_unique<OtherDesk>();
+    }
 
     Tally run();
 
@@ -251,6 +304,14 @@ private:
     void backUpNow(Dice &dice);
     void restore(Dice &dice);
     void exportList(Dice &dice);
+    // Another desk on the same server database, between this desk's steps or while one of its
+    // windows shows a listing.
+    void otherDesk(Dice &dice);
+    enum class DeskAction { Change, Close };
+    DeskAction otherDeskActsOn(qint64 estateId, Dice &dice);
+    void otherDeskChanges(qint64 estateId, Dice &dice);
+    void otherDeskCloses(qint64 estateId, bool archived);
+    void otherDeskAdds(Dice &dice);
 
     // helpers
     Customer typeCustomer(QWidget &window, Dice &dice, bool lastNameUnlimited = false);
@@ -279,6 +340,7 @@ private:
     QString m_current;
     QTemporaryDir m_sources;                        // the user's own picture files, to upload; backups and exports
     QList<std::pair<QString, UserModel>> m_backups; // each backup made, with what it holds
+    std::unique_ptr<OtherDesk> m_otherDesk;
 };
 
 void Session::log(const QString &line)
@@ -350,7 +412,7 @@ void Session::step(Dice &dice)
     if (roll < 97)
         return dayPasses(dice);
     if (testsupport::onServer())
-        return exportList(dice); // a desk on the server backs up nothing of its own
+        return roll < 98 ? otherDesk(dice) : exportList(dice); // a desk on the server backs up nothing of its own
     if (roll < 98)
         return backUpNow(dice);
     if (roll < 99)
@@ -383,10 +445,11 @@ qint64 Session::newKey(const QString &column, qint64 last)
     const QString table = column == QStringLiteral("EMLAK_ID") ? QStringLiteral("EMLAK") : QStringLiteral("MUSTERI");
     const qint64 key = m_folder.scalar(QStringLiteral("SELECT MAX(%1) FROM %2").arg(column, table)).toLongLong();
     if (key <= last)
-        fail(QStringLiteral("the new row of %1 has the key %2, not above the last given %3")
+        fail(QStringLiteral("the new row of %1 has the key %2, not above the last given %3 (%1 holds %4)")
                  .arg(table)
                  .arg(key)
-                 .arg(last));
+                 .arg(last)
+                 .arg(describeRows(m_folder.rows(QStringLiteral("SELECT * FROM %1").arg(table)))));
     return key;
 }
 
@@ -653,6 +716,7 @@ void Session::editRecord(Dice &dice)
          listing.customer.firstName);
     count();
     const bool cancel = dice.chance(20);
+    const bool interferes = testsupport::onServer() && dice.chance(30);
     switch (dice.below(3)) {
     case 0: {
         require(ui::click(*window, QStringLiteral("cmdEditEstate")));
@@ -669,6 +733,14 @@ void Session::editRecord(Dice &dice)
             fail(QStringLiteral("the type option did not take the click"));
         if (cancel) {
             require(ui::click(*window, QStringLiteral("cmdEstateCancel")));
+        } else if (interferes) {
+            const DeskAction action = otherDeskActsOn(estateId, dice);
+            require(ui::click(*window, QStringLiteral("cmdEstateUpdate")));
+            expectMessages(
+                {{action == DeskAction::Close ? ClosedAtAnotherDesk : ChangedAtAnotherDesk, QStringLiteral("Error")}});
+            log(QStringLiteral("Edit Record %1: estate update refused").arg(estateId));
+            window->close();
+            return;
         } else {
             require(ui::click(*window, QStringLiteral("cmdEstateUpdate")));
             listing.address = address.kept;
@@ -697,6 +769,14 @@ void Session::editRecord(Dice &dice)
         if (cancel) {
             require(ui::click(*window, QStringLiteral("cmdConditionsCancel")));
             expectMessages({});
+        } else if (interferes && !refused) {
+            const DeskAction action = otherDeskActsOn(estateId, dice);
+            require(ui::click(*window, QStringLiteral("cmdConditionsUpdate")));
+            expectMessages(
+                {{action == DeskAction::Close ? ClosedAtAnotherDesk : ChangedAtAnotherDesk, QStringLiteral("Error")}});
+            log(QStringLiteral("Edit Record %1: conditions update refused").arg(estateId));
+            window->close();
+            return;
         } else {
             require(ui::click(*window, QStringLiteral("cmdConditionsUpdate")));
             if (refused) {
@@ -725,6 +805,21 @@ void Session::editRecord(Dice &dice)
                                             : typeCustomer(*window, dice);
         if (cancel) {
             require(ui::click(*window, QStringLiteral("cmdCustomerCancel")));
+        } else if (interferes) {
+            // A change of the estate leaves its customer to this desk; a closing takes both.
+            const DeskAction action = otherDeskActsOn(estateId, dice);
+            require(ui::click(*window, QStringLiteral("cmdCustomerUpdate")));
+            if (action == DeskAction::Close) {
+                expectMessages({{ClosedAtAnotherDesk, QStringLiteral("Error")}});
+                log(QStringLiteral("Edit Record %1: customer update refused").arg(estateId));
+                window->close();
+                return;
+            }
+            m_model.listings[estateId].customer = customer;
+            log(QStringLiteral("Edit Record %1: customer updated (\"%2\")").arg(estateId).arg(customer.firstName));
+            expectMessages({});
+            window->close();
+            return;
         } else {
             require(ui::click(*window, QStringLiteral("cmdCustomerUpdate")));
             listing.customer = customer;
@@ -760,9 +855,22 @@ void Session::closeListing(Dice &dice)
                                 : answer < 8 ? shell::Answer::No
                                              : shell::Answer::Cancel;
     m_doubles.messages->answers = {given};
+    const bool interferes = testsupport::onServer() && dice.chance(30);
+    const DeskAction action = interferes ? otherDeskActsOn(estateId, dice) : DeskAction::Change;
     require(ui::click(*window, QStringLiteral("cmdKayitSil")));
     const Shown question{QStringLiteral("Do you want to add this Real Estate to your monthly report?"),
                          QStringLiteral("Message")};
+    if (interferes && given != shell::Answer::Cancel) {
+        // What the window showed is no longer what is stored: nothing is closed.
+        expectMessages(
+            {question,
+             {action == DeskAction::Close ? ClosedAtAnotherDesk : ChangedAtAnotherDesk, QStringLiteral("Error")}});
+        log(QStringLiteral("Sold or Rented %1 refused").arg(estateId));
+        if (!window->isVisible())
+            fail(QStringLiteral("Sold or Rented closed after a refused closing"));
+        window->close();
+        return;
+    }
     if (given == shell::Answer::Yes) {
         m_model.close(estateId, m_today, true, Money::fromTenThousandths(listing.price.roundedToDecimals(2) * 100));
         expectMessages(
@@ -820,6 +928,18 @@ void Session::clickHeader(QTreeView *list, int section)
     QHeaderView *header = list->header();
     const QPoint at(header->sectionViewportPosition(section) + header->sectionSize(section) / 2, header->height() / 2);
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+}
+
+QString describeRows(const QList<QVariantList> &rows)
+{
+    QStringList lines;
+    for (const QVariantList &row : rows) {
+        QStringList cells;
+        for (const QVariant &value : row)
+            cells.append(value.toString());
+        lines.append(cells.join(QLatin1Char('|')));
+    }
+    return lines.join(QStringLiteral(" / "));
 }
 
 QString describeRows(const QList<QStringList> &rows)
@@ -1255,6 +1375,100 @@ void Session::exportList(Dice &)
         fail(QStringLiteral("Export List wrote\n%1\nexpected\n%2")
                  .arg(QString::fromUtf8(bytes), QString::fromUtf8(expected)));
     count();
+}
+
+// ---- another desk -------------------------------------------------------------------------
+
+void Session::otherDesk(Dice &dice)
+{
+    const int roll = dice.below(3);
+    if (roll == 0 || m_model.listings.isEmpty())
+        return otherDeskAdds(dice);
+    otherDeskActsOn(dice.pick(m_model.estateIds()), dice);
+}
+
+Session::DeskAction Session::otherDeskActsOn(qint64 estateId, Dice &dice)
+{
+    if (dice.chance(50)) {
+        otherDeskChanges(estateId, dice);
+        return DeskAction::Change;
+    }
+    otherDeskCloses(estateId, dice.chance(70));
+    return DeskAction::Close;
+}
+
+// The other desk changes the estate's address and price (both differ from what is stored).
+void Session::otherDeskChanges(qint64 estateId, Dice &dice)
+{
+    Listing &listing = m_model.listings[estateId];
+    QString address = dice.text(34);
+    if (address == listing.address)
+        address += QStringLiteral("!");
+    Money price = dice.price();
+    if (price == listing.price)
+        price = Money::fromTenThousandths(price.tenThousandths() + 100);
+    m_otherDesk->exec(QStringLiteral("UPDATE EMLAK SET ADRES = ?, FIYATI = ? WHERE EMLAK_ID = ?"),
+                      {address, price.toColumn(), estateId});
+    listing.address = address;
+    listing.price = price;
+    log(QStringLiteral("other desk changes %1 to \"%2\" %3").arg(estateId).arg(address, dollars(price)));
+}
+
+// The other desk closes the listing as Sold or Rented does there.
+void Session::otherDeskCloses(qint64 estateId, bool archived)
+{
+    const bool server = testsupport::onServer();
+    m_otherDesk->exec(server ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
+    if (archived)
+        m_otherDesk->exec(QStringLiteral("INSERT INTO REPORT (DateRemoved, Address, Type, City, State, Price) "
+                                         "SELECT %1, ADRES, EMLAKTIPI, ILCE, IL, FIYATI FROM EMLAK WHERE EMLAK_ID = ?")
+                              .arg(server ? QStringLiteral("CAST(? AS DATE)") : QStringLiteral("?")),
+                          {m_today.toString(Qt::ISODate), estateId});
+    m_otherDesk->exec(QStringLiteral("DELETE FROM MUSTERI WHERE MUSTERI_ID IN "
+                                     "(SELECT MUSTERI_ID FROM MUSTERI_EMLAK WHERE EMLAK_ID = ?)"),
+                      {estateId});
+    m_otherDesk->exec(QStringLiteral("DELETE FROM MUSTERI_EMLAK WHERE EMLAK_ID = ?"), {estateId});
+    m_otherDesk->exec(QStringLiteral("DELETE FROM EMLAK WHERE EMLAK_ID = ?"), {estateId});
+    m_otherDesk->exec(QStringLiteral("COMMIT"));
+    m_model.close(estateId, m_today, archived, m_model.listings.value(estateId).price);
+    log(QStringLiteral("other desk closes %1%2").arg(estateId).arg(archived ? " for the report" : ""));
+}
+
+void Session::otherDeskAdds(Dice &dice)
+{
+    Listing listing;
+    listing.type = dice.chance(50) ? ForRent : ForSale;
+    listing.address = dice.text(35);
+    listing.state = dice.text(15);
+    listing.city = dice.text(15);
+    listing.details = dice.text(35);
+    listing.price = dice.price();
+    listing.customer = {dice.text(15), dice.text(15), dice.text(35), dice.text(35), dice.text(15), dice.text(15)};
+    const Customer &c = listing.customer;
+    m_otherDesk->exec(QStringLiteral("BEGIN"));
+    const qint64 customerId =
+        m_otherDesk
+            ->exec(
+                QStringLiteral("INSERT INTO MUSTERI (ISIM, SOYAD, ADRES, ADRES2, TELEFON1, TELEFON2) VALUES (?, ?, ?, "
+                               "?, ?, ?) RETURNING MUSTERI_ID"),
+                {c.firstName, c.lastName, c.address, c.address2, c.phone1, c.phone2})
+            .toLongLong();
+    const qint64 estateId =
+        m_otherDesk
+            ->exec(QStringLiteral("INSERT INTO EMLAK (EMLAKTIPI, FIYATI, PARABIRIMI, ACIKLAMA, ADRES, IL, ILCE) VALUES "
+                                  "(?, ?, ?, ?, ?, ?, ?) RETURNING EMLAK_ID"),
+                   {listing.type, listing.price.toColumn(), listing.currency, listing.details, listing.address,
+                    listing.state, listing.city})
+            .toLongLong();
+    m_otherDesk->exec(QStringLiteral("INSERT INTO MUSTERI_EMLAK (EMLAK_ID, MUSTERI_ID) VALUES (?, ?)"),
+                      {estateId, customerId});
+    m_otherDesk->exec(QStringLiteral("COMMIT"));
+    if (estateId <= m_model.lastEstateId)
+        fail(QStringLiteral("the other desk's listing got the key %1, not above %2")
+                 .arg(estateId)
+                 .arg(m_model.lastEstateId));
+    m_model.add(listing, estateId, customerId);
+    log(QStringLiteral("other desk adds %1").arg(estateId));
 }
 
 // ---- what the database holds ------------------------------------------------------------
