@@ -9,6 +9,7 @@
 #include "UserModel.h"
 
 #include "app/MainForm.h"
+#include "app/WindowList.h"
 #include "browse/ListingBrowser.h"
 #include "closing/DeleteRecord.h"
 #include "pictures/RemovePicture.h"
@@ -280,9 +281,11 @@ public:
         , m_regional(QLocale(QLocale::English, QLocale::UnitedStates), QDate(2024, 1, 15))
         , m_today(2024, 1, 15)
     {
+        registerWindows(); // the windows other windows open by name
         if (testsupport::onServer())
             m_otherDesk = std::make_unique<OtherDesk>();
     }
+    ~Session() { shell::Windows::clear(); }
 
     Tally run();
 
@@ -674,6 +677,30 @@ void Session::browse(Dice &dice)
             path.append(QStringLiteral("card"));
             count();
         }
+        if (dice.chance(15)) {
+            QStringList listed;
+            bool opened = false;
+            shell::Windows::setModalRunner([&](QDialog *viewer) {
+                opened = true;
+                viewer->show();
+                if (auto *pictures = ui::child<QListWidget>(*viewer, QStringLiteral("lstResim"))) {
+                    for (int row = 0; row < pictures->count(); ++row)
+                        listed.append(pictures->item(row)->text());
+                }
+                viewer->close();
+            });
+            require(ui::click(*window, QStringLiteral("cmdResim")));
+            shell::Windows::setModalRunner({});
+            const QStringList expected = m_model.picturesOf(listing.estateId);
+            if (!opened)
+                fail(QStringLiteral("the pictures of estate %1 did not open").arg(listing.estateId));
+            if (listed != expected)
+                fail(QStringLiteral("the pictures of estate %1 list %2; expected %3")
+                         .arg(listing.estateId)
+                         .arg(listed.join(QLatin1Char(',')), expected.join(QLatin1Char(','))));
+            path.append(QStringLiteral("pictures"));
+            count();
+        }
         if (move == moves)
             break;
         const int choice = dice.below(4);
@@ -960,7 +987,13 @@ void Session::search(Dice &dice)
     const int criterion = dice.below(7);
     if (criterion >= 5) {
         require(ui::click(window, QStringLiteral("cmdListAll")));
-        if (criterion == 6) {
+        if (criterion == 6 && dice.chance(30)) {
+            // Any other header sorts the rows shown by its text: the same rows, in another order.
+            const int header = dice.pick(QList<int>{1, 2, 3, 4, 6});
+            clickHeader(list, header);
+            what = QStringLiteral("list all, then header %1").arg(header);
+            expected = m_model.listings.values();
+        } else if (criterion == 6) {
             const int header = dice.chance(50) ? 0 : 5;
             clickHeader(list, header);
             what = header == 0 ? QStringLiteral("list all, then ID header")
@@ -1026,7 +1059,8 @@ void Session::search(Dice &dice)
     const QList<QStringList> shown = listRows(list);
     QList<QStringList> shownSorted = shown;
     QList<QStringList> wantedSorted = wanted;
-    const bool ordered = what.contains(QStringLiteral("header")) || what == QStringLiteral("list all");
+    const bool ordered = what.endsWith(QStringLiteral("ID header")) || what.endsWith(QStringLiteral("PRICE header"))
+                         || what == QStringLiteral("list all");
     if (!ordered) {
         std::sort(shownSorted.begin(), shownSorted.end());
         std::sort(wantedSorted.begin(), wantedSorted.end());
