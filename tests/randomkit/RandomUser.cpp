@@ -649,6 +649,25 @@ void Session::browse(Dice &dice)
         same(where + QStringLiteral(" price"), ui::text(*window, QStringLiteral("Label8")), dollars(listing.price));
         same(where + QStringLiteral(" details"), ui::text(*window, QStringLiteral("Label10")), listing.details);
         count();
+        if (testsupport::onServer() && dice.chance(5)) {
+            // The other desk closes the listing shown here; its customer card tells so.
+            otherDeskCloses(listing.estateId, dice.chance(50));
+            bool opened = false;
+            shell::Windows::setModalRunner([&](QDialog *card) {
+                opened = true;
+                card->close();
+            });
+            require(ui::click(*window, QStringLiteral("cmdMusteriBilgileri")));
+            shell::Windows::setModalRunner({});
+            if (opened)
+                fail(QStringLiteral("the customer card of estate %1, closed at another desk, opened").arg(ids.at(at)));
+            log(QStringLiteral("browse %1: %2, card of a listing closed at another desk")
+                    .arg(type, path.join(QLatin1Char(' '))));
+            expectMessages({{QStringLiteral("This listing no longer exists: it was closed at another desk."),
+                             QStringLiteral("Information")}});
+            window->close();
+            return;
+        }
         if (dice.chance(30)) {
             QString failure;
             bool opened = false;
