@@ -237,7 +237,7 @@ struct Shown {
 };
 
 // Another desk: a connection of its own to the same server database, writing as another
-// Kelvora does.
+// Kelvora does (search keys included: a desk never leaves them cleared on a server).
 class OtherDesk {
 public:
     OtherDesk()
@@ -1501,17 +1501,20 @@ void Session::otherDeskAdds(Dice &dice)
     m_otherDesk->exec(QStringLiteral("BEGIN"));
     const qint64 customerId =
         m_otherDesk
-            ->exec(
-                QStringLiteral("INSERT INTO MUSTERI (ISIM, SOYAD, ADRES, ADRES2, TELEFON1, TELEFON2) VALUES (?, ?, ?, "
-                               "?, ?, ?) RETURNING MUSTERI_ID"),
-                {c.firstName, c.lastName, c.address, c.address2, c.phone1, c.phone2})
+            ->exec(QStringLiteral(
+                       "INSERT INTO MUSTERI (ISIM, SOYAD, ADRES, ADRES2, TELEFON1, TELEFON2, ISIM_KEY, SOYAD_KEY) "
+                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?) RETURNING MUSTERI_ID"),
+                   {c.firstName, c.lastName, c.address, c.address2, c.phone1, c.phone2,
+                    store::SearchKeys::fold(c.firstName), store::SearchKeys::fold(c.lastName)})
             .toLongLong();
     const qint64 estateId =
         m_otherDesk
-            ->exec(QStringLiteral("INSERT INTO EMLAK (EMLAKTIPI, FIYATI, PARABIRIMI, ACIKLAMA, ADRES, IL, ILCE) VALUES "
-                                  "(?, ?, ?, ?, ?, ?, ?) RETURNING EMLAK_ID"),
-                   {listing.type, listing.price.toColumn(), listing.currency, listing.details, listing.address,
-                    listing.state, listing.city})
+            ->exec(
+                QStringLiteral("INSERT INTO EMLAK (EMLAKTIPI, FIYATI, PARABIRIMI, ACIKLAMA, ADRES, IL, ILCE, IL_KEY, "
+                               "ILCE_KEY) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING EMLAK_ID"),
+                {listing.type, listing.price.toColumn(), listing.currency, listing.details, listing.address,
+                 listing.state, listing.city, store::SearchKeys::fold(listing.state),
+                 store::SearchKeys::fold(listing.city)})
             .toLongLong();
     m_otherDesk->exec(QStringLiteral("INSERT INTO MUSTERI_EMLAK (EMLAK_ID, MUSTERI_ID) VALUES (?, ?)"),
                       {estateId, customerId});
