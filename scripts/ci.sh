@@ -16,7 +16,9 @@ if [ "${KELVORA_SANITIZE:-1}" != 0 ]; then
   # The package test packages what it builds, and a sanitized binary is no package: it runs in
   # the plain pass. (Under the sanitizers its start on an X display saves and reads back the
   # listing, then exits non-zero.) The soak tests' full size runs once, below.
+  # The random user runs a minute an engine here instead of two: the sanitized build is slower.
   (cd build-sanitize &&
+    KELVORA_RANDOM_SECONDS=60 \
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1 \
     LSAN_OPTIONS="suppressions=$suppressions:print_suppressions=0" \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \

@@ -192,13 +192,21 @@ void DeleteRecord::closeShownEstate()
     accept();
 }
 
+// What the window shows of the estate. A closing is refused when another desk has changed
+// any of it since: the report entry would keep what is no longer stored.
+const QStringList ShownColumns{store::Column::EstateType, store::Column::Address, store::Column::State,
+                               store::Column::City,       store::Column::Details, store::Column::Price};
+
 bool DeleteRecord::archiveAndRemoveShownEstate()
 {
     try {
         const qint64 estateId = m_browser->value(store::Column::EstateId).toLongLong();
+        store::Transaction transaction;
+        m_browser->requireShownRowStored(ShownColumns);
         store::ListingClosing::archiveAndRemove(
             estateId, Regional::today(),
             {m_address->text(), m_type->text(), m_city->text(), m_state->text(), m_shownPrice});
+        transaction.commit();
         return true;
     } catch (const store::StoreError &error) {
         tellClosingFailed(error);
@@ -209,7 +217,11 @@ bool DeleteRecord::archiveAndRemoveShownEstate()
 bool DeleteRecord::removeShownEstate()
 {
     try {
-        store::ListingClosing::remove(m_browser->value(store::Column::EstateId).toLongLong());
+        const qint64 estateId = m_browser->value(store::Column::EstateId).toLongLong();
+        store::Transaction transaction;
+        m_browser->requireShownRowStored(ShownColumns);
+        store::ListingClosing::remove(estateId);
+        transaction.commit();
         return true;
     } catch (const store::StoreError &error) {
         tellClosingFailed(error);

@@ -38,19 +38,25 @@ std::optional<LinkRow> linkRowOf(qint64 estateId)
 
 void ListingClosing::archiveAndRemove(qint64 estateId, const QDate &date, const ShownEstate &shown)
 {
-    Transaction transaction;
+    std::optional<Transaction> own;
+    if (!Database::inTransaction())
+        own.emplace();
     const QVariant price = shown.price ? shown.price->toColumn() : QVariant(QMetaType::fromType<qint64>());
     Database::exec(AddReportEntry,
                    {date.toString(Qt::ISODate), shown.address, shown.type, shown.city, shown.state, price});
     removeInPendingTransaction(estateId);
-    transaction.commit();
+    if (own)
+        own->commit();
 }
 
 void ListingClosing::remove(qint64 estateId)
 {
-    Transaction transaction;
+    std::optional<Transaction> own;
+    if (!Database::inTransaction())
+        own.emplace();
     removeInPendingTransaction(estateId);
-    transaction.commit();
+    if (own)
+        own->commit();
 }
 
 // The estate is deleted first: when another desk has closed it already, nothing was deleted

@@ -20,7 +20,8 @@ struct ShownEstate {
 // Closing a sold or rented listing: the estate, its link row and its customer go, in one
 // transaction together with the report entry when there is one. A failure throws StoreError
 // and leaves the file as it was; an estate that is no longer stored (closed at another desk)
-// throws StoreError::listingClosed(). Picture records stay.
+// throws StoreError::listingClosed(). Picture records stay. Called inside a pending
+// transaction, the closing is part of it and commits with it.
 class ListingClosing {
 public:
     // Writes a report entry dated `date` with the shown texts and price, then removes the estate.

@@ -298,6 +298,51 @@ private slots:
         QCOMPARE(labelText(*window, QStringLiteral("lblEmlakNo")), next);
     }
 
+    // The other desk changes what Sold or Rented shows of the listing before this desk closes
+    // it: the closing is refused as an Update is (the report entry would keep a price or an
+    // address no longer stored), and the window shows the stored listing.
+    void closingAListingChangedAtAnotherDeskIsRefused_data()
+    {
+        QTest::addColumn<bool>("archived");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("shownAfter");
+        const QVariant price = Money::fromUnits(2500).toColumn();
+        for (const bool archived : {true, false}) {
+            const char *closing = archived ? "archived" : "removed";
+            QTest::addRow("%s, the price changed", closing)
+                << archived << "FIYATI" << price << "lblPrice" << "$2,500.00";
+            QTest::addRow("%s, the address changed", closing)
+                << archived << "ADRES" << QVariant("1 Other Desk Road") << "lblAdress" << "1 Other Desk Road";
+        }
+    }
+
+    void closingAListingChangedAtAnotherDeskIsRefused()
+    {
+        QFETCH(bool, archived);
+        QFETCH(QString, column);
+        QFETCH(QVariant, value);
+        QFETCH(QString, label);
+        QFETCH(QString, shownAfter);
+        ProgramFolder folder;
+        ServiceDoubles doubles;
+        folder.addListing();
+        doubles.messages->answers = {archived ? Answer::Yes : Answer::No};
+        DeleteRecord window(nullptr);
+
+        OtherDesk(folder).exec(QStringLiteral("UPDATE EMLAK SET %1 = ?").arg(column), {value});
+        const auto otherDesksRows = allRows(folder);
+        click(window, QStringLiteral("cmdKayitSil"));
+
+        QCOMPARE(doubles.messages->last().text, Changed);
+        QCOMPARE(doubles.messages->last().title, QStringLiteral("Error"));
+        QCOMPARE(allRows(folder), otherDesksRows);
+        QVERIFY(!store::Database::inTransaction());
+        QCOMPARE(window.result(), int(QDialog::Rejected)); // still open
+        QCOMPARE(labelText(window, label), shownAfter);
+    }
+
     // Both desks close the same listing for the monthly report: one report entry, the first desk's.
     void closingTwiceMakesOneReportEntry()
     {
