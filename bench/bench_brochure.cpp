@@ -26,13 +26,13 @@ namespace {
 constexpr int PicturesPerListing = 4;
 
 // A photo-like picture: gradients with grain, so that its file is as large as a real photo's.
-QImage photo(QSize size, int seed)
+QImage photo(QSize size, int shade)
 {
     QImage image(size, QImage::Format_RGB32);
     for (int y = 0; y < size.height(); ++y) {
         auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
         for (int x = 0; x < size.width(); ++x)
-            line[x] = qRgb((x * 255) / size.width(), (y * 255) / size.height(), ((x ^ y) + seed * 37) & 0xff);
+            line[x] = qRgb((x * 255) / size.width(), (y * 255) / size.height(), ((x ^ y) + shade * 37) & 0xff);
     }
     return image;
 }
